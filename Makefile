@@ -1,0 +1,36 @@
+# The two commands of the README: `make run` builds and plays, `make test` builds and tests.
+# Both first install the Debian packages the build needs, when any is missing.
+
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+BUILD    := build
+JOBS     := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test bench build deps clean
+
+run: build
+	./$(BUILD)/leaper
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/*_bench; do echo "== $$b"; $$b; done
+
+build: deps
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then sudo apt-get update && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  else echo "Please install the missing packages:"; echo "  sudo apt-get install$$missing"; exit 1; fi; \
+	fi
+
+clean:
+	rm -rf $(BUILD) build-bench build-asan build-tsan

@@ -1,0 +1,50 @@
+// The program's phases in their order: start-up once, then games until the player declines another.
+#include "app/driver.hpp"
+
+namespace leaper::app {
+namespace {
+
+[[noreturn]] void end(const Phases& p, screen::RunEnd how) {
+  p.endProgram(how);
+  // endProgram ends by throwing; reaching here would be a fault of the phase given.
+  throw screen::ProgramEnd{how};
+}
+
+[[noreturn]] void runPhases(const Phases& p) {
+  if (!p.checkDisplay()) end(p, screen::RunEnd::OwnExit);  // exit A
+  p.prepareSprites();
+  p.installScroller();
+  p.chooseControls();
+  p.showInstructions();
+  p.setLaneSteps();
+  p.loadHighScores();
+  p.setDefaults();
+  for (;;) {
+    p.askSettings();
+    p.setUpGame();
+    p.setUpLanes();
+    if (p.runGame() == game::GameOutcome::GameOver)
+      p.showGameOver();
+    else
+      p.clearScreen();
+    if (!p.askReplay()) break;
+  }
+  p.saveHighScores();  // exit B
+  p.clearScreen();
+  end(p, screen::RunEnd::OwnExit);
+}
+
+}  // namespace
+
+void runDriver(const Phases& p) {
+  try {
+    runPhases(p);
+  } catch (const screen::RunError& error) {
+    p.reportFatal(error);
+  } catch (const screen::RunCut& cut) {
+    end(p, cut.how);
+  }
+  throw screen::ProgramEnd{screen::RunEnd::Fatal};
+}
+
+}  // namespace leaper::app

@@ -1,0 +1,47 @@
+// The driver: the order of the program's phases, the replay loop and the two exits.
+#pragma once
+
+#include <functional>
+
+#include "game/game_state.hpp"
+#include "scores/high_scores.hpp"
+#include "screen/run_error.hpp"
+
+namespace leaper::app {
+
+// The phases as operations, so that the flow can be run with fakes.
+struct Phases {
+  std::function<bool()> checkDisplay;
+  std::function<void()> prepareSprites;
+  std::function<void()> installScroller;
+  std::function<void()> chooseControls;
+  std::function<void()> showInstructions;
+  std::function<void()> setLaneSteps;
+  std::function<void()> loadHighScores;
+  std::function<void()> setDefaults;
+  std::function<void()> askSettings;
+  std::function<void()> setUpGame;
+  std::function<void()> setUpLanes;
+  std::function<game::GameOutcome()> runGame;
+  std::function<void()> showGameOver;
+  std::function<void()> clearScreen;
+  std::function<bool()> askReplay;
+  std::function<void()> saveHighScores;
+  // Must not return: they end by throwing ProgramEnd.
+  std::function<void(screen::RunEnd)> endProgram;
+  std::function<void(const screen::RunError&)> reportFatal;
+};
+
+// State that outlives a single game.
+struct Session {
+  game::GameState game;
+  scores::HighScoreTable table;
+};
+
+// Runs the program; ends only by the ProgramEnd that endProgram throws.
+[[noreturn]] void runDriver(const Phases& phases);
+
+// The real phases on a machine.
+Phases realPhases(screen::Machine& m, Session& session);
+
+}  // namespace leaper::app

@@ -1,0 +1,42 @@
+// The real phases of the program, wired onto one machine and one session.
+#include <string>
+
+#include "app/display_check.hpp"
+#include "app/driver.hpp"
+#include "frontend/front_end.hpp"
+#include "game/game_loop.hpp"
+#include "game/playfield.hpp"
+#include "scores/high_scores.hpp"
+#include "scroller/lane_scroller.hpp"
+#include "screen/machine.hpp"
+
+namespace leaper::app {
+
+Phases realPhases(screen::Machine& m, Session& s) {
+  auto& g = s.game;
+  Phases p;
+  p.checkDisplay = [&m] { return checkDisplay(m); };
+  p.prepareSprites = [] {};  // the sprite strings are constants
+  p.installScroller = [] { scroller::installScroller(); };
+  p.chooseControls = [&m, &g] { frontend::chooseControls(m, g); };
+  p.showInstructions = [&m] { frontend::showInstructions(m); };
+  p.setLaneSteps = [&g] { game::setLaneSteps(g); };
+  p.loadHighScores = [&m, &s] { scores::loadHighScores(m, s.table); };
+  p.setDefaults = [&g] {
+    g.skillLevel = 1.0F;
+    g.speedSetting = 100.0F;
+  };
+  p.askSettings = [&m, &g] { frontend::askSettings(m, g); };
+  p.setUpGame = [&m, &g] { game::setUpGame(m, g); };
+  p.setUpLanes = [&m, &g] { game::setUpLanes(m, g); };
+  p.runGame = [&m, &g] { return game::runGame(m, g); };
+  p.showGameOver = [&m, &s] { scores::showGameOver(m, s.game, s.table); };
+  p.clearScreen = [&m] { screen::clearScreen(m); };
+  p.askReplay = [&m] { return scores::askReplay(m); };
+  p.saveHighScores = [&m, &s] { scores::saveHighScores(m, s.table); };
+  p.endProgram = [&m](screen::RunEnd how) { m.endProgram(how); };
+  p.reportFatal = [&m](const screen::RunError& error) { m.reportFatal(error); };
+  return p;
+}
+
+}  // namespace leaper::app

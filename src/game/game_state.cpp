@@ -1,0 +1,17 @@
+// The counted wait.
+#include "game/game_state.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "screen/machine.hpp"
+
+namespace leaper::game {
+
+void spinDelay(screen::Machine& m, float n) {
+  if (!(n >= 1.0F)) return;
+  const auto steps = static_cast<long long>(std::floor(n));
+  m.platform.waitUntil(m.platform.now() + std::chrono::milliseconds(steps * kWaitStepMilliseconds));
+}
+
+}  // namespace leaper::game

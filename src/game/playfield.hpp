@@ -1,0 +1,29 @@
+// The playfield: the sprite strings, the lane steps, the set-up of a game and of its lanes, the start of a frog,
+// and the status line with the lives icons.
+#pragma once
+
+#include <string_view>
+
+#include "game/game_state.hpp"
+
+namespace leaper::game {
+
+inline constexpr std::string_view frogShape =
+    "C1RFL3BL3L0BL2R0BR11R0BR2DL2BL2L5BL2L2FBR3R5BR3GL0BL2L5BL2FR7GL5R5BFBRL0BL2L5BL2DR9DBL3L3BL3DL2BR11R2";
+inline constexpr std::string_view turtleShape = "C3F3DFD2GDGL2H2UE2G3HBD2D0GBU2LHU2E4RE";
+inline constexpr std::string_view logShape = "C2L45G2DGD2FDF2R46E2UEU2HUH2G2DGD2FDF2";
+inline constexpr std::string_view logBark = "C0BU3L3BD3L1BH2L2BG1BL4L3BH3L5BD3BG2R3BG3R5BR4R3BE2BR3R2";
+inline constexpr std::string_view carRight =
+    "R5FL8GRBR5R0BR4DBL4L0BL5LGR2BR5R0BR5R2FRL17GR19FL21DR21BDBLL4BL10L4BFBR2L2BR14R2BR2BE10";
+inline constexpr std::string_view carLeft =
+    "L5GR8FLBL5L0BL4DBR4R0BR5RFL2BL5L0BL5L2GLR17FL19GR21DL21BDBRR4BR10R4BGBL2R2BL14L2BR26BE10";
+
+void setLaneSteps(GameState& g);
+void setUpGame(screen::Machine& m, GameState& g);
+void clearLanes(screen::Machine& m);
+void setUpLanes(screen::Machine& m, GameState& g);
+void startFrog(screen::Machine& m, GameState& g);
+void drawStatus(screen::Machine& m);
+void addScore(screen::Machine& m, GameState& g);
+
+}  // namespace leaper::game

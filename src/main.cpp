@@ -1,0 +1,135 @@
+// Leaper's entry point: the command line, the choice of platform, and the exit status.
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "app/driver.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/script.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "screen/machine.hpp"
+
+namespace {
+
+using leaper::screen::ProgramEnd;
+using leaper::screen::RunEnd;
+
+std::optional<leaper::platform::TimeOfDay> parseClock(const std::string& text) {
+  static const std::regex pattern(R"(^(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?$)");
+  std::smatch match;
+  if (!std::regex_match(text, match, pattern)) return std::nullopt;
+  leaper::platform::TimeOfDay t{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
+                                match[4].matched ? std::stoi(match[4]) : 0};
+  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
+  return t;
+}
+
+// Runs the driver on a machine until endProgram; the way it ended becomes the exit status.
+int play(leaper::screen::Machine& machine) {
+  leaper::app::Session session;
+  try {
+    leaper::app::runDriver(leaper::app::realPhases(machine, session));
+  } catch (const ProgramEnd& end) {
+    return static_cast<int>(end.how);
+  }
+}
+
+int writeWav(const std::string& path, const leaper::screen::Machine& machine, leaper::platform::Nanos end, int status) {
+  if (path.empty()) return status;
+  if (!leaper::screen::writeWavFile(path, machine.sound.timeline, end)) {
+    std::fprintf(stderr, "leaper: cannot write the sound file %s\n", path.c_str());
+    return status == 0 ? 2 : status;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Leaper: steer a frog across the road and the river into its five home bays."};
+  cli.set_version_flag("--version", std::string("leaper ") + LEAPER_VERSION);
+  leaper::platform::WindowOptions window;
+  std::string display = "colour";
+  bool headless = false;
+  std::string scriptPath;
+  std::string clock;
+  std::string wavPath;
+  cli.add_option("--scale", window.scale, "Window scale factor (default: the largest that fits, at most 4)")
+      ->check(CLI::Range(1, 16));
+  cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
+  cli.add_flag("--square-pixels", window.squarePixels, "Square pixels instead of the 4:3 picture of the monitor");
+  cli.add_flag("--mute", window.mute, "No sound from the device (timing and --wav unchanged)");
+  cli.add_option("--volume", window.volume, "Loudness 0-100 (default 50)")->check(CLI::Range(0, 100));
+  cli.add_option("--display", display, "What the start-up display check finds: colour, mono or mono-only")
+      ->check(CLI::IsMember({"colour", "mono", "mono-only"}));
+  cli.add_flag("--headless", headless, "No window and no sound device, virtual time; needs --script");
+  cli.add_option("--script", scriptPath, "Keystrokes and other events at given milliseconds");
+  cli.add_option("--clock", clock, "Headless only: the time of day at virtual time 0, HH:MM:SS[.hh]");
+  cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file (48 kHz, mono, 16 bit)");
+  try {
+    cli.parse(argc, argv);
+    if (headless && scriptPath.empty()) throw CLI::ValidationError("--headless", "needs --script FILE");
+    if (!clock.empty() && !headless) throw CLI::ValidationError("--clock", "is for headless runs only");
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "leaper: %s\nTry leaper --help.\n", e.what());
+    return 2;
+  }
+
+  std::optional<leaper::platform::TimeOfDay> clockAtZero = leaper::platform::TimeOfDay{};
+  if (!clock.empty()) {
+    clockAtZero = parseClock(clock);
+    if (!clockAtZero) {
+      std::fprintf(stderr, "leaper: --clock wants HH:MM:SS or HH:MM:SS.hh, not '%s'\n", clock.c_str());
+      return 2;
+    }
+  }
+  window.display = display == "mono"        ? leaper::platform::StartupDisplay::Mono
+                   : display == "mono-only" ? leaper::platform::StartupDisplay::MonoOnly
+                                            : leaper::platform::StartupDisplay::Colour;
+  if (!scriptPath.empty()) {
+    try {
+      window.script = leaper::platform::loadScript(scriptPath);
+    } catch (const leaper::platform::ScriptError& e) {
+      if (e.line() > 0)
+        std::fprintf(stderr, "leaper: %s:%d: %s\n", scriptPath.c_str(), e.line(), e.what());
+      else
+        std::fprintf(stderr, "leaper: %s: %s\n", scriptPath.c_str(), e.what());
+      return 2;
+    }
+  }
+
+  // SIGINT and SIGTERM are blocked in every thread; the platforms look for them while they wait and end the run
+  // as if the window had been closed.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  try {
+    if (headless) {
+      leaper::platform::HeadlessPlatform platform(
+          leaper::platform::HeadlessOptions{*clockAtZero, window.display, std::move(window.script)});
+      leaper::screen::Machine machine(platform);
+      const int status = play(machine);
+      return writeWav(wavPath, machine, platform.clock(), status);
+    }
+    leaper::platform::SdlPlatform platform(window);
+    leaper::screen::Machine machine(platform);
+    int status = 0;
+    platform.run([&] { status = play(machine); });
+    return writeWav(wavPath, machine, platform.now(), status);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "leaper: %s\n", e.what());
+    return 1;
+  }
+}

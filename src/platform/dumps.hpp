@@ -1,0 +1,24 @@
+// The dumps a script can ask for: the graphics memory, the screen as a picture, the screen read back as text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "screen/video_memory.hpp"
+
+namespace leaper::platform {
+
+class DumpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Each throws DumpError when the file cannot be written.
+void writeVramDump(const screen::Frame& frame, const std::string& path);
+void writePngDump(const screen::Frame& frame, const std::string& path);
+void writeTextDump(const screen::Frame& frame, const std::string& path);
+
+// The screen read back as 25 lines of LF-ended text (40 or 80 characters each).
+std::string screenText(const screen::Frame& frame);
+
+}  // namespace leaper::platform

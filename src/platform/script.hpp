@@ -1,0 +1,41 @@
+// Script files: keystrokes, stick positions, dumps and `close` at given milliseconds since the start.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "screen/keyboard.hpp"
+
+namespace leaper::platform {
+
+struct ScriptEvent {
+  enum class Kind { Key, Character, Stick, Vram, Png, Text, Close };
+  std::chrono::milliseconds at{0};
+  Kind kind = Kind::Key;
+  screen::Key key = screen::Key::Enter;  // Kind::Key
+  std::uint8_t character = 0;            // Kind::Character (code page 437)
+  int x = 0, y = 0;                      // Kind::Stick
+  std::string path;                      // the dumps
+  int line = 0;                          // where it stands in the script
+  bool isKeystroke() const { return kind == Kind::Key || kind == Kind::Character; }
+};
+
+// A line of a script that cannot be read: its number and what is wrong.
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int line, const std::string& what);
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+std::vector<ScriptEvent> parseScript(std::istream& in);
+// Reads and parses a file; a file that cannot be read is a ScriptError of line 0.
+std::vector<ScriptEvent> loadScript(const std::string& path);
+
+}  // namespace leaper::platform
