@@ -1,9 +1,100 @@
-// Stand-in until the dumps are written.
+// The dumps a script asks for: the graphics memory as raw bytes, the graphics screen as a PNG picture through
+// the palette, and the screen read back as text, cell by cell, through the font.
 #include "platform/dumps.hpp"
 
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "screen/font.hpp"
+
 namespace leaper::platform {
-void writeVramDump(const screen::Frame&, const std::string&) {}
-void writePngDump(const screen::Frame&, const std::string&) {}
-void writeTextDump(const screen::Frame&, const std::string&) {}
-std::string screenText(const screen::Frame&) { return {}; }
+namespace {
+
+constexpr int kCellSize = 8;
+constexpr int kGraphicsColumns = screen::kScreenWidth / kCellSize;
+constexpr int kGlyphColour = 3;
+
+[[noreturn]] void cannotWrite(const std::string& path, const std::string& why) {
+  throw DumpError("cannot write the dump " + path + ": " + why);
+}
+
+void writeFile(const std::string& path, const void* data, std::size_t size) {
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
+  if (!file) cannotWrite(path, std::strerror(errno));
+  if (std::fwrite(data, 1, size, file.get()) != size) cannotWrite(path, std::strerror(errno));
+  if (std::fclose(file.release()) != 0) cannotWrite(path, std::strerror(errno));
+}
+
+// The character a graphics text cell shows: its glyph in colour 3 on 0, a space when it is all 0, '?' otherwise.
+std::uint8_t cellCharacter(const screen::VideoMemory& vram, int row, int column) {
+  screen::Glyph rows{};
+  for (int dy = 0; dy < kCellSize; ++dy) {
+    for (int dx = 0; dx < kCellSize; ++dx) {
+      const int colour = screen::pixelAt(vram, column * kCellSize + dx, row * kCellSize + dy);
+      if (colour != 0 && colour != kGlyphColour) return '?';
+      if (colour == kGlyphColour) rows[dy] = static_cast<std::uint8_t>(rows[dy] | (0x80 >> dx));
+    }
+  }
+  return screen::characterOfGlyph(rows).value_or('?');
+}
+
+}  // namespace
+
+std::string screenText(const screen::Frame& frame) {
+  std::string out;
+  if (frame.mode == screen::ScreenMode::Graphics) {
+    out.reserve(screen::kTextRows * (kGraphicsColumns + 1));
+    for (int row = 0; row < screen::kTextRows; ++row) {
+      for (int column = 0; column < kGraphicsColumns; ++column)
+        out += static_cast<char>(cellCharacter(frame.vram, row, column));
+      out += '\n';
+    }
+    return out;
+  }
+  out.reserve(screen::kTextRows * (screen::kTextColumnsMax + 1));
+  for (int row = 0; row < screen::kTextRows; ++row) {
+    const auto* start = frame.chars.data() + row * screen::kTextColumnsMax;
+    out.append(reinterpret_cast<const char*>(start), screen::kTextColumnsMax);
+    out += '\n';
+  }
+  return out;
+}
+
+void writeVramDump(const screen::Frame& frame, const std::string& path) {
+  writeFile(path, frame.vram.data(), frame.vram.size());
+}
+
+void writeTextDump(const screen::Frame& frame, const std::string& path) {
+  const std::string text = screenText(frame);
+  writeFile(path, text.data(), text.size());
+}
+
+void writePngDump(const screen::Frame& frame, const std::string& path) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(3 * screen::kScreenWidth * screen::kScreenHeight);
+  for (int y = 0; y < screen::kScreenHeight; ++y) {
+    for (int x = 0; x < screen::kScreenWidth; ++x) {
+      const auto& colour = screen::kPalette[static_cast<std::size_t>(screen::pixelAt(frame.vram, x, y))];
+      rgb.insert(rgb.end(), {colour.r, colour.g, colour.b});
+    }
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = screen::kScreenWidth;
+  image.height = screen::kScreenHeight;
+  image.format = PNG_FORMAT_RGB;
+  const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+  const std::string message = image.message;
+  png_image_free(&image);
+  if (!written) cannotWrite(path, message);
+}
+
 }  // namespace leaper::platform

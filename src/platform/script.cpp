@@ -1,8 +1,239 @@
-// Stand-in until script files are read.
+// Reading script files: one `<ms> <event>` a line, times never decreasing, `#` comments outside quotes, LF or
+// CRLF line ends, UTF-8 text. Any fault is refused with the number of its line.
 #include "platform/script.hpp"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
 namespace leaper::platform {
+namespace {
+
+// Large enough for any run, small enough that the time in nanoseconds stays far inside 64 bits.
+constexpr long long kLatestMilliseconds = 1'000'000'000'000LL;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// One line of a script, read from left to right.
+class LineReader {
+ public:
+  LineReader(std::string_view text, int number) : text_(text), number_(number) {}
+
+  [[noreturn]] void fail(const std::string& what) const { throw ScriptError(number_, what); }
+
+  void skipBlanks() {
+    while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+  }
+  // Nothing but blanks and perhaps a comment is left.
+  bool atEnd() {
+    skipBlanks();
+    return pos_ == text_.size() || text_[pos_] == '#';
+  }
+  bool startsQuote() {
+    skipBlanks();
+    return pos_ < text_.size() && text_[pos_] == '"';
+  }
+
+  // The next word: everything up to a blank or a comment.
+  std::string_view word() {
+    skipBlanks();
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && !isBlank(text_[pos_]) && text_[pos_] != '#') ++pos_;
+    return text_.substr(start, pos_ - start);
+  }
+
+  // A whole number written in decimal digits only, at most `limit`.
+  std::optional<long long> number(std::string_view w, long long limit) const {
+    if (w.empty() || w.size() > 13) return std::nullopt;
+    long long value = 0;
+    for (char c : w) {
+      if (!isDigit(c)) return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    if (value > limit) return std::nullopt;
+    return value;
+  }
+
+  // The characters of a quoted text, with \" and \\ undone; the opening quote is next.
+  std::string quotedText() {
+    skipBlanks();
+    ++pos_;
+    std::string out;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_++];
+      if (c == '"') return out;
+      if (c == '\\') {
+        if (pos_ == text_.size()) break;
+        const char escaped = text_[pos_++];
+        if (escaped != '"' && escaped != '\\')
+          fail("unknown escape \\" + std::string(1, escaped) + " in a quoted text (only \\\" and \\\\ exist)");
+        out += escaped;
+        continue;
+      }
+      out += c;
+    }
+    fail("the quoted text has no closing quote");
+  }
+
+ private:
+  std::string_view text_;
+  int number_;
+  std::size_t pos_ = 0;
+};
+
+// Decodes UTF-8 into code points; nullopt when the bytes are not well-formed UTF-8.
+std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    int length = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      length = 1, cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, cp = lead & 0x1FU, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, cp = lead & 0x0FU, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, cp = lead & 0x07U, least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      cp = (cp << 6) | (next & 0x3FU);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    out += cp;
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+std::string utf8Of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+void readText(LineReader& line, ScriptEvent base, std::vector<ScriptEvent>& out) {
+  const auto codePoints = decodeUtf8(line.quotedText());
+  if (!codePoints) line.fail("the quoted text is not valid UTF-8");
+  base.kind = ScriptEvent::Kind::Character;
+  for (char32_t cp : *codePoints) {
+    const auto character = screen::cp437FromUnicode(cp);
+    if (!character) line.fail("the character " + inQuotes(utf8Of(cp)) + " has no form in the PC's code page");
+    base.character = *character;
+    out.push_back(base);
+  }
+}
+
+ScriptEvent readWordEvent(LineReader& line, ScriptEvent event) {
+  const std::string_view name = line.word();
+  using Kind = ScriptEvent::Kind;
+  if (name == "stick") {
+    event.kind = Kind::Stick;
+    const auto x = line.number(line.word(), 255);
+    const auto y = line.number(line.word(), 255);
+    if (!x || !y) line.fail("stick wants two whole numbers 0-255, as in 'stick 128 128'");
+    event.x = static_cast<int>(*x);
+    event.y = static_cast<int>(*y);
+    return event;
+  }
+  if (name == "vram" || name == "png" || name == "text") {
+    event.kind = name == "vram" ? Kind::Vram : name == "png" ? Kind::Png : Kind::Text;
+    event.path = std::string(line.word());
+    if (event.path.empty()) line.fail(std::string(name) + " needs a file name");
+    return event;
+  }
+  if (name == "close") {
+    event.kind = Kind::Close;
+    return event;
+  }
+  const auto key = screen::keyFromName(name);
+  if (!key) line.fail("unknown key or event " + inQuotes(name));
+  event.kind = Kind::Key;
+  event.key = *key;
+  return event;
+}
+
+// Adds the events of one line; `latest` is the time of the last line that had an event.
+void readLine(std::string_view text, int number, std::chrono::milliseconds& latest, std::vector<ScriptEvent>& out) {
+  LineReader line(text, number);
+  if (line.atEnd()) return;
+  const std::string_view time = line.word();
+  const auto ms = line.number(time, kLatestMilliseconds);
+  if (!ms) line.fail("the line must start with a whole number of milliseconds, not " + inQuotes(time));
+  ScriptEvent event;
+  event.at = std::chrono::milliseconds(*ms);
+  event.line = number;
+  if (event.at < latest)
+    line.fail("time " + std::to_string(*ms) + " comes before " + std::to_string(latest.count()) +
+              " of an earlier line");
+  if (line.atEnd()) line.fail("an event must follow the time " + std::to_string(*ms));
+  if (line.startsQuote())
+    readText(line, event, out);
+  else
+    out.push_back(readWordEvent(line, event));
+  if (!line.atEnd()) line.fail("unexpected " + inQuotes(line.word()) + " after the event");
+  latest = event.at;
+}
+
+}  // namespace
+
 ScriptError::ScriptError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
-std::vector<ScriptEvent> parseScript(std::istream&) { return {}; }
-std::vector<ScriptEvent> loadScript(const std::string&) { return {}; }
+
+std::vector<ScriptEvent> parseScript(std::istream& in) {
+  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string_view rest = all;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);  // a byte-order mark some editors write
+  std::vector<ScriptEvent> events;
+  std::chrono::milliseconds latest{0};
+  int number = 0;
+  while (!rest.empty()) {
+    ++number;
+    const std::size_t end = rest.find('\n');
+    std::string_view text = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    readLine(text, number, latest, events);
+  }
+  return events;
+}
+
+std::vector<ScriptEvent> loadScript(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) throw ScriptError(0, "cannot read the script: it is a directory");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(0, std::string("cannot read the script: ") + std::strerror(errno));
+  auto events = parseScript(in);
+  if (in.bad()) throw ScriptError(0, "cannot read the script");
+  return events;
+}
+
 }  // namespace leaper::platform
