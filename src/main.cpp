@@ -120,7 +120,12 @@ int main(int argc, char** argv) {
       leaper::platform::HeadlessPlatform platform(
           leaper::platform::HeadlessOptions{*clockAtZero, window.display, std::move(window.script)});
       leaper::screen::Machine machine(platform);
-      const int status = play(machine);
+      int status = play(machine);
+      // A cut due at the very instant the program ended by itself still decides the status.
+      if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(RunEnd::OwnExit))
+        status = static_cast<int>(*cut);
+      // Why the run was cut short (an unwritable dump, `close`, no key left, a signal) goes to the terminal.
+      if (platform.cutBy()) std::fprintf(stderr, "leaper: %s\n", platform.cutReason().c_str());
       return writeWav(wavPath, machine, platform.clock(), status);
     }
     leaper::platform::SdlPlatform platform(window);

@@ -81,7 +81,7 @@ void HeadlessPlatform::deliver(const ScriptEvent& event) {
       stick_ = StickSample{event.x, event.y, std::nullopt, std::nullopt};
       break;
     case ScriptEvent::Kind::Close:
-      throw RunCut{RunEnd::Cut, "closed by the script"};
+      cut(RunEnd::Cut, "closed by the script");
     case ScriptEvent::Kind::Vram:
     case ScriptEvent::Kind::Png:
     case ScriptEvent::Kind::Text: {
@@ -92,17 +92,32 @@ void HeadlessPlatform::deliver(const ScriptEvent& event) {
         if (event.kind == ScriptEvent::Kind::Png) writePngDump(frame, event.path);
         if (event.kind == ScriptEvent::Kind::Text) writeTextDump(frame, event.path);
       } catch (const DumpError& e) {
-        throw RunCut{RunEnd::BadInput, e.what()};
+        cut(RunEnd::BadInput, e.what());
       }
       break;
     }
   }
 }
 
+void HeadlessPlatform::cut(RunEnd how, std::string reason) {
+  cut_ = how;
+  cutReason_ = std::move(reason);
+  throw RunCut{how, cutReason_};
+}
+
+bool HeadlessPlatform::delivering() const { return !ended_ && !cut_; }
+
+void HeadlessPlatform::deliverUpTo(Nanos until) {
+  while (delivering() && next_ < pending_.size() && pending_[next_].at <= until) {
+    clock_ = std::max(clock_, pending_[next_].at);
+    deliver(pending_[next_++].event);
+  }
+}
+
 void HeadlessPlatform::deliverDue() {
-  if (ended_) return;
-  if (stopSignalPending()) throw RunCut{RunEnd::Cut, "stopped by a signal"};
-  while (next_ < pending_.size() && pending_[next_].at <= clock_) deliver(pending_[next_++].event);
+  if (!delivering()) return;
+  if (stopSignalPending()) cut(RunEnd::Cut, "stopped by a signal");
+  deliverUpTo(clock_);
 }
 
 Nanos HeadlessPlatform::now() {
@@ -114,33 +129,25 @@ void HeadlessPlatform::poll() { deliverDue(); }
 
 void HeadlessPlatform::waitUntil(Nanos deadline) {
   deliverDue();
-  if (ended_) return;
-  while (next_ < pending_.size() && pending_[next_].at < deadline) {
-    clock_ = std::max(clock_, pending_[next_].at);
-    deliver(pending_[next_++].event);
-  }
+  // Events due exactly at the deadline wait for the next call: the program reaches that instant without waiting.
+  if (deadline > clock_) deliverUpTo(deadline - Nanos{1});
   clock_ = std::max(clock_, deadline);
 }
 
 void HeadlessPlatform::waitForKey() {
   deliverDue();
+  // A key read after the run was cut does not wait: it is cut again, so that no read loop can spin.
+  if (cut_) throw RunCut{*cut_, cutReason_};
   if (ended_ || !devices_) return;
   while (devices_->keys.empty()) {
-    // Move to the next scripted keystroke, delivering what comes before it.
-    auto key = std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(next_), pending_.end(),
-                            [](const Pending& p) { return p.event.isKeystroke(); });
+    const auto key = std::find_if(pending_.begin() + static_cast<std::ptrdiff_t>(next_), pending_.end(),
+                                  [](const Pending& p) { return p.event.isKeystroke(); });
     if (key == pending_.end()) {
-      while (next_ < pending_.size()) {
-        clock_ = std::max(clock_, pending_[next_].at);
-        deliver(pending_[next_++].event);
-      }
-      throw RunCut{RunEnd::Cut, "the script has no key left"};
+      deliverUpTo(Nanos::max());
+      cut(RunEnd::Cut, "the script has no key left");
     }
-    const Nanos at = key->at;
-    while (next_ < pending_.size() && pending_[next_].at <= at) {
-      clock_ = std::max(clock_, pending_[next_].at);
-      deliver(pending_[next_++].event);
-    }
+    // Everything due up to the keystroke's time, the keystroke and whatever else falls at that same instant.
+    deliverUpTo(key->at);
   }
 }
 
@@ -165,6 +172,18 @@ std::uint8_t HeadlessPlatform::equipmentByte() { return equipment_.byte(); }
 void HeadlessPlatform::setEquipmentByte(std::uint8_t value) { equipment_.setByte(value); }
 std::uint8_t HeadlessPlatform::colourStatusPort() { return equipment_.statusPort(); }
 
-void HeadlessPlatform::endRun() { ended_ = true; }
+void HeadlessPlatform::endRun() {
+  // endRun is the program's last call into the platform: what is due at this instant still happens (a dump shows
+  // the screen endProgram left), and a cut it brings is kept for the exit status. Nothing later is delivered.
+  try {
+    deliverDue();
+  } catch (const RunCut&) {
+  }
+  ended_ = true;
+}
+
+std::optional<RunEnd> HeadlessPlatform::cutBy() const { return cut_; }
+
+const std::string& HeadlessPlatform::cutReason() const { return cutReason_; }
 
 }  // namespace leaper::platform

@@ -9,6 +9,7 @@
 #include "platform/equipment.hpp"
 #include "platform/platform.hpp"
 #include "platform/script.hpp"
+#include "screen/run_error.hpp"
 
 namespace leaper::platform {
 
@@ -44,14 +45,23 @@ class HeadlessPlatform final : public Platform {
   // The virtual clock, without delivering anything.
   Nanos clock() const { return clock_; }
   bool ended() const { return ended_; }
+  // Why the platform cut the run (a `close`, a signal, no key left, an unwritable dump); empty when it did not.
+  const std::string& cutReason() const;
+  // How the platform cut the run, if it did; a cut at the very instant of the program's own end counts too.
+  std::optional<screen::RunEnd> cutBy() const;
 
  private:
   struct Pending {
     Nanos at;
     ScriptEvent event;
   };
+  // Delivers, in order, every pending event due at or before `until`, moving the clock to each one's time.
+  void deliverUpTo(Nanos until);
   void deliverDue();
   void deliver(const ScriptEvent& event);
+  bool delivering() const;
+  // Ends the run from outside: nothing more is delivered, and the RunCut unwinds the program.
+  [[noreturn]] void cut(screen::RunEnd how, std::string reason);
 
   TimeOfDay clockAtZero_;
   Equipment equipment_;
@@ -61,6 +71,8 @@ class HeadlessPlatform final : public Platform {
   Nanos clock_{0};
   StickSample stick_{};
   bool ended_ = false;
+  std::optional<screen::RunEnd> cut_;
+  std::string cutReason_;
 };
 
 }  // namespace leaper::platform
