@@ -26,26 +26,38 @@ VideoMemory filledPlayfield() {
   return vram;
 }
 
-// Each of the 132 scan lines of the eleven lanes (the median's included) rotated once by its lane's speed (one
-// word for the median): the words that wrap go through a small buffer, the rest move with one memmove, so every
-// one of the line's 64 bytes is moved exactly once.
+constexpr std::size_t kField = 64;
+
+// One scan line rotated by a fixed number of words: the words that wrap go through a small buffer, the rest move
+// with one memmove, so every one of the line's 64 bytes is moved exactly once. The sizes are constants so that the
+// compiler can do its best with them.
+template <std::size_t Words, bool Right>
+void rotateLine(std::uint8_t* line) {
+  constexpr std::size_t wrap = 2 * Words;
+  std::uint8_t buffer[wrap];
+  if constexpr (Right) {
+    std::memcpy(buffer, line + kField - wrap, wrap);
+    std::memmove(line + wrap, line, kField - wrap);
+    std::memcpy(line, buffer, wrap);
+  } else {
+    std::memcpy(buffer, line, wrap);
+    std::memmove(line, line + wrap, kField - wrap);
+    std::memcpy(line + kField - wrap, buffer, wrap);
+  }
+}
+
+// Each of the 132 scan lines of the eleven lanes (the median's included) rotated once by its lane's speed, one
+// word for the median: the least data movement any rotation of the lanes needs.
 void memmoveLanes(VideoMemory& vram) {
-  constexpr std::size_t kField = 64;
   for (std::size_t lane = 0; lane < leaper::scroller::SpeedTable.size(); ++lane) {
     const int speed = leaper::scroller::SpeedTable[lane];
-    const std::size_t words = speed == 0 ? 1 : static_cast<std::size_t>(speed < 0 ? -speed : speed);
-    const std::size_t wrap = 2 * words;
     for (std::size_t y = 34 + 12 * lane; y < 46 + 12 * lane; ++y) {
       std::uint8_t* line = vram.data() + leaper::screen::pixelOffset(0, static_cast<int>(y));
-      std::uint8_t buffer[8];
-      if (speed >= 0) {
-        std::memcpy(buffer, line + kField - wrap, wrap);
-        std::memmove(line + wrap, line, kField - wrap);
-        std::memcpy(line, buffer, wrap);
-      } else {
-        std::memcpy(buffer, line, wrap);
-        std::memmove(line, line + wrap, kField - wrap);
-        std::memcpy(line + kField - wrap, buffer, wrap);
+      switch (speed) {
+        case 2: rotateLine<2, true>(line); break;
+        case -2: rotateLine<2, false>(line); break;
+        case -1: rotateLine<1, false>(line); break;
+        default: rotateLine<1, true>(line); break;
       }
     }
   }
