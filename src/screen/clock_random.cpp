@@ -1,10 +1,44 @@
-// Stand-in until the clock and random numbers are built.
+// The time of day as 'hh:mm:ss', and the 24-bit linear congruential random generator.
 #include "screen/clock_random.hpp"
+
+#include <bit>
+#include <cstdio>
 
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
-std::string clockText(Machine&) { return "00:00:00"; }
-void seedRandom(Machine&, int) {}
-float randomNumber(Machine&, float) { return 0.0F; }
+namespace {
+
+constexpr std::uint32_t kSeedMask = 0xFFFFFF;
+constexpr float kSeedRange = 16777216.0F;  // 2^24
+
+constexpr std::uint32_t nextSeed(std::uint32_t s) {
+  return static_cast<std::uint32_t>((std::uint64_t{s} * 214013U + 1744579U) & kSeedMask);
+}
+
+}  // namespace
+
+std::string clockText(Machine& m) {
+  const platform::TimeOfDay t = m.platform.timeOfDay();
+  // Half a second or more counts as the next second; the carry may reach '24:00:00'.
+  const int total = t.hours * 3600 + t.minutes * 60 + t.seconds + (t.hundredths >= 50 ? 1 : 0);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", total / 3600, total / 60 % 60, total % 60);
+  return text;
+}
+
+void seedRandom(Machine& m, int n) {
+  if (n < -32768 || n > 32767) throw RunError(ErrorCode::Overflow);
+  const auto pattern = static_cast<std::uint32_t>(static_cast<std::uint16_t>(n));
+  m.random.seed = (pattern << 8) | (m.random.seed & 0xFFU);
+}
+
+// A negative x restarts a sequence of its own: the seed becomes the low 24 bits of x's single-precision bit
+// pattern, and the number after that seed is returned, so the same x always gives the same number.
+float randomNumber(Machine& m, float x) {
+  if (x < 0.0F) m.random.seed = std::bit_cast<std::uint32_t>(x) & kSeedMask;
+  if (x != 0.0F) m.random.seed = nextSeed(m.random.seed);
+  return static_cast<float>(m.random.seed) / kSeedRange;
+}
+
 }  // namespace leaper::screen

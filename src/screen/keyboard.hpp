@@ -33,8 +33,14 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint);
 struct Keystroke {
   std::uint8_t character = 0;
   std::uint8_t scan = 0;
+  bool isExtended() const { return character == 0; }
   friend bool operator==(const Keystroke&, const Keystroke&) = default;
 };
+
+// What a key delivers when no function-key text stands in for it (cursor up: extended 72, Esc: character 27).
+Keystroke keystrokeOf(Key key);
+// 1-10 for F1-F10, nullopt for every other key.
+std::optional<int> functionKeyNumber(Key key);
 
 // The key queue: 15 keystrokes; one arriving when it is full is dropped. Filled from any thread, read by the
 // game thread. Also holds the function-key texts, since a function key with a text delivers its characters.
@@ -42,12 +48,15 @@ class KeyQueue {
  public:
   static constexpr std::size_t kCapacity = 15;
 
+  // A function key with a text delivers the text's characters (as many as there is room for); every other key,
+  // and a function key with an empty text, its keystroke.
   void press(Key key);
   void type(std::uint8_t character);
 
   std::optional<Keystroke> take();
   bool empty() const;
   void clear();
+  // n 1-10; the caller has checked n and cut the text to its length.
   void setFunctionKeyText(int n, std::string text);
 
   // Blocks until a keystroke is waiting or `cancelled` is set (then wakeAll() must be called); returns whether a
@@ -63,10 +72,33 @@ class KeyQueue {
   std::array<std::string, 10> functionTexts_;
 };
 
+// Never waits, never echoes: "" when nothing is waiting, one character for an ordinary key, code 0 and the scan
+// code for an extended key.
 std::string readKey(Machine& m);
+// Waits for n keystrokes, no echo; an extended key yields only its code 0.
 std::string waitKeys(Machine& m, int n);
+// Discards every waiting keystroke, those that are due at this moment included.
 void flushKeyboard(Machine& m);
+// Sleeps in the platform's key wait until a keystroke is there, and takes it.
+Keystroke nextKeystroke(Machine& m);
+
+// The longest line the line editor takes.
+inline constexpr std::size_t kMaxLineLength = 255;
+
+// Prints the prompt (and "? " unless noQuestionMark), lets the player type a line and returns it (code page 437
+// bytes); unless stayOnLine, a line end follows the Enter.
 std::string inputLine(Machine& m, std::string_view prompt, bool noQuestionMark, bool stayOnLine = false);
+// As inputLine, then converts the line to one single-precision number, asking again until it succeeds.
 double inputNumber(Machine& m, std::string_view prompt, bool noQuestionMark, bool stayOnLine = false);
+
+// How a typed line reads as a number.
+struct TypedNumber {
+  enum class Verdict { Number, Redo, Overflow };
+  Verdict verdict = Verdict::Number;
+  float value = 0.0F;
+};
+// Spaces, an optional sign, digits with an optional point, an optional exponent (E or D, optional sign,
+// digits), spaces. A blank line is 0; anything else is Redo; a value beyond single precision is Overflow.
+TypedNumber convertTypedNumber(std::string_view line);
 
 }  // namespace leaper::screen

@@ -1,0 +1,328 @@
+// The line editor driven by scripted keystrokes on the headless platform, checked by reading the screen back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/dumps.hpp"
+#include "screen/graphics.hpp"
+#include "screen/keyboard.hpp"
+#include "screen/sound.hpp"
+#include "screen/text_output.hpp"
+#include "support/headless_machine.hpp"
+
+namespace leaper::screen {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HeadlessMachine;
+
+// One scripted input: a key or a run of typed characters.
+using Input = std::variant<Key, std::string>;
+
+// A graphics screen; each input one millisecond after the one before.
+class LineEditor : public ::testing::Test {
+ protected:
+  LineEditor() { setScreenMode(m, ScreenMode::Graphics); }
+
+  void script(const std::vector<Input>& inputs) {
+    for (const Input& in : inputs) {
+      const auto at = std::chrono::milliseconds(++lastMs_);
+      if (const Key* key = std::get_if<Key>(&in))
+        hm.platform.scheduleKey(at, *key);
+      else
+        hm.platform.scheduleText(at, std::get<std::string>(in));
+    }
+  }
+  void typeEachAlone(const std::string& text) {
+    for (char c : text) script({std::string(1, c)});
+  }
+  std::chrono::milliseconds nextMs() { return std::chrono::milliseconds(++lastMs_); }
+
+  // Row r (from 1) of the screen read back.
+  std::string row(int r) const {
+    const std::string text = platform::screenText(m.display.state());
+    const std::size_t width = static_cast<std::size_t>(textWidth(m));
+    return text.substr(static_cast<std::size_t>(r - 1) * (width + 1), width);
+  }
+  static std::string padded(std::string text, std::size_t width = 40) {
+    text.resize(width, ' ');
+    return text;
+  }
+
+  HeadlessMachine hm;
+  Machine& m = hm.machine;
+
+ private:
+  int lastMs_ = 0;
+};
+
+TEST_F(LineEditor, EchoesPromptQuestionMarkAndLineThenEndsTheLine) {
+  script({std::string("ANN"), Key::Enter});
+  EXPECT_EQ(inputLine(m, "NAME", false), "ANN");
+  EXPECT_EQ(row(1), padded("NAME? ANN"));
+  EXPECT_EQ(m.text.row, 2);
+  EXPECT_EQ(m.text.column, 1);
+}
+
+TEST_F(LineEditor, NoQuestionMarkAndStayOnLine) {
+  script({std::string("FROGGY"), Key::Enter});
+  EXPECT_EQ(inputLine(m, "ENTER YOUR NAME PLEASE: ", true, true), "FROGGY");
+  EXPECT_EQ(row(1), padded("ENTER YOUR NAME PLEASE: FROGGY"));
+  EXPECT_EQ(m.text.row, 1);
+  EXPECT_EQ(m.text.column, 31);
+}
+
+TEST_F(LineEditor, EditingKeys) {
+  struct Case {
+    const char* what;
+    std::vector<Input> keys;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"overwrite", {std::string("ABC"), Key::Left, Key::Left, std::string("X")}, "AXC"},
+      {"insert", {std::string("ABC"), Key::Left, Key::Left, Key::Ins, std::string("XY")}, "AXYBC"},
+      {"insert toggled off", {std::string("ABC"), Key::Left, Key::Left, Key::Ins, Key::Ins, std::string("X")}, "AXC"},
+      {"backspace", {std::string("ABC"), Key::Backspace}, "AB"},
+      {"backspace inside", {std::string("ABC"), Key::Left, Key::Backspace}, "AC"},
+      {"backspace at the start", {Key::Backspace, std::string("A")}, "A"},
+      {"del", {std::string("ABC"), Key::Left, Key::Left, Key::Left, Key::Del}, "BC"},
+      {"del at the end", {std::string("ABC"), Key::Del}, "ABC"},
+      {"ctrl-end", {std::string("ABCD"), Key::Left, Key::Left, Key::Left, Key::CtrlEnd}, "A"},
+      {"esc", {std::string("ABC"), Key::Left, Key::Esc, std::string("D")}, "D"},
+      {"end", {std::string("ABC"), Key::Left, Key::Left, Key::End, std::string("D")}, "ABCD"},
+      {"right stops at the end", {std::string("A"), Key::Right, Key::Right, std::string("B")}, "AB"},
+      {"left stops at the start", {std::string("A"), Key::Left, Key::Left, std::string("B")}, "B"},
+      {"enter inside the line", {std::string("ABC"), Key::Left, Key::Left}, "ABC"},
+      {"refused keys change nothing", {std::string("A"), Key::Up, Key::Home, Key::F1, std::string("B")}, "AB"},
+      {"tab refused", {std::string("A"), Key::Tab, std::string("B")}, "AB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessMachine fresh;
+    setScreenMode(fresh.machine, ScreenMode::Graphics);
+    int ms = 0;
+    for (const Input& in : c.keys) {
+      const auto at = std::chrono::milliseconds(++ms);
+      if (const Key* key = std::get_if<Key>(&in))
+        fresh.platform.scheduleKey(at, *key);
+      else
+        fresh.platform.scheduleText(at, std::get<std::string>(in));
+    }
+    fresh.platform.scheduleKey(std::chrono::seconds(5), Key::Enter);
+    EXPECT_EQ(inputLine(fresh.machine, "", true), c.line);
+    const std::string screen = platform::screenText(fresh.machine.display.state());
+    EXPECT_EQ(screen.substr(0, 40), padded(c.line));
+  }
+}
+
+TEST_F(LineEditor, CursorBlockMarksTheNextCellAndGoesWithTheLine) {
+  const auto dir = std::filesystem::temp_directory_path() / "leaper-line-editor-test";
+  std::filesystem::create_directories(dir);
+  const std::string overwriteDump = (dir / "overwrite.vram").string();
+  const std::string insertDump = (dir / "insert.vram").string();
+  script({std::string("AB")});
+  hm.platform.scheduleEvent(nextMs(), platform::ScriptEvent{.kind = platform::ScriptEvent::Kind::Vram, .path = overwriteDump});
+  script({Key::Left, Key::Ins});
+  hm.platform.scheduleEvent(nextMs(), platform::ScriptEvent{.kind = platform::ScriptEvent::Kind::Vram, .path = insertDump});
+  script({Key::Enter});
+  EXPECT_EQ(inputLine(m, "", true), "AB");
+
+  auto load = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    VideoMemory vram{};
+    in.read(reinterpret_cast<char*>(vram.data()), static_cast<std::streamsize>(vram.size()));
+    EXPECT_EQ(in.gcount(), static_cast<std::streamsize>(vram.size())) << path;
+    return vram;
+  };
+  // After "AB" the block fills the blank third cell.
+  const VideoMemory overwrite = load(overwriteDump);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 16; x < 24; ++x) ASSERT_EQ(pixelAt(overwrite, x, y), 3) << x << "," << y;
+  // In insert mode over the B only the lower half is XORed: the upper half is the glyph as it is.
+  VideoMemory plainB{};
+  {
+    HeadlessMachine other;
+    setScreenMode(other.machine, ScreenMode::Graphics);
+    drawCharacterCell(other.machine, 1, 2, 'B');
+    plainB = other.machine.display.state().vram;
+  }
+  const VideoMemory insert = load(insertDump);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 8; x < 16; ++x) {
+      const int expected = y < 4 ? pixelAt(plainB, x, y) : pixelAt(plainB, x, y) ^ 3;
+      ASSERT_EQ(pixelAt(insert, x, y), expected) << x << "," << y;
+    }
+  // The third cell lost its block when the cursor moved.
+  for (int x = 16; x < 24; ++x) ASSERT_EQ(pixelAt(insert, x, 0), 0);
+  // Nothing of the block is left once the line is taken.
+  EXPECT_EQ(row(1), padded("AB"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(LineEditor, RefusedKeyBeepsHighThenLow) {
+  script({std::string("A"), Key::Up, Key::Enter});  // the Up arrives at 2 ms
+  EXPECT_EQ(inputLine(m, "", true), "A");
+  const double tick = 65536.0 / 1193180.0;
+  // The 1000 Hz tone sounds for one tick; the 500 Hz one starts when it ends and lasts one more, so the
+  // editor waited for the first to end before it took the next key.
+  const double end = std::chrono::duration<double>(m.sound.timeline.lastEnd()).count();
+  EXPECT_NEAR(end, 0.002 + 2.0 * tick, 1e-6);
+  EXPECT_NEAR(std::chrono::duration<double>(hm.platform.clock()).count(), 0.002 + tick, 1e-6);
+}
+
+TEST_F(LineEditor, NoBeepWithoutARefusedKey) {
+  script({std::string("AB"), Key::Left, Key::Del, Key::Enter});
+  inputLine(m, "", true);
+  EXPECT_EQ(m.sound.timeline.lastEnd(), Nanos{0});
+}
+
+TEST_F(LineEditor, FullLineTakes255CharactersAndRefusesTheNext) {
+  typeEachAlone(std::string(256, 'Q'));
+  script({Key::Enter});
+  const std::string line = inputLine(m, "", true);
+  EXPECT_EQ(line, std::string(255, 'Q'));
+  EXPECT_GT(m.sound.timeline.lastEnd(), Nanos{0});
+  // 255 characters from column 1 fill six rows and 15 cells of the seventh.
+  for (int r = 1; r <= 6; ++r) EXPECT_EQ(row(r), std::string(40, 'Q')) << r;
+  EXPECT_EQ(row(7), padded(std::string(15, 'Q')));
+  EXPECT_EQ(m.text.row, 8);
+}
+
+TEST_F(LineEditor, OverwriteInsideAFullLineIsAllowed) {
+  typeEachAlone(std::string(255, 'Q'));
+  script({Key::Left, std::string("Z"), Key::Enter});
+  EXPECT_EQ(inputLine(m, "", true), std::string(254, 'Q') + "Z");
+  EXPECT_EQ(m.sound.timeline.lastEnd(), Nanos{0});
+}
+
+TEST_F(LineEditor, LongLineOnTheLastRowWrapsAndScrolls) {
+  locate(m, 23, 1);
+  printText(m, "ABOVE");
+  locate(m, 24, 31);
+  typeEachAlone("0123456789ABCDEFGHIJ");
+  script({Key::Enter});
+  EXPECT_EQ(inputLine(m, "", true, true), "0123456789ABCDEFGHIJ");
+  EXPECT_EQ(row(22), padded("ABOVE"));
+  EXPECT_EQ(row(23), std::string(30, ' ') + "0123456789");
+  EXPECT_EQ(row(24), padded("ABCDEFGHIJ"));
+}
+
+TEST_F(LineEditor, InsertAcrossTheRowEndShiftsIntoTheNextRow) {
+  locate(m, 5, 38);
+  script({std::string("ABC"), Key::Left, Key::Left, Key::Left, Key::Ins, std::string("XY"), Key::Enter});
+  EXPECT_EQ(inputLine(m, "", true, true), "XYABC");
+  EXPECT_EQ(row(5).substr(37), "XYA");
+  EXPECT_EQ(row(6), padded("BC"));
+}
+
+TEST_F(LineEditor, CtrlBreakPrintsBreakOnANewLineAndEndsTheProgram) {
+  script({std::string("AB"), Key::CtrlBreak});
+  try {
+    inputLine(m, "NAME", false);
+    FAIL() << "the program did not end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.how, RunEnd::OwnExit);
+  }
+}
+
+// The end of the program restores the text mode and so clears the screen; this platform keeps every screen the
+// program showed at a call into the platform, so that what was shown just before the end can be checked.
+class ScreenWatchingPlatform final : public platform::Platform {
+ public:
+  platform::HeadlessPlatform inner;
+  std::vector<std::string> seen;
+
+  void connect(const platform::Devices& devices) override {
+    display_ = &devices.display;
+    inner.connect(devices);
+  }
+  Nanos now() override { return look(), inner.now(); }
+  void waitUntil(Nanos deadline) override { look(), inner.waitUntil(deadline); }
+  void waitForKey() override { look(), inner.waitForKey(); }
+  void poll() override { look(), inner.poll(); }
+  platform::TimeOfDay timeOfDay() override { return look(), inner.timeOfDay(); }
+  platform::StickSample sampleStick() override { return look(), inner.sampleStick(); }
+  std::uint8_t equipmentByte() override { return look(), inner.equipmentByte(); }
+  void setEquipmentByte(std::uint8_t value) override { look(), inner.setEquipmentByte(value); }
+  std::uint8_t colourStatusPort() override { return look(), inner.colourStatusPort(); }
+  void endRun() override { look(), inner.endRun(); }
+
+ private:
+  void look() {
+    if (display_ == nullptr) return;
+    std::string text = platform::screenText(display_->state());
+    if (seen.empty() || seen.back() != text) seen.push_back(std::move(text));
+  }
+  const Display* display_ = nullptr;
+};
+
+TEST(LineEditorBreak, BreakIsPrintedAtTheStartOfANewLineBeforeTheEnd) {
+  ScreenWatchingPlatform watcher;
+  Machine m(watcher);
+  setScreenMode(m, ScreenMode::Graphics);
+  watcher.inner.scheduleText(1ms, "AB");
+  watcher.inner.scheduleKey(2ms, Key::CtrlBreak);
+  EXPECT_THROW(inputLine(m, "NAME", false), ProgramEnd);
+  const std::string expected = "NAME? AB" + std::string(32, ' ') + "\n*Break*" + std::string(33, ' ') + "\n";
+  const bool shown = std::any_of(watcher.seen.begin(), watcher.seen.end(),
+                                 [&](const std::string& text) { return text.starts_with(expected); });
+  EXPECT_TRUE(shown);
+}
+
+TEST(LineEditorTextMode, EchoesIntoTheCharacterScreen) {
+  HeadlessMachine hm;
+  hm.platform.scheduleText(1ms, "HELLO\r");
+  EXPECT_EQ(inputLine(hm.machine, "", true), "HELLO");
+  EXPECT_EQ(platform::screenText(hm.machine.display.state()).substr(0, 6), "HELLO ");
+}
+
+TEST_F(LineEditor, NumberAskedAgainUntilItReads) {
+  script({std::string("12x\r"), std::string("abc\r"), std::string(" 3 \r")});
+  EXPECT_EQ(inputNumber(m, "", false), 3.0);
+  EXPECT_EQ(row(1), padded("? 12x"));
+  EXPECT_EQ(row(2), padded("?Redo from start"));
+  EXPECT_EQ(row(3), padded("? abc"));
+  EXPECT_EQ(row(4), padded("?Redo from start"));
+  EXPECT_EQ(row(5), padded("?  3"));
+  EXPECT_EQ(m.text.row, 6);
+}
+
+TEST_F(LineEditor, NumberPromptAfterAQuestionPrintedBefore) {
+  printText(m, "Enter Speed (1-500)  [ 100]: ");
+  script({std::string("x\r"), std::string("250\r")});
+  EXPECT_EQ(inputNumber(m, "", true), 250.0);
+  EXPECT_EQ(row(1), padded("Enter Speed (1-500)  [ 100]: x"));
+  EXPECT_EQ(row(2), padded("?Redo from start"));
+  EXPECT_EQ(row(3), padded("250"));
+}
+
+TEST_F(LineEditor, EmptyNumberLineIsZero) {
+  script({Key::Enter});
+  EXPECT_EQ(inputNumber(m, "", true), 0.0);
+  EXPECT_EQ(m.text.row, 2);
+}
+
+TEST_F(LineEditor, NumberWithExponentsAndSingleRounding) {
+  script({std::string("1.5D2\r")});
+  EXPECT_EQ(inputNumber(m, "", true), 150.0);
+  script({std::string("0.1\r")});
+  EXPECT_EQ(inputNumber(m, "", true), static_cast<double>(0.1F));
+}
+
+TEST_F(LineEditor, OverflowIsReportedThenAskedAgain) {
+  script({std::string("1E39\r"), std::string("4\r")});
+  EXPECT_EQ(inputNumber(m, "", true), 4.0);
+  EXPECT_EQ(row(1), padded("1E39"));
+  EXPECT_EQ(row(2), padded("Overflow"));
+  EXPECT_EQ(row(3), padded("?Redo from start"));
+  EXPECT_EQ(row(4), padded("4"));
+}
+
+}  // namespace
+}  // namespace leaper::screen
