@@ -40,6 +40,9 @@ class PixelBlock {
   std::vector<std::uint8_t> bytes_;
 };
 
+// Drawing needs the graphics screen: in text mode every drawing service raises IllegalFunctionCall.
+void requireGraphicsMode(const Machine& m);
+
 void setScreenMode(Machine& m, ScreenMode mode);
 void setColors(Machine& m, std::optional<int> background, std::optional<int> palette = std::nullopt);
 void clearScreen(Machine& m);

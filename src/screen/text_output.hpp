@@ -1,6 +1,7 @@
 // Text on the screen: the cursor, printing texts and numbers, formatted numbers, the function-key line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 namespace leaper::screen {
 
 class Machine;
+struct Frame;
 
 // Where the next character is printed (row 1-25, column 1-W: W is 40 on the graphics screen, 80 in text mode)
 // and how the cursor looks.
@@ -19,6 +21,8 @@ struct TextState {
   int cursorStart = 6;
   int cursorStop = 7;
   bool keyLineVisible = true;
+  // The function-key texts as set, for the labels of the key line.
+  std::array<std::string, 10> functionKeyTexts{};
 };
 
 enum class LineEnding { Stay, LineEnd };
@@ -36,6 +40,9 @@ void printUsing(Machine& m, std::string_view format, double number);
 void printSpaces(Machine& m, int n);
 void printTab(Machine& m, int column);
 std::string numberText(double x);
+// What printUsing prints: the format's text up to its first "#" field, the number in that field (right-aligned,
+// "%" before a number too wide for it), then the format's text up to the next field.
+std::string usingText(std::string_view format, double number);
 void setKeyLine(Machine& m, bool visible);
 void setFunctionKey(Machine& m, int n, std::string_view text);
 
@@ -44,5 +51,9 @@ int textWidth(const Machine& m);
 // Writes one character into a cell without moving the cursor: on the graphics screen all 64 pixels of the cell
 // (glyph colour 3 on 0), in text mode the character screen.
 void drawCharacterCell(Machine& m, int row, int column, std::uint8_t character);
+
+// For services that already hold the display's edit: copies the text cursor into the frame (the window draws it
+// in text mode).
+void syncTextCursor(const Machine& m, Frame& f);
 
 }  // namespace leaper::screen

@@ -1,0 +1,72 @@
+// The two rules that turn reals into whole numbers, their Overflow, and the messages of the run errors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "screen/run_error.hpp"
+
+namespace leaper::screen {
+namespace {
+
+struct WholeCase {
+  double x;
+  std::optional<int> result;  // nullopt: Overflow
+};
+
+void expectWhole(int (*rule)(double, std::source_location), const WholeCase& c) {
+  SCOPED_TRACE(c.x);
+  try {
+    const int got = rule(c.x, std::source_location::current());
+    ASSERT_TRUE(c.result.has_value()) << "no Overflow, got " << got;
+    EXPECT_EQ(got, *c.result);
+  } catch (const RunError& e) {
+    EXPECT_FALSE(c.result.has_value()) << "unexpected " << e.message();
+    EXPECT_EQ(e.code(), ErrorCode::Overflow);
+    EXPECT_EQ(e.message(), "Overflow");
+  }
+}
+
+TEST(WholeNumbers, RoundToIntegerTakesHalvesAwayFromZero) {
+  const WholeCase cases[] = {
+      {2.5, 3},          {-2.5, -3},          {2.4999, 2},        {-0.4, 0},         {3.7, 4},
+      {32767.4, 32767},  {-32768.4, -32768},  {32767.5, {}},      {-32768.5, {}},    {40000, {}},
+      {std::numeric_limits<double>::quiet_NaN(), {}},
+  };
+  for (const auto& c : cases) expectWhole(roundToInteger, c);
+}
+
+TEST(WholeNumbers, FloorOfTakesTheWholeNumberBelow) {
+  const WholeCase cases[] = {
+      {3.7, 3}, {-3.2, -4}, {-3.0, -3}, {0.0, 0}, {32767.9, 32767}, {-32768.0, -32768}, {-32768.1, {}}, {32768, {}},
+  };
+  for (const auto& c : cases) expectWhole(floorOf, c);
+}
+
+TEST(WholeNumbers, AnOverflowNamesTheCallersLine) {
+  const int line = __LINE__ + 2;
+  try {
+    roundToInteger(40000);
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.line(), line);
+  }
+}
+
+TEST(RunErrorMessages, EachCodeHasItsFixedMessage) {
+  const std::pair<ErrorCode, std::string_view> cases[] = {
+      {ErrorCode::IllegalFunctionCall, "Illegal function call"},
+      {ErrorCode::Overflow, "Overflow"},
+      {ErrorCode::InputPastEnd, "Input past end"},
+      {ErrorCode::DeviceIoError, "Device I/O Error"},
+      {ErrorCode::DiskMediaError, "Disk Media Error"},
+  };
+  for (const auto& [code, text] : cases) {
+    EXPECT_EQ(errorMessage(code), text);
+    EXPECT_EQ(RunError(code).message(), text);
+    EXPECT_EQ(std::string(RunError(code).what()), text);
+  }
+}
+
+}  // namespace
+}  // namespace leaper::screen
