@@ -1,0 +1,180 @@
+// How the window's keys, typed text and joystick axes become the PC's: which key a physical key delivers under
+// the modifiers held, the characters of typed text, and the range of a joystick axis. Free of SDL, so that the
+// tables can be tested without a window; sdl_keys.cpp translates SDL's events into these terms.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "screen/keyboard.hpp"
+
+namespace leaper::platform::window {
+
+// The keys of a desktop keyboard that mean something here. The keypad is kept apart from the cursor block,
+// since its keys carry digits or cursor movements depending on Num Lock.
+enum class PhysicalKey : std::uint8_t {
+  Other, Up, Down, Left, Right, Home, End, Insert, Delete, PageUp, PageDown,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  Escape, Return, KeypadEnter, Backspace, Tab, Pause, LetterC,
+  Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9, KeypadPeriod,
+};
+
+struct Modifiers {
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
+  bool numLock = false;
+};
+
+// What a key press does: nothing (the key has no code here, or its character arrives as typed text), a key of
+// the PC's table, or the window's own full-screen toggle.
+struct KeyAction {
+  enum class Kind : std::uint8_t { Ignore, Press, ToggleFullscreen };
+  Kind kind = Kind::Ignore;
+  screen::Key key = screen::Key::Enter;
+  friend bool operator==(const KeyAction&, const KeyAction&) = default;
+};
+
+namespace detail {
+
+constexpr KeyAction press(screen::Key key) { return KeyAction{KeyAction::Kind::Press, key}; }
+constexpr KeyAction ignore() { return KeyAction{}; }
+
+// The cursor keys the keypad carries with Num Lock off, as on the PC: 7 Home, 8 up, 9 page up, 4 left, 6 right,
+// 1 End, 2 down, 3 page down, 0 Ins, the point Del; 5 carries nothing.
+constexpr std::array<PhysicalKey, 11> kKeypadCursor{
+    PhysicalKey::Insert, PhysicalKey::End,  PhysicalKey::Down,   PhysicalKey::PageDown,
+    PhysicalKey::Left,   PhysicalKey::Other, PhysicalKey::Right, PhysicalKey::Home,
+    PhysicalKey::Up,     PhysicalKey::PageUp, PhysicalKey::Delete,
+};
+
+constexpr bool isKeypadDigitOrPoint(PhysicalKey key) {
+  return key >= PhysicalKey::Keypad0 && key <= PhysicalKey::KeypadPeriod;
+}
+
+// Keys without Ctrl or Alt.
+constexpr KeyAction plainAction(PhysicalKey key) {
+  using screen::Key;
+  switch (key) {
+    case PhysicalKey::Up: return press(Key::Up);
+    case PhysicalKey::Down: return press(Key::Down);
+    case PhysicalKey::Left: return press(Key::Left);
+    case PhysicalKey::Right: return press(Key::Right);
+    case PhysicalKey::Home: return press(Key::Home);
+    case PhysicalKey::End: return press(Key::End);
+    case PhysicalKey::Insert: return press(Key::Ins);
+    case PhysicalKey::Delete: return press(Key::Del);
+    case PhysicalKey::F1: return press(Key::F1);
+    case PhysicalKey::F2: return press(Key::F2);
+    case PhysicalKey::F3: return press(Key::F3);
+    case PhysicalKey::F4: return press(Key::F4);
+    case PhysicalKey::F5: return press(Key::F5);
+    case PhysicalKey::F6: return press(Key::F6);
+    case PhysicalKey::F7: return press(Key::F7);
+    case PhysicalKey::F8: return press(Key::F8);
+    case PhysicalKey::F9: return press(Key::F9);
+    case PhysicalKey::F10: return press(Key::F10);
+    case PhysicalKey::Escape: return press(Key::Esc);
+    case PhysicalKey::Return:
+    case PhysicalKey::KeypadEnter: return press(Key::Enter);
+    case PhysicalKey::Backspace: return press(Key::Backspace);
+    case PhysicalKey::Tab: return press(Key::Tab);
+    default: return ignore();
+  }
+}
+
+// With Ctrl held only the keys that have a Ctrl form on the PC deliver anything.
+constexpr KeyAction ctrlAction(PhysicalKey key) {
+  using screen::Key;
+  switch (key) {
+    case PhysicalKey::Left: return press(Key::CtrlLeft);
+    case PhysicalKey::Right: return press(Key::CtrlRight);
+    case PhysicalKey::End: return press(Key::CtrlEnd);
+    case PhysicalKey::Home: return press(Key::CtrlHome);
+    case PhysicalKey::Pause:
+    case PhysicalKey::LetterC: return press(Key::CtrlBreak);
+    default: return ignore();
+  }
+}
+
+}  // namespace detail
+
+// The action of a key press (a repeat from the operating system counts as a press). Printable characters,
+// the keypad's digits among them, are not delivered here but as typed text.
+constexpr KeyAction actionOf(PhysicalKey key, Modifiers mods) {
+  if (detail::isKeypadDigitOrPoint(key)) {
+    // Shift inverts Num Lock on the keypad, as on the PC.
+    if (mods.numLock != mods.shift) return detail::ignore();
+    key = detail::kKeypadCursor[static_cast<std::size_t>(key) - static_cast<std::size_t>(PhysicalKey::Keypad0)];
+  }
+  if (mods.alt) {
+    const bool enter = key == PhysicalKey::Return || key == PhysicalKey::KeypadEnter;
+    return enter && !mods.ctrl ? KeyAction{KeyAction::Kind::ToggleFullscreen, screen::Key::Enter} : detail::ignore();
+  }
+  if (mods.ctrl) return detail::ctrlAction(key);
+  return detail::plainAction(key);
+}
+
+// The code points of UTF-8 text; a malformed sequence is skipped a byte at a time.
+inline std::vector<char32_t> decodeUtf8(std::string_view text) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      cp = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1, cp = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, cp = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, cp = lead & 0x07, least = 0x10000;
+    } else {
+      ++i;
+      continue;
+    }
+    if (i + static_cast<std::size_t>(extra) >= text.size()) {
+      ++i;
+      continue;
+    }
+    bool good = true;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) {
+        good = false;
+        break;
+      }
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (!good || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// The code-page-437 characters that typed text delivers: each character the page has and the font draws;
+// the others are dropped.
+inline std::vector<std::uint8_t> typedCharacters(std::string_view utf8) {
+  std::vector<std::uint8_t> out;
+  for (char32_t cp : decodeUtf8(utf8))
+    if (auto c = screen::cp437FromUnicode(cp)) out.push_back(*c);
+  return out;
+}
+
+// A joystick axis, -32768 ... 32767, on the PC's scale 0-255; the centre 0 is 128.
+constexpr int stickAxisValue(int axis) {
+  const long clamped = axis < -32768 ? -32768 : axis > 32767 ? 32767 : axis;
+  return static_cast<int>(((clamped + 32768) * 255 + 32767) / 65535);
+}
+
+}  // namespace leaper::platform::window

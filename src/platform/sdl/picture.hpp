@@ -1,0 +1,127 @@
+// How the screen becomes the window's picture: the frame converted to 32-bit pixels (the graphics screen through
+// the palette, or the character screen drawn with the font), the window's size for a scale, and the letterboxed
+// place of the picture in a window of any size. Free of SDL so that it can be tested without a window.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "screen/font.hpp"
+#include "screen/video_memory.hpp"
+
+namespace leaper::platform::window {
+
+// The PC's monitor showed the 320 x 200 screen as a 4:3 picture: each pixel 1.2 times as tall as wide.
+inline constexpr int kPictureWidth = screen::kScreenWidth;
+inline constexpr int kPictureHeightSquare = screen::kScreenHeight;
+inline constexpr int kPictureHeight4x3 = screen::kScreenHeight * 6 / 5;
+inline constexpr int kMaxDefaultScale = 4;
+
+// Text-mode characters: light grey on black, the cursor an underline in the last two rows of its cell.
+inline constexpr std::uint32_t kTextForeground = 0xFFAAAAAA;
+inline constexpr std::uint32_t kTextBackground = 0xFF000000;
+inline constexpr int kCursorFirstRow = 6;
+
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+constexpr Size pictureSize(int scale, bool squarePixels) {
+  return Size{kPictureWidth * scale, (squarePixels ? kPictureHeightSquare : kPictureHeight4x3) * scale};
+}
+
+// The largest scale, at most 4, whose window fits the desktop; 1 when none does.
+constexpr int defaultScale(Size desktop, bool squarePixels) {
+  for (int scale = kMaxDefaultScale; scale > 1; --scale) {
+    const Size size = pictureSize(scale, squarePixels);
+    if (size.width <= desktop.width && size.height <= desktop.height) return scale;
+  }
+  return 1;
+}
+
+// The picture as large as the window allows at its own shape, centred; the rest stays black.
+constexpr Rect letterbox(Size window, bool squarePixels) {
+  const long w = kPictureWidth;
+  const long h = squarePixels ? kPictureHeightSquare : kPictureHeight4x3;
+  Rect r;
+  if (window.width * h >= window.height * w) {  // wider than the picture: bars left and right
+    r.height = window.height;
+    r.width = static_cast<int>((window.height * w + h / 2) / h);
+  } else {
+    r.width = window.width;
+    r.height = static_cast<int>((window.width * h + w / 2) / w);
+  }
+  r.x = (window.width - r.width) / 2;
+  r.y = (window.height - r.height) / 2;
+  return r;
+}
+
+constexpr std::uint32_t argb(screen::Rgb c) {
+  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+}
+
+// Converts frames to ARGB pixels, keeping its buffer between frames.
+class PictureConverter {
+ public:
+  PictureConverter() {
+    for (std::size_t byte = 0; byte < 256; ++byte)
+      for (std::size_t i = 0; i < 4; ++i)
+        fourPixels_[byte][i] = argb(screen::kPalette[(byte >> (6 - 2 * i)) & 3]);
+  }
+
+  // The frame's pixels, `size()` wide and high, rows top to bottom.
+  const std::vector<std::uint32_t>& convert(const screen::Frame& frame) {
+    if (frame.mode == screen::ScreenMode::Graphics)
+      convertGraphics(frame);
+    else
+      convertText(frame);
+    return pixels_;
+  }
+  Size size() const { return size_; }
+
+ private:
+  void convertGraphics(const screen::Frame& frame) {
+    size_ = Size{screen::kScreenWidth, screen::kScreenHeight};
+    pixels_.resize(static_cast<std::size_t>(size_.width * size_.height));
+    auto* out = pixels_.data();
+    for (int y = 0; y < screen::kScreenHeight; ++y) {
+      const std::uint8_t* line = frame.vram.data() + screen::pixelOffset(0, y);
+      for (std::size_t b = 0; b < screen::kBytesPerLine; ++b) out = std::copy_n(fourPixels_[line[b]].data(), 4, out);
+    }
+  }
+
+  void convertText(const screen::Frame& frame) {
+    const int columns = std::clamp(frame.textWidth, 1, screen::kTextColumnsMax);
+    size_ = Size{columns * 8, screen::kTextRows * 8};
+    pixels_.resize(static_cast<std::size_t>(size_.width * size_.height));
+    for (int row = 0; row < screen::kTextRows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        const auto character = frame.chars[static_cast<std::size_t>(row * screen::kTextColumnsMax + column)];
+        const bool cursorHere =
+            frame.cursorVisible && frame.cursorRow == row + 1 && frame.cursorColumn == column + 1;
+        const screen::Glyph& glyph = screen::glyphOf(character);
+        for (int gy = 0; gy < 8; ++gy) {
+          const std::uint8_t bits = cursorHere && gy >= kCursorFirstRow ? std::uint8_t{0xFF} : glyph[gy];
+          auto* out = pixels_.data() + static_cast<std::size_t>((row * 8 + gy) * size_.width + column * 8);
+          for (int gx = 0; gx < 8; ++gx) out[gx] = (bits >> (7 - gx)) & 1 ? kTextForeground : kTextBackground;
+        }
+      }
+    }
+  }
+
+  std::array<std::array<std::uint32_t, 4>, 256> fourPixels_{};
+  std::vector<std::uint32_t> pixels_;
+  Size size_{};
+};
+
+}  // namespace leaper::platform::window

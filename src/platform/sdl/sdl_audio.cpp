@@ -1,0 +1,80 @@
+// The audio device and its callback.
+#include "platform/sdl/sdl_audio.hpp"
+
+#include <cstdio>
+#include <span>
+
+#include "screen/sound.hpp"
+
+namespace leaper::platform {
+namespace {
+
+// A block must end before the platform time at which it is asked for, so that a tone the game starts "now" is
+// heard from its first sample: one block plus a margin for the callback's own lateness.
+constexpr auto kLeadMargin = std::chrono::milliseconds(1);
+constexpr std::chrono::nanoseconds kBlockDuration{1'000'000'000LL * SdlAudio::kBlockFrames / SdlAudio::kSampleRate};
+
+// Loudness 0-100 on a square law, so that the scale sounds even: 50 is a quarter of the full amplitude.
+float gainOf(int volume) {
+  const float v = static_cast<float>(volume) / 100.0F;
+  return v * v;
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<Nanos()> clock)
+    : tones_(tones),
+      gain_(gainOf(volume)),
+      clock_(std::move(clock)),
+      sampleClock_(kSampleRate, kBlockDuration + kLeadMargin) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "leaper: no sound (%s); playing silently\n", SDL_GetError());
+    return;
+  }
+  subsystem_ = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = kBlockFrames;
+  wanted.callback = &SdlAudio::fill;
+  wanted.userdata = this;
+  // SDL converts to whatever the device takes, so the callback always sees 48 kHz mono floats.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
+  if (device_ == 0) {
+    std::fprintf(stderr, "leaper: no sound device (%s); playing silently\n", SDL_GetError());
+    return;
+  }
+  if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->render(reinterpret_cast<float*>(stream),
+                                       bytes / static_cast<int>(sizeof(float)));
+}
+
+void SdlAudio::render(float* out, int frames) {
+  const Nanos start = sampleClock_.blockStart(clock_(), frames);
+  const std::span<float> samples(out, static_cast<std::size_t>(frames));
+  tones_.render(start, kSampleRate, samples);
+  for (float& s : samples) s *= gain_;
+  blocks_.fetch_add(1, std::memory_order_relaxed);
+  driftMicros_.store(static_cast<long>(sampleClock_.drift().count() / 1000), std::memory_order_relaxed);
+  resyncs_.store(sampleClock_.resyncs(), std::memory_order_relaxed);
+}
+
+std::string SdlAudio::describe() const {
+  if (device_ == 0) return "no sound device";
+  return "sound: driver " + driver_ + ", " + std::to_string(obtained_.freq) + " Hz, " +
+         std::to_string(obtained_.samples) + " frames a block; " + std::to_string(blocks_.load()) +
+         " blocks; sample clock " + std::to_string(driftMicros_.load()) + " us from the platform clock, " +
+         std::to_string(resyncs_.load()) + " re-anchors";
+}
+
+}  // namespace leaper::platform

@@ -1,0 +1,13 @@
+// SDL's key events in the terms of input_map.hpp: which physical key was pressed and which modifiers were held.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/sdl/input_map.hpp"
+
+namespace leaper::platform {
+
+window::PhysicalKey physicalKeyOf(const SDL_Keysym& key);
+window::Modifiers modifiersOf(Uint16 mod);
+
+}  // namespace leaper::platform
