@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -17,6 +18,16 @@ using Nanos = std::chrono::nanoseconds;
 
 // One 1/32 clock-tick unit is 2048 / 1193180 s.
 inline constexpr double kToneUnitSeconds = 2048.0 / 1193180.0;
+// The most units one entry holds (a 16-bit count).
+inline constexpr int kMaxToneUnits = 65535;
+// The most entries waiting or sounding in background mode.
+inline constexpr std::size_t kBackgroundQueueSize = 32;
+
+// The length of `units` 1/32-tick units, rounded to the nanosecond from the exact fraction.
+Nanos toneUnitsToNanos(std::int64_t units);
+
+// The frequency the PC's timer gives for a requested one: 1193180 / floor(1193180 / f) Hz.
+double timerFrequency(int frequency);
 
 // The tone timeline, shared between the game thread (which adds and cuts entries) and the audio output
 // (which renders it). Every member is safe to call from any thread.
@@ -34,10 +45,27 @@ class ToneTimeline {
   // The end time of the last entry (or zero when there is none).
   Nanos lastEnd() const;
 
+  // Appends an entry; it must not start before the last one ends. A tone that follows another without a gap
+  // continues its phase.
+  void add(Entry entry);
+  // Silence from `at` on: entries that have not started are dropped, the one sounding ends at `at`.
+  void cutAt(Nanos at);
+  // How many entries have not ended at `at`, and the earliest end among them (`at` itself when there is none).
+  std::size_t pendingAt(Nanos at) const;
+  Nanos firstEndAfter(Nanos at) const;
+  // A copy of the whole history.
+  std::vector<Entry> entries() const;
+
  private:
+  struct Segment {
+    Entry entry;
+    double hertz;   // the timer's frequency, 0 for silence
+    double phase0;  // in periods, where the square wave stands at the start
+  };
+  std::size_t firstEndingAfter(Nanos at) const;
+
   mutable std::mutex mutex_;
-  std::vector<Entry> entries_;
-  friend struct SoundAccess;
+  std::vector<Segment> segments_;
 };
 
 struct MusicState {
@@ -57,6 +85,10 @@ void playTone(Machine& m, int frequency, double ticks);
 void playMusic(Machine& m, std::string_view text);
 // Silences the speaker at once and empties the queue.
 void stopSound(Machine& m);
+
+// Queues one entry (frequency 0 for silence) of 1 ... 65535 units by the tone rule of the current mode:
+// foreground waits until the previous entry has ended; background waits only while the queue is full.
+void queueTone(Machine& m, int frequency, int units);
 
 // The run's sound as a WAV file (48 kHz, mono, 16 bit) from time 0 to `end`. Returns false when it cannot be
 // written.
