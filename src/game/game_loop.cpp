@@ -1,8 +1,90 @@
-// Stand-in until the game loop is built.
+// The game tick: placement and footing, the safe-strip wait, countdown, click, controls, hop sound and score,
+// the pace wait, the hop's planning, home or drift, the lanes' movement, the commit and the countdown.
 #include "game/game_loop.hpp"
 
+#include "game/controls.hpp"
+#include "game/frog.hpp"
+#include "game/playfield.hpp"
+#include "scroller/lane_scroller.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::game {
-GameOutcome runGame(screen::Machine&, GameState&) { return GameOutcome::Aborted; }
+namespace {
+
+bool isHop(int code) { return code == kHopUp || code == kHopDown || code == kHopLeft || code == kHopRight; }
+
+// After a frog has ended (home or lost): the next frog was started, unless that was the last life.
+TickEnd frogEnded(const GameState& g) {
+  if (g.lives == 0) return TickEnd{GameOutcome::GameOver, TickEntry::Place};
+  return TickEnd{std::nullopt, TickEntry::Place};
+}
+
+// Steps 4 to 6: countdown, click and controls, again after every pause. False on the abort key.
+bool readTickControls(screen::Machine& m, GameState& g) {
+  for (;;) {
+    screen::locate(m, 24, 28);
+    screen::printNumber(m, g.timeLeft);
+    screen::playTone(m, 300, 0.1);
+    switch (readControls(m, g)) {
+      case ControlRead::Read: return true;
+      case ControlRead::Abort: return false;
+      case ControlRead::Paused: break;
+    }
+  }
+}
+
+// Step 7, and whether the pace wait of step 8 is skipped.
+bool hopSoundAndScore(screen::Machine& m, GameState& g) {
+  if (isHop(g.keyCode)) {
+    screen::playTone(m, 400, 0.5);
+    screen::playTone(m, 600, 1.0);
+  }
+  if (g.keyCode == kHopUp) {
+    g.scoreDelta = 20.0F;
+    addScore(m, g);
+    return true;
+  }
+  if (g.keyCode == kHopDown && g.frogRow != kStartRow) {
+    g.scoreDelta = -20.0F;
+    addScore(m, g);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TickEnd playTick(screen::Machine& m, GameState& g, TickEntry entry) {
+  if (entry == TickEntry::Place) placeFrog(m, g);
+  if (!checkFooting(m, g)) return frogEnded(g);
+  if (g.frogRow == kMedianRow || g.frogRow == kStartRow) spinDelay(m, g.speedSetting + 300.0F);
+  if (!readTickControls(m, g)) return TickEnd{GameOutcome::Aborted, TickEntry::Place};
+  if (!hopSoundAndScore(m, g)) spinDelay(m, g.speedSetting);
+  planMove(g);
+  if (g.nextRow == kHomeRow) {
+    enterHome(m, g);
+    return frogEnded(g);
+  }
+  if (!carryFrog(m, g)) return frogEnded(g);
+  scroller::scrollLanes(m);
+  g.frogX = g.nextX;
+  g.frogRow = g.nextRow;
+  g.timeLeft -= 1;
+  if (g.timeLeft == 0) {
+    loseFrog(m, g);
+    return frogEnded(g);
+  }
+  return TickEnd{std::nullopt, g.frogRow > kMedianRow || g.keyCode != 0 ? TickEntry::Place : TickEntry::Stay};
+}
+
+GameOutcome runGame(screen::Machine& m, GameState& g) {
+  startFrog(m, g);
+  TickEntry entry = TickEntry::Place;
+  for (;;) {
+    const TickEnd end = playTick(m, g, entry);
+    if (end.outcome) return *end.outcome;
+    entry = end.next;
+  }
+}
+
 }  // namespace leaper::game

@@ -1,14 +1,139 @@
-// Stand-in until the playfield is built.
+// The playfield: the lane steps, the fixed parts drawn at the start of a game, the river and road filled for a
+// level, and the start of every frog.
 #include "game/playfield.hpp"
+
+#include <array>
+#include <string>
 
 #include "screen/machine.hpp"
 
 namespace leaper::game {
-void setLaneSteps(GameState&) {}
-void setUpGame(screen::Machine&, GameState&) {}
-void clearLanes(screen::Machine&) {}
-void setUpLanes(screen::Machine&, GameState&) {}
-void startFrog(screen::Machine&, GameState&) {}
-void drawStatus(screen::Machine&) {}
-void addScore(screen::Machine&, GameState&) {}
+namespace {
+
+using screen::roundToInteger;
+
+// Pixels per game tick: entries 0-6 carry a frog in rows 0-6 (eight times the row's scroller speed); the signs of
+// entries 8-12 give the facing of the cars in road rows 7-11.
+constexpr std::array<int, 13> kLaneStep{0, 8, -8, 16, -8, 16, 0, 8, 0, -8, 16, -16, -8};
+
+constexpr int kRiverFirstRow = 1;
+constexpr int kRiverLastRow = 5;
+constexpr int kRoadFirstRow = 7;
+constexpr int kRoadLastRow = 11;
+// The scan line where an object of row r starts (its first scan line 12r + 22 stays empty).
+constexpr int objectTop(int row) { return 12 * row + 23; }
+constexpr bool isLogRow(int row) { return row == 1 || row == 3 || row == 4; }
+
+constexpr std::array<float, 4> kTurtleOffsets{6.0F, 22.0F, 38.0F, 54.0F};
+
+void plot(screen::Machine& m, float x, float y) { screen::plotPoint(m, roundToInteger(x), roundToInteger(y), 3); }
+
+// Eight times the nearest whole number of words in a share of the field, as the game computes it.
+float spacingFor(float width, float count) {
+  return 8.0F * static_cast<float>(screen::floorOf(static_cast<float>(screen::floorOf(width / count)) * 0.125F + 0.5F));
+}
+
+void drawLogs(screen::Machine& m, int level, float y) {
+  float nLogs = 4.0F;
+  if (level > 1) nLogs -= 1.0F;
+  if (level == 4) nLogs -= 1.0F;
+  const float spacing = spacingFor(263.0F, nLogs);
+  const float first = nLogs == 2.0F ? -7.0F : 50.0F;
+  for (float i = 0.0F; i <= nLogs - 1.0F; i += 1.0F) {
+    const float x = first + i * spacing;
+    plot(m, x, y);
+    screen::drawString(m, logShape);
+    screen::paintRegion(m, roundToInteger(x - 9.0F), roundToInteger(y + 5.0F), 2, 2);
+    screen::drawString(m, logBark);
+  }
+}
+
+void drawTurtles(screen::Machine& m, int level, float y) {
+  float nGroups = 4.0F - static_cast<float>(level);
+  if (level == 4) nGroups += 1.0F;
+  const float spacing = spacingFor(256.0F, nGroups);
+  const float first = nGroups == 3.0F ? 8.0F : nGroups == 2.0F ? 64.0F : 120.0F;
+  for (float i = 0.0F; i <= nGroups - 1.0F; i += 1.0F) {
+    const float g = first + i * spacing;
+    for (float o : kTurtleOffsets) {
+      plot(m, g + o, y);
+      screen::drawString(m, turtleShape);
+      screen::paintRegion(m, roundToInteger(g + o), roundToInteger(y + 3.0F), 3, 3);
+    }
+  }
+}
+
+// One road row: a random start, then level + 1 cars of random colours, each drawn where the last one left the pen.
+void drawCars(screen::Machine& m, const GameState& g, int row) {
+  const float y = static_cast<float>(objectTop(row));
+  const float u = screen::randomNumber(m, 1.0F);
+  const float x0 = static_cast<float>(screen::floorOf(u * (200.0F - 24.0F * static_cast<float>(g.level)))) + 20.0F;
+  plot(m, x0, y);
+  const std::string_view shape = g.laneStep[static_cast<std::size_t>(row + 1)] < 0 ? carLeft : carRight;
+  std::string car = "C 0";
+  car += shape;
+  for (int k = 0; k <= g.level; ++k) {
+    const int colour = screen::floorOf(screen::randomNumber(m, 1.0F) * 3.0F) + 1;
+    car[2] = static_cast<char>('0' + colour);
+    screen::drawString(m, car);
+  }
+}
+
+}  // namespace
+
+void setLaneSteps(GameState& g) { g.laneStep = kLaneStep; }
+
+void setUpGame(screen::Machine& m, GameState& g) {
+  screen::clearScreen(m);
+  screen::fillBox(m, 0, 0, 255, 33, 1);
+  clearLanes(m);
+  screen::drawBox(m, 266, 0, 319, 177, 1);
+  screen::drawBox(m, 267, 1, 318, 176, 1);
+  screen::fillBox(m, 0, 95, 255, 105, 3);
+  screen::fillBox(m, 0, 167, 255, 177, 3);
+  g.score = 0.0F;
+  g.lives = 5;
+  g.level = 1;
+  drawStatus(m);
+  // The head start of a higher skill level, counted up on the status line level by level.
+  g.score = 1200.0F * (g.skillLevel - 1.0F);
+  for (float i = 1.0F; i <= g.skillLevel - 1.0F; i += 1.0F) {
+    for (int home = 0; home < 5; ++home) {
+      g.scoreDelta = 250.0F;
+      addScore(m, g);
+    }
+    g.scoreDelta = 2000.0F;
+    addScore(m, g);
+    g.level += 1;
+  }
+}
+
+void clearLanes(screen::Machine& m) {
+  for (int i = 0; i <= 4; ++i) screen::fillBox(m, 23 + 48 * i, 12, 47 + 48 * i, 33, 0);
+  screen::fillBox(m, 0, 35, 255, 94, 0);
+  screen::fillBox(m, 0, 106, 255, 166, 0);
+}
+
+void setUpLanes(screen::Machine& m, GameState& g) {
+  g.homesFilled = 0;
+  for (int row = kRiverFirstRow; row <= kRiverLastRow; ++row) {
+    const float y = static_cast<float>(objectTop(row));
+    if (isLogRow(row))
+      drawLogs(m, g.level, y);
+    else
+      drawTurtles(m, g.level, y);
+  }
+  for (int row = kRoadFirstRow; row <= kRoadLastRow; ++row) drawCars(m, g, row);
+}
+
+void startFrog(screen::Machine& m, GameState& g) {
+  screen::flushKeyboard(m);
+  spinDelay(m, 100.0F);
+  screen::locate(m, 24, 29);
+  screen::printText(m, "80");
+  g.frogX = 120;
+  g.frogRow = 12;
+  g.timeLeft = 80;
+}
+
 }  // namespace leaper::game

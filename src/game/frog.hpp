@@ -1,0 +1,46 @@
+// The frog's own steps inside a game tick: placing and drawing it, testing what lies under it, planning its hops,
+// letting it drift with the river, bringing it home, losing it, and the end of a level.
+#pragma once
+
+#include "game/game_state.hpp"
+
+namespace leaper::game {
+
+// Rows of the playfield, counted like frogRow.
+inline constexpr int kHomeRow = 0;
+inline constexpr int kMedianRow = 6;
+inline constexpr int kStartRow = 12;
+
+// Control codes that move the frog.
+inline constexpr int kHopUp = 56;
+inline constexpr int kHopDown = 50;
+inline constexpr int kHopLeft = 52;
+inline constexpr int kHopRight = 54;
+
+constexpr int spotTop(int row) { return 12 * row + 23; }
+
+// How many of the spot's eleven pixel rows have something drawn under the frog's left 8 and right 6 columns.
+struct Support {
+  int left = 0;
+  int right = 0;
+};
+Support footingSupport(const screen::PixelBlock& block);
+// True when every pixel of the captured spot is colour 0.
+bool spotIsClear(const screen::PixelBlock& block);
+// Whether a frog in this row stands on what the block holds: on the road nothing may be drawn, on the river both
+// halves need at least four rows of support; the strips always hold it.
+bool hasFooting(const screen::PixelBlock& block, int row);
+
+void drawFrog(screen::Machine& m, int x, int y);
+void placeFrog(screen::Machine& m, GameState& g);
+// False when the frog was lost (the game tick ends).
+bool checkFooting(screen::Machine& m, GameState& g);
+void planMove(GameState& g);
+// Always ends the game tick: the frog is home, or lost on the bank or on another frog.
+void enterHome(screen::Machine& m, GameState& g);
+// False when the drift carried the frog off the playfield and it was lost (the game tick ends).
+bool carryFrog(screen::Machine& m, GameState& g);
+void loseFrog(screen::Machine& m, GameState& g);
+void completeLevel(screen::Machine& m, GameState& g);
+
+}  // namespace leaper::game

@@ -1,0 +1,201 @@
+// Shared pieces of the game tests: a machine in the game's graphics mode, the sprite pictures as they must appear
+// on the screen, and helpers that read the screen back.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "game/game_state.hpp"
+#include "game/playfield.hpp"
+#include "platform/dumps.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "screen/machine.hpp"
+
+namespace leaper::game::testing {
+
+// One text line per scan line from the top; '#' a pixel in the sprite's colour, '.' one left alone or colour 0.
+inline constexpr std::array<std::string_view, 11> kFrogPicture{{
+    "......##......",
+    "#.#..####..#.#",
+    "###.######.###",
+    ".#..######..#.",
+    "..#.######.#..",
+    "...########...",
+    "....######....",
+    "..#.######.#..",
+    "..##########..",
+    "..#..####..#..",
+    "###........###",
+}};
+inline constexpr std::array<std::string_view, 11> kTurtlePicture{{
+    "......##....",
+    "....#####...",
+    "...#######..",
+    "..#########.",
+    ".##########.",
+    "############",
+    "############",
+    "############",
+    ".##.#######.",
+    "...#..#####.",
+    "..#....###..",
+}};
+inline constexpr std::array<std::string_view, 11> kLogPicture{{
+    "...###############################################...",
+    "..#############......############################.#..",
+    ".###################################....########...#.",
+    ".##############################...##############...#.",
+    "#######################....####################.....#",
+    "###################################..##########.....#",
+    "#############....##############################.....#",
+    ".#############################...###############...#.",
+    ".###############################################...#.",
+    "..###########......###....#######################.#..",
+    "...###############################################...",
+}};
+inline constexpr std::array<std::string_view, 11> kCarRightPicture{{
+    ".......######.........",
+    ".....#########........",
+    "....##....#...#.......",
+    "....##....#...#.......",
+    "...###....#....###....",
+    "..##################..",
+    ".####################.",
+    "######################",
+    "######################",
+    "..#####.........#####.",
+    "...###...........###..",
+}};
+inline constexpr std::array<std::string_view, 11> kCarLeftPicture{{
+    ".........######.......",
+    "........#########.....",
+    ".......#...#....##....",
+    ".......#...#....##....",
+    "....###....#....###...",
+    "..##################..",
+    ".####################.",
+    "######################",
+    "######################",
+    ".#####.........#####..",
+    "..###...........###...",
+}};
+
+// Where each picture's first column lies relative to the pen that draws it.
+inline constexpr int kFrogLeft = -6;
+inline constexpr int kTurtleLeft = -7;
+inline constexpr int kLogLeft = -48;
+inline constexpr int kCarRightLeft = -7;
+inline constexpr int kCarLeftLeft = -14;
+
+inline void stamp(screen::VideoMemory& vram, const std::array<std::string_view, 11>& picture, int left, int top,
+                  int colour) {
+  for (int r = 0; r < 11; ++r)
+    for (int c = 0; c < static_cast<int>(picture[static_cast<std::size_t>(r)].size()); ++c)
+      if (picture[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#') {
+        const int x = left + c;
+        if (x >= 0 && x < screen::kScreenWidth) screen::setPixel(vram, x, top + r, colour);
+      }
+}
+
+inline void fillRect(screen::VideoMemory& vram, int x1, int y1, int x2, int y2, int colour) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) screen::setPixel(vram, x, y, colour);
+}
+
+// The headless platform with a look-out: onCall runs at the start of every call the services make into the
+// platform, with the call's name and the virtual time, before the call does its work.
+class WatchedPlatform final : public platform::Platform {
+ private:
+  template <class F>
+  decltype(auto) note(std::string_view name, F&& call) {
+    if (onCall) onCall(name, inner_.clock());
+    return call();
+  }
+ public:
+  explicit WatchedPlatform(platform::HeadlessPlatform& inner) : inner_(inner) {}
+  std::function<void(std::string_view, platform::Nanos)> onCall;
+
+  void connect(const platform::Devices& devices) override { inner_.connect(devices); }
+  platform::Nanos now() override { return note("now", [&] { return inner_.now(); }); }
+  void waitUntil(platform::Nanos deadline) override { note("waitUntil", [&] { inner_.waitUntil(deadline); }); }
+  void waitForKey() override { note("waitForKey", [&] { inner_.waitForKey(); }); }
+  void poll() override { note("poll", [&] { inner_.poll(); }); }
+  platform::TimeOfDay timeOfDay() override { return note("timeOfDay", [&] { return inner_.timeOfDay(); }); }
+  platform::StickSample sampleStick() override { return note("sampleStick", [&] { return inner_.sampleStick(); }); }
+  std::uint8_t equipmentByte() override { return inner_.equipmentByte(); }
+  void setEquipmentByte(std::uint8_t value) override { inner_.setEquipmentByte(value); }
+  std::uint8_t colourStatusPort() override { return inner_.colourStatusPort(); }
+  void endRun() override { inner_.endRun(); }
+
+
+ private:
+  platform::HeadlessPlatform& inner_;
+};
+
+using namespace std::chrono_literals;
+// One 1/32 clock-tick unit of the tone timeline.
+inline constexpr platform::Nanos units(double n) {
+  return platform::Nanos(static_cast<long long>(n * 2048.0 / 1193180.0 * 1e9 + 0.5));
+}
+
+inline platform::Nanos gap(platform::Nanos a, platform::Nanos b) { return a > b ? a - b : b - a; }
+
+// A machine in the game's screen mode, with the lane steps set and a fixed random seed.
+struct GameFixture {
+  explicit GameFixture(int seed = 1234) {
+    screen::setScreenMode(m, screen::ScreenMode::Graphics);
+    screen::setColors(m, 0, 0);
+    screen::seedRandom(m, seed);
+    setLaneSteps(g);
+  }
+  const screen::VideoMemory& vram() const { return m.display.state().vram; }
+  int pixel(int x, int y) const { return screen::pixelAt(vram(), x, y); }
+  // Text row r (1-25) of the graphics screen, read back as characters.
+  std::string textRow(int r) const {
+    const std::string all = platform::screenText(m.display.state());
+    return all.substr(static_cast<std::size_t>(41 * (r - 1)), 40);
+  }
+  platform::Nanos clock() const { return headless.clock(); }
+  // Lets every tone end, so that the next one starts at once.
+  void idle() { headless.waitUntil(headless.clock() + 10s); }
+
+  platform::HeadlessPlatform headless;
+  WatchedPlatform watched{headless};
+  screen::Machine m{watched};
+  GameState g;
+};
+
+// The runs of columns 0-255 that hold a drawn pixel in any of the scan lines top to top + 10.
+inline std::vector<std::pair<int, int>> occupiedColumns(const screen::VideoMemory& vram, int top) {
+  std::vector<std::pair<int, int>> runs;
+  int start = -1;
+  for (int x = 0; x <= 256; ++x) {
+    bool drawn = false;
+    if (x < 256)
+      for (int y = top; y <= top + 10; ++y) drawn = drawn || screen::pixelAt(vram, x, y) != 0;
+    if (drawn && start < 0) start = x;
+    if (!drawn && start >= 0) {
+      runs.emplace_back(start, x - 1);
+      start = -1;
+    }
+  }
+  return runs;
+}
+
+// True when the frog picture stands with its spot's left edge at x and its top at y.
+inline bool frogDrawnAt(const screen::VideoMemory& vram, int x, int y) {
+  for (int r = 0; r < 11; ++r)
+    for (int c = 0; c < 14; ++c)
+      if (kFrogPicture[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#' &&
+          screen::pixelAt(vram, x + c, y + r) != 1)
+        return false;
+  return true;
+}
+
+}  // namespace leaper::game::testing
