@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "screen/expect_run_error.hpp"
 #include "screen/graphics.hpp"
 #include "screen/machine.hpp"
 #include "screen/text_output.hpp"
@@ -216,12 +217,7 @@ TEST(DrawingInTextMode, EveryDrawingServiceIsRefused) {
   const auto version = m.display.version();
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
-    try {
-      call();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.code(), ErrorCode::IllegalFunctionCall);
-    }
+    testing::expectIllegal(call);
   }
   EXPECT_EQ(m.display.version(), version);
 }

@@ -5,12 +5,15 @@
 #include <functional>
 #include <vector>
 
+#include "screen/expect_run_error.hpp"
 #include "screen/graphics.hpp"
 #include "screen/machine.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {
 namespace {
+
+using testing::expectIllegal;
 
 class PixelBlocks : public ::testing::Test {
  protected:
@@ -23,14 +26,6 @@ class PixelBlocks : public ::testing::Test {
       for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) setPixel(f.vram, x, y, patternColour(x, y));
     });
-  }
-  static void expectIllegal(const std::function<void()>& call) {
-    try {
-      call();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.code(), ErrorCode::IllegalFunctionCall);
-    }
   }
 
   testing::HeadlessMachine hm;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/cell_reading.hpp"
+#include "screen/expect_run_error.hpp"
 #include "screen/graphics.hpp"
 #include "screen/machine.hpp"
 #include "screen/text_output.hpp"
@@ -15,6 +16,7 @@ namespace leaper::screen {
 namespace {
 
 using testing::cellText;
+using testing::expectIllegal;
 using testing::rowText;
 
 class Printing : public ::testing::Test {
@@ -35,15 +37,6 @@ class Printing : public ::testing::Test {
   testing::HeadlessMachine hm;
   Machine& m = hm.machine;
 };
-
-void expectIllegal(const std::function<void()>& call) {
-  try {
-    call();
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.code(), ErrorCode::IllegalFunctionCall);
-  }
-}
 
 TEST_F(Printing, ANumberPrintsItsTextAndOneSpace) {
   locate(m, 24, 12);
