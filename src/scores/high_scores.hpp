@@ -21,4 +21,9 @@ void saveHighScores(screen::Machine& m, const HighScoreTable& table);
 void showGameOver(screen::Machine& m, const game::GameState& g, HighScoreTable& table);
 bool askReplay(screen::Machine& m);
 
+// Orders the table by score, highest first, in one selection pass: each position in turn takes the first of the
+// highest entries after it. A new entry in the last position therefore ends up after the older entries of its
+// score.
+void sortHighScores(HighScoreTable& table);
+
 }  // namespace leaper::scores

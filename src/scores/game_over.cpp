@@ -1,0 +1,66 @@
+// The end of a lost game: the pause, the signal, the announcement, the name of a top-ten score and the table.
+#include <string>
+#include <utility>
+
+#include "scores/high_scores.hpp"
+#include "screen/machine.hpp"
+
+namespace leaper::scores {
+namespace {
+
+constexpr int kLast = 9;
+
+void printEmptyLines(screen::Machine& m, int n) {
+  for (int i = 0; i < n; ++i) screen::printLineEnd(m);
+}
+
+void soundGameOver(screen::Machine& m) {
+  for (int i = 0; i < 4; ++i) {
+    screen::playTone(m, 100, 3);
+    screen::playTone(m, 300, 3);
+  }
+}
+
+void enterTopTen(screen::Machine& m, float score, HighScoreTable& table) {
+  screen::printText(m, "YOUR SCORE IS IN THE TOP TEN", screen::LineEnding::LineEnd);
+  printEmptyLines(m, 1);
+  // Keys pressed during the game or the pause must not become part of the name.
+  screen::flushKeyboard(m);
+  table[kLast].name = screen::inputLine(m, "ENTER YOUR NAME PLEASE: ", true);
+  table[kLast].score = score;
+  sortHighScores(table);
+  printEmptyLines(m, 2);
+}
+
+void listTable(screen::Machine& m, const HighScoreTable& table) {
+  for (const auto& entry : table) {
+    if (entry.score == 0.0F) break;
+    screen::printUsing(m, "######   ", entry.score);
+    screen::printText(m, entry.name, screen::LineEnding::LineEnd);
+  }
+}
+
+}  // namespace
+
+void sortHighScores(HighScoreTable& table) {
+  for (std::size_t i = 0; i < kLast; ++i) {
+    std::size_t best = i;
+    for (std::size_t k = i + 1; k < table.size(); ++k)
+      if (table[k].score > table[best].score) best = k;
+    if (best != i) std::swap(table[i], table[best]);
+  }
+}
+
+void showGameOver(screen::Machine& m, const game::GameState& g, HighScoreTable& table) {
+  game::spinDelay(m, 500);
+  screen::clearScreen(m);
+  soundGameOver(m);
+  printEmptyLines(m, 2);
+  screen::printTab(m, 12);
+  screen::printText(m, " G A M E   O V E R", screen::LineEnding::LineEnd);
+  printEmptyLines(m, 2);
+  if (g.score > table[kLast].score) enterTopTen(m, g.score, table);
+  listTable(m, table);
+}
+
+}  // namespace leaper::scores

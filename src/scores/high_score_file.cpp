@@ -1,0 +1,36 @@
+// The top-ten table read from "leaper.SCO" once at start-up and written back once at the end of a run.
+#include "scores/high_scores.hpp"
+
+#include "screen/machine.hpp"
+
+namespace leaper::scores {
+
+void loadHighScores(screen::Machine& m, HighScoreTable& table) {
+  using screen::FileMode;
+  // The Random open creates a missing file and leaves an existing one as it is.
+  screen::openFile(m, 1, kHighScoreFileName, FileMode::Random);
+  screen::closeAllFiles(m);
+  screen::openFile(m, 1, kHighScoreFileName, FileMode::Input);
+  // The table has room for ten: entries after the tenth (or the start of an eleventh that the zero fill of a
+  // last short block would make) are not read. The end test comes only before a score line, so a score line
+  // without its name line is an error.
+  for (auto& entry : table) {
+    if (screen::endOfFile(m, 1)) break;
+    entry.score = static_cast<float>(screen::readNumberItem(m, 1));
+    entry.name = screen::readLineItem(m, 1);
+  }
+  screen::closeAllFiles(m);
+}
+
+void saveHighScores(screen::Machine& m, const HighScoreTable& table) {
+  // The Output file is written beside the old one and replaces it only when complete; a failed write raises
+  // its error and leaves the old table in place.
+  screen::openFile(m, 1, kHighScoreFileName, screen::FileMode::Output);
+  for (const auto& entry : table) {
+    screen::writeNumberLine(m, 1, entry.score);
+    screen::writeTextLine(m, 1, entry.name);
+  }
+  screen::closeAllFiles(m);
+}
+
+}  // namespace leaper::scores

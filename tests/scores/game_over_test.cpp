@@ -1,0 +1,189 @@
+// The game-over screen, the top-ten entry and its sort, the table listing and the replay question.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dumps.hpp"
+#include "scores/high_scores.hpp"
+#include "screen/machine.hpp"
+#include "support/headless_machine.hpp"
+
+namespace leaper::scores {
+namespace {
+
+using namespace std::chrono_literals;
+
+HighScoreTable tableOf(const std::vector<HighScoreEntry>& entries) {
+  HighScoreTable t;
+  std::copy(entries.begin(), entries.end(), t.begin());
+  return t;
+}
+
+std::vector<std::string> names(const HighScoreTable& t) {
+  std::vector<std::string> out;
+  for (const auto& e : t)
+    if (e.score != 0) out.push_back(std::to_string(static_cast<int>(e.score)) + " " + e.name);
+  return out;
+}
+
+TEST(HighScoreSort, SelectionPassOrdersAsTheGameDoes) {
+  struct Case {
+    const char* what;
+    std::vector<HighScoreEntry> entries;  // the new entry is the tenth
+    std::vector<std::string> expected;
+  };
+  const std::vector<HighScoreEntry> abcd{{900, "A"}, {800, "B"}, {800, "C"}, {500, "D"}, {}, {}, {}, {}, {}};
+  auto with = [&](HighScoreEntry added) {
+    auto e = abcd;
+    e.push_back(added);
+    return e;
+  };
+  const Case cases[] = {
+      {"the displaced entry passes an older one of its score", with({850, "X"}),
+       {"900 A", "850 X", "800 C", "800 B", "500 D"}},
+      {"a new equal score goes after the old", with({800, "X"}), {"900 A", "800 B", "800 C", "800 X", "500 D"}},
+      {"a new best", with({1000, "X"}), {"1000 X", "900 A", "800 C", "800 B", "500 D"}},
+      {"a new last", with({100, "X"}), {"900 A", "800 B", "800 C", "500 D", "100 X"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = tableOf(c.entries);
+    sortHighScores(t);
+    EXPECT_EQ(names(t), c.expected);
+  }
+}
+
+class GameOver : public ::testing::Test {
+ protected:
+  GameOver() { screen::setScreenMode(m, screen::ScreenMode::Graphics); }
+
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    const std::string text = platform::screenText(m.display.state());
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string row = text.substr(start, end - start);
+      row.erase(row.find_last_not_of(' ') + 1);
+      out.push_back(row);
+    }
+    return out;
+  }
+
+  testing::HeadlessMachine hm;
+  screen::Machine& m = hm.machine;
+  game::GameState g;
+};
+
+TEST_F(GameOver, ATopTenScoreAsksForTheNameAndListsTheSortedTable) {
+  auto table = tableOf({{900, "A"}, {800, "B"}, {800, "C"}, {500, "D"}});
+  g.score = 850;
+  hm.platform.scheduleText(0ms, "Q");  // pressed during the pause: flushed, not part of the name
+  hm.platform.scheduleText(3s, "X");
+  hm.platform.scheduleKey(3s, screen::Key::Enter);
+  showGameOver(m, g, table);
+
+  EXPECT_EQ(names(table), (std::vector<std::string>{"900 A", "850 X", "800 C", "800 B", "500 D"}));
+  const auto r = rows();
+  ASSERT_EQ(r.size(), 25U);
+  const std::vector<std::string> expected{
+      "",
+      "",
+      "            G A M E   O V E R",
+      "",
+      "",
+      "YOUR SCORE IS IN THE TOP TEN",
+      "",
+      "ENTER YOUR NAME PLEASE: X",
+      "",
+      "",
+      "   900   A",
+      "   850   X",
+      "   800   C",
+      "   800   B",
+      "   500   D",
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r[i], expected[i]) << "row " << i + 1;
+  for (std::size_t i = expected.size(); i < r.size(); ++i) EXPECT_EQ(r[i], "") << "row " << i + 1;
+}
+
+TEST_F(GameOver, ThePauseAndTheFourDoubleTonesComeBeforeTheText) {
+  auto table = tableOf({{900, "A"}});
+  g.score = 0;
+  showGameOver(m, g, table);
+  // 500 wait steps, then eight tones of 3 clock ticks each, one after the other.
+  const double toneEnd = 0.5 + 8 * 3 * 65536.0 / 1193180.0;
+  EXPECT_NEAR(std::chrono::duration<double>(m.sound.timeline.lastEnd()).count(), toneEnd, 1e-6);
+  // The text comes when the last tone has started, so the clock is at the start of the eighth.
+  EXPECT_NEAR(std::chrono::duration<double>(hm.platform.clock()).count(), toneEnd - 3 * 65536.0 / 1193180.0, 1e-6);
+}
+
+TEST_F(GameOver, AScoreNotAboveTheTenthEntryShowsTheTableUnchanged) {
+  HighScoreTable full;
+  for (std::size_t i = 0; i < 10; ++i) full[i] = {static_cast<float>(1000 - 50 * i), "P" + std::to_string(i)};
+  auto table = full;
+  g.score = full[9].score;
+  showGameOver(m, g, table);
+  EXPECT_EQ(names(table), names(full));
+  const auto r = rows();
+  EXPECT_EQ(r[5], "  1000   P0");
+  EXPECT_EQ(r[14], "   550   P9");
+  EXPECT_EQ(r[15], "");
+}
+
+TEST_F(GameOver, AnEmptyTableShowsOnlyTheGameOverText) {
+  HighScoreTable table;
+  g.score = 0;
+  showGameOver(m, g, table);
+  const auto r = rows();
+  EXPECT_EQ(r[2], "            G A M E   O V E R");
+  for (std::size_t i = 3; i < r.size(); ++i) EXPECT_EQ(r[i], "") << "row " << i + 1;
+}
+
+TEST_F(GameOver, AnEmptyNameStillShowsItsScore) {
+  HighScoreTable table;
+  g.score = 40;
+  hm.platform.scheduleKey(3s, screen::Key::Enter);
+  showGameOver(m, g, table);
+  EXPECT_EQ(table[0].score, 40.0F);
+  EXPECT_EQ(table[0].name, "");
+  EXPECT_EQ(rows()[10], "    40");
+}
+
+class Replay : public GameOver {};
+
+TEST_F(Replay, AYOrNAlreadyWaitingAnswersAtOnce) {
+  struct Case {
+    const char* keys;
+    bool answer;
+  };
+  for (const Case c : {Case{"y", true}, Case{"Y", true}, Case{"n", false}, Case{"N", false}}) {
+    SCOPED_TRACE(c.keys);
+    const auto before = hm.platform.clock();
+    hm.platform.scheduleText(before, c.keys);
+    EXPECT_EQ(askReplay(m), c.answer);
+    EXPECT_EQ(hm.platform.clock(), before);
+  }
+}
+
+TEST_F(Replay, OtherKeysAreDroppedAndTheWaitSleepsToTheAnswer) {
+  hm.platform.scheduleText(1s, "a1 ");
+  hm.platform.scheduleKey(2s, screen::Key::Up);  // an extended key: code 0 first
+  hm.platform.scheduleText(5s, "qn");
+  EXPECT_FALSE(askReplay(m));
+  EXPECT_EQ(hm.platform.clock(), 5s);
+  EXPECT_TRUE(m.keys.empty());
+}
+
+TEST_F(Replay, AfterAnAbortedGameTheQuestionStandsOnRowThree) {
+  screen::clearScreen(m);
+  hm.platform.scheduleText(1s, "y");
+  EXPECT_TRUE(askReplay(m));
+  const auto r = rows();
+  EXPECT_EQ(r[2], "WOULD YOU LIKE TO PLAY AGAIN (y/n)?");
+  EXPECT_EQ(m.text.row, 3);
+  EXPECT_EQ(m.text.column, 37);  // not echoed
+}
+
+}  // namespace
+}  // namespace leaper::scores
