@@ -15,15 +15,21 @@ class AudioClock {
   using Nanos = std::chrono::nanoseconds;
 
   // Smoothed drift beyond which the anchor starts to move, and where it stops.
-  static constexpr Nanos kDriftLimit = std::chrono::milliseconds(3);
+  static constexpr Nanos kDriftLimit = std::chrono::milliseconds(2);
   static constexpr Nanos kDriftSettled = std::chrono::microseconds(500);
   // An error this large (the device stalled, or the clock jumped) is not followed gently: it re-anchors.
   static constexpr Nanos kResync = std::chrono::milliseconds(60);
 
-  // `lead`: how far behind the platform clock a block's first sample lies when the block is asked for. A block
-  // must end before "now", so that every tone the game has started by then is heard from its start: the lead is
-  // at least one block plus a margin.
-  AudioClock(int sampleRate, Nanos lead) : rate_(sampleRate), lead_(lead) {}
+  // A block must end before the platform time at which it is asked for, so that every tone the game has started
+  // by then is heard from its first sample: blocks lie one block plus a margin for the drift and the callback's
+  // own lateness behind the clock.
+  static constexpr Nanos kLeadMargin = kDriftLimit + std::chrono::milliseconds(1);
+
+  AudioClock(int sampleRate, int blockFrames)
+      : rate_(sampleRate), lead_(samplesToNanos(blockFrames) + kLeadMargin) {}
+
+  // How far behind the platform clock the samples lie: the part of the output latency that is ours.
+  Nanos lead() const { return lead_; }
 
   // The platform time of the first sample of a block of `frames` samples asked for at platform time `now`.
   Nanos blockStart(Nanos now, int frames) {

@@ -9,11 +9,6 @@
 namespace leaper::platform {
 namespace {
 
-// A block must end before the platform time at which it is asked for, so that a tone the game starts "now" is
-// heard from its first sample: one block plus a margin for the callback's own lateness.
-constexpr auto kLeadMargin = std::chrono::milliseconds(1);
-constexpr std::chrono::nanoseconds kBlockDuration{1'000'000'000LL * SdlAudio::kBlockFrames / SdlAudio::kSampleRate};
-
 // Loudness 0-100 on a square law, so that the scale sounds even: 50 is a quarter of the full amplitude.
 float gainOf(int volume) {
   const float v = static_cast<float>(volume) / 100.0F;
@@ -26,7 +21,7 @@ SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<
     : tones_(tones),
       gain_(gainOf(volume)),
       clock_(std::move(clock)),
-      sampleClock_(kSampleRate, kBlockDuration + kLeadMargin) {
+      sampleClock_(kSampleRate, kBlockFrames) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "leaper: no sound (%s); playing silently\n", SDL_GetError());
     return;
@@ -73,7 +68,8 @@ std::string SdlAudio::describe() const {
   if (device_ == 0) return "no sound device";
   return "sound: driver " + driver_ + ", " + std::to_string(obtained_.freq) + " Hz, " +
          std::to_string(obtained_.samples) + " frames a block; " + std::to_string(blocks_.load()) +
-         " blocks; sample clock " + std::to_string(driftMicros_.load()) + " us from the platform clock, " +
+         " blocks; samples lie " +
+         std::to_string(sampleClock_.lead().count() / 1000) + " us behind the clock, drift " + std::to_string(driftMicros_.load()) + " us, " +
          std::to_string(resyncs_.load()) + " re-anchors";
 }
 

@@ -1,0 +1,141 @@
+// The window's key translation, typed text and joystick axis range (the SDL-free tables of the window platform).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/sdl/input_map.hpp"
+
+namespace leaper::platform::window {
+namespace {
+
+using screen::Key;
+
+constexpr Modifiers kNone{};
+constexpr Modifiers kCtrl{.ctrl = true};
+constexpr Modifiers kAlt{.alt = true};
+constexpr Modifiers kShift{.shift = true};
+constexpr Modifiers kNumLock{.numLock = true};
+constexpr Modifiers kNumLockShift{.shift = true, .numLock = true};
+constexpr Modifiers kCtrlNumLock{.ctrl = true, .numLock = true};
+
+KeyAction pressOf(Key key) { return KeyAction{KeyAction::Kind::Press, key}; }
+constexpr KeyAction kIgnore{};
+constexpr KeyAction kToggle{KeyAction::Kind::ToggleFullscreen, Key::Enter};
+
+struct KeyCase {
+  const char* name;
+  PhysicalKey key;
+  Modifiers mods;
+  KeyAction expected;
+};
+
+TEST(WindowKeyMapping, PhysicalKeysDeliverThePcKeys) {
+  const KeyCase cases[] = {
+      {"cursor up", PhysicalKey::Up, kNone, pressOf(Key::Up)},
+      {"cursor down", PhysicalKey::Down, kNone, pressOf(Key::Down)},
+      {"cursor left", PhysicalKey::Left, kNone, pressOf(Key::Left)},
+      {"cursor right", PhysicalKey::Right, kNone, pressOf(Key::Right)},
+      {"shift does not change a cursor key", PhysicalKey::Up, kShift, pressOf(Key::Up)},
+      {"F1", PhysicalKey::F1, kNone, pressOf(Key::F1)},
+      {"F10", PhysicalKey::F10, kNone, pressOf(Key::F10)},
+      {"Home", PhysicalKey::Home, kNone, pressOf(Key::Home)},
+      {"End", PhysicalKey::End, kNone, pressOf(Key::End)},
+      {"Ins", PhysicalKey::Insert, kNone, pressOf(Key::Ins)},
+      {"Del", PhysicalKey::Delete, kNone, pressOf(Key::Del)},
+      {"Esc", PhysicalKey::Escape, kNone, pressOf(Key::Esc)},
+      {"Enter", PhysicalKey::Return, kNone, pressOf(Key::Enter)},
+      {"keypad Enter", PhysicalKey::KeypadEnter, kNone, pressOf(Key::Enter)},
+      {"keypad Enter with Num Lock", PhysicalKey::KeypadEnter, kNumLock, pressOf(Key::Enter)},
+      {"Backspace", PhysicalKey::Backspace, kNone, pressOf(Key::Backspace)},
+      {"Tab", PhysicalKey::Tab, kNone, pressOf(Key::Tab)},
+      {"Ctrl-Left", PhysicalKey::Left, kCtrl, pressOf(Key::CtrlLeft)},
+      {"Ctrl-Right", PhysicalKey::Right, kCtrl, pressOf(Key::CtrlRight)},
+      {"Ctrl-End", PhysicalKey::End, kCtrl, pressOf(Key::CtrlEnd)},
+      {"Ctrl-Home", PhysicalKey::Home, kCtrl, pressOf(Key::CtrlHome)},
+      {"Ctrl+Pause is Ctrl-Break", PhysicalKey::Pause, kCtrl, pressOf(Key::CtrlBreak)},
+      {"Ctrl+C is Ctrl-Break", PhysicalKey::LetterC, kCtrl, pressOf(Key::CtrlBreak)},
+      {"C alone comes as typed text", PhysicalKey::LetterC, kNone, kIgnore},
+      {"Pause alone has no code", PhysicalKey::Pause, kNone, kIgnore},
+      {"Ctrl+Up has no code", PhysicalKey::Up, kCtrl, kIgnore},
+      {"Ctrl+F1 has no code", PhysicalKey::F1, kCtrl, kIgnore},
+      {"page up has no code", PhysicalKey::PageUp, kNone, kIgnore},
+      {"an unknown key", PhysicalKey::Other, kNone, kIgnore},
+      {"Alt+Enter toggles full screen", PhysicalKey::Return, kAlt, kToggle},
+      {"Alt+keypad Enter toggles full screen", PhysicalKey::KeypadEnter, kAlt, kToggle},
+      {"Alt+cursor key has no code", PhysicalKey::Up, kAlt, kIgnore},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(actionOf(c.key, c.mods), c.expected);
+  }
+}
+
+TEST(WindowKeyMapping, KeypadCarriesDigitsWithNumLockAndCursorKeysWithout) {
+  const KeyCase cases[] = {
+      // With Num Lock the digits arrive as typed text, so the key press itself delivers nothing.
+      {"8 with Num Lock", PhysicalKey::Keypad8, kNumLock, kIgnore},
+      {"point with Num Lock", PhysicalKey::KeypadPeriod, kNumLock, kIgnore},
+      {"shift with Num Lock off gives the digit", PhysicalKey::Keypad2, kShift, kIgnore},
+      {"7 is Home", PhysicalKey::Keypad7, kNone, pressOf(Key::Home)},
+      {"8 is up", PhysicalKey::Keypad8, kNone, pressOf(Key::Up)},
+      {"4 is left", PhysicalKey::Keypad4, kNone, pressOf(Key::Left)},
+      {"6 is right", PhysicalKey::Keypad6, kNone, pressOf(Key::Right)},
+      {"1 is End", PhysicalKey::Keypad1, kNone, pressOf(Key::End)},
+      {"2 is down", PhysicalKey::Keypad2, kNone, pressOf(Key::Down)},
+      {"0 is Ins", PhysicalKey::Keypad0, kNone, pressOf(Key::Ins)},
+      {"point is Del", PhysicalKey::KeypadPeriod, kNone, pressOf(Key::Del)},
+      {"5 carries nothing", PhysicalKey::Keypad5, kNone, kIgnore},
+      {"9 is page up, which has no code", PhysicalKey::Keypad9, kNone, kIgnore},
+      {"shift with Num Lock on gives the cursor key", PhysicalKey::Keypad1, kNumLockShift, pressOf(Key::End)},
+      {"Ctrl with keypad 4 is Ctrl-Left", PhysicalKey::Keypad4, kCtrl, pressOf(Key::CtrlLeft)},
+      {"Ctrl with keypad 1 is Ctrl-End", PhysicalKey::Keypad1, kCtrl, pressOf(Key::CtrlEnd)},
+      {"Ctrl with a keypad digit under Num Lock", PhysicalKey::Keypad4, kCtrlNumLock, kIgnore},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(actionOf(c.key, c.mods), c.expected);
+  }
+}
+
+TEST(WindowTypedText, Utf8IsDecodedAndMalformedBytesSkipped) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::u32string expected;
+  };
+  const Case cases[] = {
+      {"ASCII", "aZ9 ", U"aZ9 "},
+      {"two bytes", "\xC3\xA9", U"\u00E9"},
+      {"three bytes", "\xE2\x96\x88", U"\u2588"},
+      {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"a stray continuation byte", "a\x80" "b", U"ab"},
+      {"a truncated sequence at the end", "a\xE2\x96", U"a"},
+      {"an overlong form", "\xC0\xAF" "x", U"x"},
+      {"a surrogate", "\xED\xA0\x80y", U"y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto decoded = decodeUtf8(c.text);
+    EXPECT_EQ(std::u32string(decoded.begin(), decoded.end()), c.expected);
+  }
+}
+
+TEST(WindowTypedText, CharactersWithoutACodePageCharacterAreDropped) {
+  const auto typed = typedCharacters("A\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(std::string(typed.begin(), typed.end()), "Ab");
+}
+
+TEST(JoystickAxisRange, FullAxisRangeMapsOntoZeroTo255) {
+  struct Case {
+    int axis;
+    int expected;
+  };
+  const Case cases[] = {{-32768, 0}, {-1, 127}, {0, 128}, {32767, 255}, {-40000, 0}, {40000, 255}, {16384, 191}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.axis);
+    EXPECT_EQ(stickAxisValue(c.axis), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace leaper::platform::window

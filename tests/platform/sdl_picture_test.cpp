@@ -1,0 +1,118 @@
+// The window's picture: the frame's pixels through the palette or the font, the window size for a scale, and
+// the letterboxed place of the picture.
+#include <gtest/gtest.h>
+
+#include "platform/sdl/picture.hpp"
+#include "screen/font.hpp"
+
+namespace leaper::platform::window {
+namespace {
+
+using screen::Frame;
+using screen::ScreenMode;
+
+std::uint32_t pixel(const std::vector<std::uint32_t>& pixels, Size size, int x, int y) {
+  return pixels[static_cast<std::size_t>(y * size.width + x)];
+}
+
+TEST(WindowPicture, GraphicsScreenIsShownThroughThePalette) {
+  Frame frame;
+  frame.mode = ScreenMode::Graphics;
+  struct Dot {
+    int x, y, colour;
+  };
+  // Corners, both banks, and every position within a byte.
+  const Dot dots[] = {{0, 0, 1}, {319, 199, 3}, {1, 1, 2}, {2, 100, 3}, {3, 101, 1}, {160, 57, 2}};
+  for (const auto& d : dots) screen::setPixel(frame.vram, d.x, d.y, d.colour);
+  PictureConverter converter;
+  const auto& pixels = converter.convert(frame);
+  ASSERT_EQ(converter.size(), (Size{320, 200}));
+  for (const auto& d : dots) {
+    SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
+    EXPECT_EQ(pixel(pixels, converter.size(), d.x, d.y), argb(screen::kPalette[static_cast<std::size_t>(d.colour)]));
+  }
+  EXPECT_EQ(pixel(pixels, converter.size(), 0, 1), 0xFF000000u);
+  EXPECT_EQ(pixel(pixels, converter.size(), 1, 0), 0xFF000000u);
+  EXPECT_EQ(argb(screen::kPalette[3]), 0xFFAA5500u);
+}
+
+TEST(WindowPicture, CharacterScreenIsDrawnWithTheFontAtEitherWidth) {
+  for (int width : {80, 40}) {
+    SCOPED_TRACE(width);
+    Frame frame;
+    frame.textWidth = width;
+    frame.cursorVisible = false;
+    frame.chars[0] = 'A';
+    frame.chars[static_cast<std::size_t>(24 * screen::kTextColumnsMax + width - 1)] = 'z';
+    PictureConverter converter;
+    const auto& pixels = converter.convert(frame);
+    ASSERT_EQ(converter.size(), (Size{width * 8, 200}));
+    for (int gy = 0; gy < 8; ++gy)
+      for (int gx = 0; gx < 8; ++gx) {
+        const bool a = (screen::glyphOf('A')[gy] >> (7 - gx)) & 1;
+        const bool z = (screen::glyphOf('z')[gy] >> (7 - gx)) & 1;
+        ASSERT_EQ(pixel(pixels, converter.size(), gx, gy), a ? kTextForeground : kTextBackground);
+        ASSERT_EQ(pixel(pixels, converter.size(), width * 8 - 8 + gx, 192 + gy), z ? kTextForeground : kTextBackground);
+      }
+  }
+}
+
+TEST(WindowPicture, VisibleCursorUnderlinesItsCell) {
+  Frame frame;
+  frame.cursorRow = 3;
+  frame.cursorColumn = 5;
+  PictureConverter converter;
+  frame.cursorVisible = true;
+  const auto shown = converter.convert(frame);
+  frame.cursorVisible = false;
+  const auto hidden = converter.convert(frame);
+  const Size size = converter.size();
+  for (int gy = 0; gy < 8; ++gy)
+    for (int gx = 0; gx < 8; ++gx) {
+      const int x = 4 * 8 + gx, y = 2 * 8 + gy;
+      EXPECT_EQ(pixel(shown, size, x, y), gy >= kCursorFirstRow ? kTextForeground : kTextBackground);
+      EXPECT_EQ(pixel(hidden, size, x, y), kTextBackground);
+    }
+}
+
+TEST(PictureSize, DefaultScaleIsTheLargestThatFitsUpToFour) {
+  struct Case {
+    Size desktop;
+    bool square;
+    int expected;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, false, 4}, {{1920, 1080}, true, 4}, {{1366, 768}, false, 3}, {{1366, 768}, true, 3},
+      {{1280, 960}, false, 4},  {{1279, 960}, false, 3}, {{800, 600}, false, 2},  {{300, 200}, false, 1},
+      {{3840, 2160}, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.desktop.width << "x" << c.desktop.height << (c.square ? " square" : ""));
+    EXPECT_EQ(defaultScale(c.desktop, c.square), c.expected);
+  }
+  EXPECT_EQ(pictureSize(3, false), (Size{960, 720}));
+  EXPECT_EQ(pictureSize(2, true), (Size{640, 400}));
+}
+
+TEST(PictureSize, PictureKeepsItsShapeCentredInAnyWindow) {
+  struct Case {
+    Size window;
+    bool square;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {{1280, 960}, false, {0, 0, 1280, 960}},
+      {{1920, 1080}, false, {240, 0, 1440, 1080}},
+      {{800, 1000}, false, {0, 200, 800, 600}},
+      {{640, 400}, true, {0, 0, 640, 400}},
+      {{1280, 960}, true, {0, 80, 1280, 800}},
+      {{333, 250}, false, {0, 0, 333, 250}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.window.width << "x" << c.window.height << (c.square ? " square" : ""));
+    EXPECT_EQ(letterbox(c.window, c.square), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace leaper::platform::window
