@@ -51,30 +51,46 @@ int writeWav(const std::string& path, const leaper::screen::Machine& machine, le
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Leaper: steer a frog across the road and the river into its five home bays."};
+  CLI::App cli{"Leaper: steer a frog across the road and the river into its five home bays.", "leaper"};
+  // Wide enough that every option, with its value, stays on one line of the help.
+  cli.get_formatter()->column_width(36);
   cli.set_version_flag("--version", std::string("leaper ") + LEAPER_VERSION);
   leaper::platform::WindowOptions window;
   std::string display = "colour";
   bool headless = false;
   std::string scriptPath;
-  std::string clock;
+  leaper::platform::TimeOfDay clockAtZero{};
   std::string wavPath;
-  cli.add_option("--scale", window.scale, "Window scale factor (default: the largest that fits, at most 4)")
-      ->check(CLI::Range(1, 16));
+  const CLI::Validator clockFormat(
+      [&clockAtZero](std::string& text) {
+        const auto t = parseClock(text);
+        if (!t) return std::string("wants HH:MM:SS or HH:MM:SS.hh, not '") + text + "'";
+        clockAtZero = *t;
+        return std::string();
+      },
+      "", "");
+  cli.add_option("--scale", window.scale, "Window scale factor 1-16 (default: the largest that fits, at most 4)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16).description(""));
   cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
   cli.add_flag("--square-pixels", window.squarePixels, "Square pixels instead of the 4:3 picture of the monitor");
   cli.add_flag("--mute", window.mute, "No sound from the device (timing and --wav unchanged)");
-  cli.add_option("--volume", window.volume, "Loudness 0-100 (default 50)")->check(CLI::Range(0, 100));
-  cli.add_option("--display", display, "What the start-up display check finds: colour, mono or mono-only")
-      ->check(CLI::IsMember({"colour", "mono", "mono-only"}));
+  cli.add_option("--volume", window.volume, "Loudness 0-100 (default 50)")->type_name("N")->check(CLI::Range(0, 100).description(""));
+  cli.add_option("--display", display, "What the start-up display check finds (default colour)")
+      ->type_name("colour|mono|mono-only")
+      ->check(CLI::IsMember({"colour", "mono", "mono-only"}).description(""));
   cli.add_flag("--headless", headless, "No window and no sound device, virtual time; needs --script");
-  cli.add_option("--script", scriptPath, "Keystrokes and other events at given milliseconds");
-  cli.add_option("--clock", clock, "Headless only: the time of day at virtual time 0, HH:MM:SS[.hh]");
-  cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file (48 kHz, mono, 16 bit)");
+  cli.add_option("--script", scriptPath, "Keystrokes and other events at given milliseconds")->type_name("FILE");
+  auto* clockOption = cli.add_option_function<std::string>(
+                             "--clock", [](const std::string&) {},
+                             "Headless only: the time of day at virtual time 0 (default 00:00:00.00)")
+                          ->type_name("HH:MM:SS[.hh]")
+                          ->check(clockFormat);
+  cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file (48 kHz, mono, 16 bit)")->type_name("FILE");
   try {
     cli.parse(argc, argv);
     if (headless && scriptPath.empty()) throw CLI::ValidationError("--headless", "needs --script FILE");
-    if (!clock.empty() && !headless) throw CLI::ValidationError("--clock", "is for headless runs only");
+    if (clockOption->count() > 0 && !headless) throw CLI::ValidationError("--clock", "is for headless runs only");
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e);
   } catch (const CLI::CallForVersion& e) {
@@ -84,14 +100,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::optional<leaper::platform::TimeOfDay> clockAtZero = leaper::platform::TimeOfDay{};
-  if (!clock.empty()) {
-    clockAtZero = parseClock(clock);
-    if (!clockAtZero) {
-      std::fprintf(stderr, "leaper: --clock wants HH:MM:SS or HH:MM:SS.hh, not '%s'\n", clock.c_str());
-      return 2;
-    }
-  }
   window.display = display == "mono"        ? leaper::platform::StartupDisplay::Mono
                    : display == "mono-only" ? leaper::platform::StartupDisplay::MonoOnly
                                             : leaper::platform::StartupDisplay::Colour;
@@ -118,7 +126,7 @@ int main(int argc, char** argv) {
   try {
     if (headless) {
       leaper::platform::HeadlessPlatform platform(
-          leaper::platform::HeadlessOptions{*clockAtZero, window.display, std::move(window.script)});
+          leaper::platform::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
       leaper::screen::Machine machine(platform);
       int status = play(machine);
       // A cut due at the very instant the program ended by itself still decides the status.

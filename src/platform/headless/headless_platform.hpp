@@ -16,7 +16,7 @@ namespace leaper::platform {
 struct HeadlessOptions {
   TimeOfDay clockAtZero{};
   StartupDisplay display = StartupDisplay::Colour;
-  std::vector<ScriptEvent> script;
+  std::vector<ScriptEvent> script{};
 };
 
 class HeadlessPlatform final : public Platform {

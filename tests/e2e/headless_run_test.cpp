@@ -1,0 +1,188 @@
+// The real binary, run headless with a script in a fresh folder: its dumps, its refusals and its exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace leaper::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("leaper_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void writeScript(const std::string& text, const char* name = "s.txt") const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  // Runs the binary in the folder with the given arguments (each a simple word: no shell quoting needed).
+  Outcome run(const std::string& arguments) const {
+    const std::string command = "cd '" + dir_.string() + "' && '" LEAPER_BINARY "' " + arguments +
+                                " > stdout.txt 2> stderr.txt < /dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = contents(dir_ / "stdout.txt");
+    r.err = contents(dir_ / "stderr.txt");
+    return r;
+  }
+
+  Outcome runScript(const std::string& script, const std::string& options = "") const {
+    writeScript(script);
+    return run("--headless --script s.txt " + options);
+  }
+
+  fs::path dir_;
+};
+
+// 25 lines, each of 40 or 80 characters and ended by LF.
+void expectScreenText(const std::string& text) {
+  std::size_t start = 0;
+  int lines = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines) {
+    const std::size_t width = end - start;
+    EXPECT_TRUE(width == 40 || width == 80) << "line " << lines + 1 << " has " << width << " characters";
+  }
+  EXPECT_EQ(start, text.size()) << "the last line has no line end";
+  EXPECT_EQ(lines, 25);
+}
+
+TEST_F(HeadlessRun, AVramDumpAtZeroWritesTheWholeGraphicsMemory) {
+  const Outcome r = runScript("0 vram out.bin\n");
+  EXPECT_TRUE(r.status == 0 || r.status == 3) << r.status << ": " << r.err;
+  EXPECT_EQ(fs::file_size(dir_ / "out.bin"), 16384U);
+}
+
+TEST_F(HeadlessRun, ATextDumpReadsTheScreenBackAsTwentyFiveLines) {
+  const Outcome r = runScript("# the screen as the first call finds it\r\n0 text screen.txt\r\n");
+  EXPECT_TRUE(r.status == 0 || r.status == 3) << r.status << ": " << r.err;
+  expectScreenText(contents(dir_ / "screen.txt"));
+}
+
+TEST_F(HeadlessRun, APngDumpIsAPicture) {
+  runScript("0 png shot.png\n");
+  EXPECT_EQ(contents(dir_ / "shot.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+TEST_F(HeadlessRun, WithoutAColourDisplayTheBannerIsShownAndAKeyEndsTheRun) {
+  const Outcome r = runScript("0 text banner.txt\n10 \"x\"\n20 text after.txt\n", "--display mono-only");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string banner = contents(dir_ / "banner.txt");
+  expectScreenText(banner);
+  EXPECT_NE(banner.find("Color/graphics adaptor not available"), std::string::npos) << banner;
+  EXPECT_FALSE(fs::exists(dir_ / "after.txt")) << "an event after the end was delivered";
+  EXPECT_FALSE(fs::exists(dir_ / "leaper.SCO"));
+}
+
+TEST_F(HeadlessRun, CloseEndsTheRunFromOutside) {
+  const Outcome r = runScript("0 close\n0 vram after.bin\n");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "after.bin"));
+}
+
+TEST_F(HeadlessRun, AScriptWithNoKeyLeftEndsTheRunFromOutside) {
+  const Outcome r = runScript("0 stick 128 128\n500 vram last.bin\n");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "last.bin")) << "the events before the end were not all delivered";
+}
+
+TEST_F(HeadlessRun, AnUnwritableDumpEndsTheRunWithAMessage) {
+  const Outcome r = runScript("0 vram no_such_folder/out.bin\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no_such_folder/out.bin"), std::string::npos) << r.err;
+}
+
+TEST_F(HeadlessRun, ABadScriptLineIsRefusedBeforeTheRunNamingTheLine) {
+  const Outcome r = runScript("0 vram out.bin\n10 Jump\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("s.txt:2:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Jump"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "out.bin")) << "the run started";
+}
+
+TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {
+  writeScript("0 close\n");
+  struct Case {
+    const char* arguments;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"--bogus", "--bogus"},
+      {"--headless --script s.txt --scale 0", "--scale"},
+      {"--headless --script s.txt --volume 101", "--volume"},
+      {"--headless --script s.txt --volume loud", "--volume"},
+      {"--headless --script s.txt --display purple", "--display"},
+      {"--headless --script s.txt --clock 24:00:00", "--clock"},
+      {"--headless --script s.txt --clock 10:00", "--clock"},
+      {"--headless", "--script"},
+      {"--clock 10:00:00", "--clock"},
+      {"--headless --script missing.txt", "missing.txt"},
+      {"--headless --script s.txt extra", "extra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
+  const Outcome r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  const char* options[] = {"--help",  "--version",  "--scale", "--fullscreen", "--square-pixels", "--mute",
+                           "--volume", "--display", "--headless", "--script", "--clock",          "--wav"};
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(r.out.substr(start, end - start));
+  for (const char* option : options) {
+    SCOPED_TRACE(option);
+    int found = 0;
+    for (const auto& line : lines) {
+      // The names an option line declares: its first word, such as "-h,--help" or "--scale".
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos || line[first] != '-') continue;
+      const std::string names = "," + line.substr(first, line.find(' ', first) - first) + ",";
+      if (names.find("," + std::string(option) + ",") != std::string::npos) ++found;
+    }
+    EXPECT_EQ(found, 1) << r.out;
+  }
+  // Planned options that do not exist yet are not offered.
+  EXPECT_EQ(r.out.find("--record"), std::string::npos);
+  EXPECT_EQ(r.out.find("--playback"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, VersionNamesTheProgram) {
+  const Outcome r = run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("leaper ", 0), 0U) << r.out;
+}
+
+}  // namespace
+}  // namespace leaper::e2e

@@ -1,0 +1,200 @@
+// Reading script files: every kind of event, comments, quotes and line ends, and the faults that name their line.
+#include "platform/script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace leaper::platform {
+namespace {
+
+using Kind = ScriptEvent::Kind;
+using std::chrono::milliseconds;
+
+std::vector<ScriptEvent> parse(const std::string& text) {
+  std::istringstream in(text);
+  return parseScript(in);
+}
+
+// A compact spelling of an event, so that a whole script's result reads as one string.
+std::string describe(const ScriptEvent& e) {
+  std::string out = std::to_string(e.at.count()) + ":";
+  switch (e.kind) {
+    case Kind::Key: return out + "key" + std::to_string(static_cast<int>(e.key));
+    case Kind::Character: return out + "char" + std::to_string(e.character);
+    case Kind::Stick: return out + "stick" + std::to_string(e.x) + "," + std::to_string(e.y);
+    case Kind::Vram: return out + "vram " + e.path;
+    case Kind::Png: return out + "png " + e.path;
+    case Kind::Text: return out + "text " + e.path;
+    case Kind::Close: return out + "close";
+  }
+  return out + "?";
+}
+
+std::string describe(const std::vector<ScriptEvent>& events) {
+  std::string out;
+  for (const auto& e : events) out += (out.empty() ? "" : " ") + describe(e);
+  return out;
+}
+
+std::string keyText(screen::Key key) { return "key" + std::to_string(static_cast<int>(key)); }
+
+TEST(ScriptParsing, ReadsEveryKindOfEvent) {
+  struct Case {
+    const char* script;
+    std::string events;
+  };
+  const Case cases[] = {
+      {"0 Up\n", "0:" + keyText(screen::Key::Up)},
+      {"250 Ctrl-Break", "250:" + keyText(screen::Key::CtrlBreak)},
+      {"100 \"K\"\n", "100:char75"},
+      {"100 \"ANN\"", "100:char65 100:char78 100:char78"},
+      {"5 \"a\\\"b\\\\\"", "5:char97 5:char34 5:char98 5:char92"},
+      {"7 \"\"", ""},
+      {"9 \" #x\"", "9:char32 9:char35 9:char120"},
+      {"7 stick 0 255", "7:stick0,255"},
+      {"7\tstick\t128   64  ", "7:stick128,64"},
+      {"8 vram out.bin", "8:vram out.bin"},
+      {"8 png shots/a.png", "8:png shots/a.png"},
+      {"8 text screen.txt", "8:text screen.txt"},
+      {"9 close", "9:close"},
+      {"10 Up # hop\n# a whole comment line\n\n   \n\t\n20 Down#tight", "10:" + keyText(screen::Key::Up) + " 20:" +
+                                                                         keyText(screen::Key::Down)},
+      {"0 Up\r\n10 \"a\"\r\n10 vram v.bin\r\n", "0:" + keyText(screen::Key::Up) + " 10:char97 10:vram v.bin"},
+      {"\xEF\xBB\xBF" "0 close", "0:close"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(describe(parse(c.script)), c.events);
+  }
+}
+
+TEST(ScriptParsing, KnowsEveryKeyName) {
+  const std::pair<const char*, screen::Key> names[] = {
+      {"Up", screen::Key::Up},           {"Down", screen::Key::Down},
+      {"Left", screen::Key::Left},       {"Right", screen::Key::Right},
+      {"Esc", screen::Key::Esc},         {"Enter", screen::Key::Enter},
+      {"Backspace", screen::Key::Backspace}, {"Tab", screen::Key::Tab},
+      {"Del", screen::Key::Del},         {"Ins", screen::Key::Ins},
+      {"Home", screen::Key::Home},       {"End", screen::Key::End},
+      {"Ctrl-End", screen::Key::CtrlEnd}, {"Ctrl-Home", screen::Key::CtrlHome},
+      {"Ctrl-Left", screen::Key::CtrlLeft}, {"Ctrl-Right", screen::Key::CtrlRight},
+      {"Ctrl-Break", screen::Key::CtrlBreak}, {"F1", screen::Key::F1},
+      {"F2", screen::Key::F2},           {"F3", screen::Key::F3},
+      {"F4", screen::Key::F4},           {"F5", screen::Key::F5},
+      {"F6", screen::Key::F6},           {"F7", screen::Key::F7},
+      {"F8", screen::Key::F8},           {"F9", screen::Key::F9},
+      {"F10", screen::Key::F10},
+  };
+  for (const auto& [name, key] : names) {
+    SCOPED_TRACE(name);
+    const auto events = parse(std::string("3 ") + name);
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].kind, Kind::Key);
+    EXPECT_EQ(events[0].key, key);
+  }
+}
+
+TEST(ScriptParsing, DecodesUtf8TextIntoTheCodePage) {
+  // Two- and three-byte sequences: e-acute (130 in the PC's code page) and the full block (219), taken where the
+  // keyboard's table gives them a character and refused, naming the line, where it does not.
+  for (const auto& [utf8, codePoint] : {std::pair{"\xC3\xA9", U'\u00E9'}, std::pair{"\xE2\x96\x88", U'\u2588'}}) {
+    SCOPED_TRACE(utf8);
+    const std::string script = std::string("# x\n0 \"a") + utf8 + "\"";
+    if (const auto character = screen::cp437FromUnicode(codePoint)) {
+      EXPECT_EQ(describe(parse(script)), "0:char97 0:char" + std::to_string(*character));
+    } else {
+      try {
+        parse(script);
+        ADD_FAILURE() << "accepted";
+      } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line(), 2);
+      }
+    }
+  }
+}
+
+TEST(ScriptParsing, KeepsTheLineOfEachEvent) {
+  const auto events = parse("# header\n\n5 \"ab\"\r\n6 close\n");
+  ASSERT_EQ(events.size(), 3U);
+  EXPECT_EQ(events[0].line, 3);
+  EXPECT_EQ(events[1].line, 3);
+  EXPECT_EQ(events[2].line, 4);
+  EXPECT_EQ(events[2].at, milliseconds(6));
+}
+
+TEST(ScriptParsing, RefusesABadLineNamingIt) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"0 Up\n100 Down\n50 Left\n", 3, "50"},
+      {"0 Jump", 1, "Jump"},
+      {"0 up", 1, "up"},
+      {"0 F11", 1, "F11"},
+      {"# c\n0 stick 256 0", 2, "stick"},
+      {"0 stick 1", 1, "stick"},
+      {"0 stick -1 5", 1, "stick"},
+      {"0 stick x 5", 1, "stick"},
+      {"0 vram", 1, "file name"},
+      {"0 png # no name", 1, "file name"},
+      {"0 text\r\n", 1, "file name"},
+      {"0 Up\n1 \"abc", 2, "quote"},
+      {"1 \"abc\\\"", 1, "quote"},
+      {"1 \"a\\nb\"", 1, "\\n"},
+      {"1 \"\xE6\x97\xA5\"", 1, "code page"},
+      {"1 \"\xFF\"", 1, "UTF-8"},
+      {"1 \"\xC3\"", 1, "UTF-8"},
+      {"Up", 1, "milliseconds"},
+      {"1.5 Up", 1, "1.5"},
+      {"-1 Up", 1, "-1"},
+      {"100", 1, "event"},
+      {"100 # only a comment", 1, "event"},
+      {"0 Up Down", 1, "Down"},
+      {"0 close now", 1, "now"},
+      {"0 \"a\" \"b\"", 1, "\"b\""},
+      {"0 vram a b", 1, "b"},
+      {"99999999999999 Up", 1, "milliseconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    try {
+      parse(c.script);
+      ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ScriptParsing, EqualTimesAreNotDecreasing) {
+  EXPECT_EQ(parse("5 Up\n5 Down\n5 close").size(), 3U);
+}
+
+TEST(ScriptLoading, ReadsAFileAndRefusesAMissingOne) {
+  const auto path = std::filesystem::temp_directory_path() / "leaper_script_loading_test.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "0 \"k\"\r\n100 Enter\r\n";
+  }
+  EXPECT_EQ(loadScript(path.string()).size(), 2U);
+  std::filesystem::remove(path);
+  try {
+    loadScript(path.string());
+    ADD_FAILURE() << "a missing script was read";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.line(), 0);
+  }
+  EXPECT_THROW(loadScript(std::filesystem::temp_directory_path().string()), ScriptError);
+}
+
+}  // namespace
+}  // namespace leaper::platform
