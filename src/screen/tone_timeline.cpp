@@ -65,7 +65,7 @@ double stepCorrection(double x) {
 }
 
 // The level of the half period with index k (even: high, odd: low).
-double halfLevel(double k) { return std::fmod(k, 2.0) == 0.0 ? kAmplitude : -kAmplitude; }
+double halfLevel(double k) { return (static_cast<std::int64_t>(k) & 1) == 0 ? kAmplitude : -kAmplitude; }
 
 // One segment seen from a render: times in nanoseconds relative to the render's start.
 struct View {
