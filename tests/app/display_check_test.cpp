@@ -1,0 +1,65 @@
+// The start-up display check: silent on a colour display, a switch on a monochrome one, the end without one.
+#include "app/display_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/headless_machine.hpp"
+#include "support/screen_text.hpp"
+
+namespace leaper::app {
+namespace {
+
+using platform::StartupDisplay;
+using testing::HeadlessMachine;
+using testing::screenRow;
+using namespace std::chrono_literals;
+
+HeadlessMachine onDisplay(StartupDisplay display) {
+  platform::HeadlessOptions options;
+  options.display = display;
+  return HeadlessMachine(options);
+}
+
+TEST(CheckDisplay, ColourDisplayPassesWithoutOutput) {
+  auto hm = onDisplay(StartupDisplay::Colour);
+  const auto before = hm.machine.display.version();
+  EXPECT_TRUE(checkDisplay(hm.machine));
+  EXPECT_EQ(screenRow(hm.machine, 14), "");
+  EXPECT_EQ(hm.platform.equipmentByte(), 0x20);
+  EXPECT_FALSE(hm.machine.text.keyLineVisible);
+  (void)before;
+}
+
+TEST(CheckDisplay, MonochromeWithAColourDisplaySwitchesOver) {
+  auto hm = onDisplay(StartupDisplay::Mono);
+  EXPECT_TRUE(checkDisplay(hm.machine));
+  EXPECT_EQ(screenRow(hm.machine, 14), "    Compiled LEAPER");
+  EXPECT_EQ(screenRow(hm.machine, 15), "    Switching to Color/Graphics Adaptor ...");
+  EXPECT_EQ(hm.platform.equipmentByte(), 0x10);
+  EXPECT_FALSE(hm.machine.text.cursorVisible);
+  EXPECT_EQ(hm.machine.text.cursorStart, 7);
+  EXPECT_EQ(hm.machine.text.cursorStop, 7);
+}
+
+TEST(CheckDisplay, MonochromeAloneShowsTheMessagesAndEndsAfterAKey) {
+  auto hm = onDisplay(StartupDisplay::MonoOnly);
+  hm.platform.scheduleText(500ms, "x");
+  EXPECT_FALSE(checkDisplay(hm.machine));
+  EXPECT_EQ(screenRow(hm.machine, 14), "    Compiled LEAPER");
+  EXPECT_EQ(screenRow(hm.machine, 15), "    Color/graphics adaptor not available");
+  EXPECT_EQ(screenRow(hm.machine, 16), "    Press any key to return to DOS");
+  EXPECT_EQ(hm.platform.clock(), 500ms);
+}
+
+TEST(CheckDisplay, FunctionKeysArriveAsExtendedKeysAfterwards) {
+  auto hm = onDisplay(StartupDisplay::Colour);
+  screen::setFunctionKey(hm.machine, 1, "LIST");
+  ASSERT_TRUE(checkDisplay(hm.machine));
+  hm.platform.scheduleKey(0ms, screen::Key::F1);
+  hm.platform.scheduleKey(0ms, screen::Key::F10);
+  EXPECT_EQ(screen::readKey(hm.machine), std::string("\0;", 2));
+  EXPECT_EQ(screen::readKey(hm.machine), std::string("\0D", 2));
+}
+
+}  // namespace
+}  // namespace leaper::app
