@@ -25,20 +25,24 @@ using testing::HeadlessMachine;
 // One scripted input: a key or a run of typed characters.
 using Input = std::variant<Key, std::string>;
 
-// A graphics screen; each input one millisecond after the one before.
+// Schedules each input one millisecond after the one before, the first at lastMs + 1; returns the last time.
+int scheduleInputs(platform::HeadlessPlatform& p, const std::vector<Input>& inputs, int lastMs = 0) {
+  for (const Input& in : inputs) {
+    const auto at = std::chrono::milliseconds(++lastMs);
+    if (const Key* key = std::get_if<Key>(&in))
+      p.scheduleKey(at, *key);
+    else
+      p.scheduleText(at, std::get<std::string>(in));
+  }
+  return lastMs;
+}
+
+// A graphics screen and a script of inputs.
 class LineEditor : public ::testing::Test {
  protected:
   LineEditor() { setScreenMode(m, ScreenMode::Graphics); }
 
-  void script(const std::vector<Input>& inputs) {
-    for (const Input& in : inputs) {
-      const auto at = std::chrono::milliseconds(++lastMs_);
-      if (const Key* key = std::get_if<Key>(&in))
-        hm.platform.scheduleKey(at, *key);
-      else
-        hm.platform.scheduleText(at, std::get<std::string>(in));
-    }
-  }
+  void script(const std::vector<Input>& inputs) { lastMs_ = scheduleInputs(hm.platform, inputs, lastMs_); }
   void typeEachAlone(const std::string& text) {
     for (char c : text) script({std::string(1, c)});
   }
@@ -106,14 +110,7 @@ TEST_F(LineEditor, EditingKeys) {
     SCOPED_TRACE(c.what);
     HeadlessMachine fresh;
     setScreenMode(fresh.machine, ScreenMode::Graphics);
-    int ms = 0;
-    for (const Input& in : c.keys) {
-      const auto at = std::chrono::milliseconds(++ms);
-      if (const Key* key = std::get_if<Key>(&in))
-        fresh.platform.scheduleKey(at, *key);
-      else
-        fresh.platform.scheduleText(at, std::get<std::string>(in));
-    }
+    scheduleInputs(fresh.platform, c.keys);
     fresh.platform.scheduleKey(std::chrono::seconds(5), Key::Enter);
     EXPECT_EQ(inputLine(fresh.machine, "", true), c.line);
     const std::string screen = platform::screenText(fresh.machine.display.state());
