@@ -39,8 +39,8 @@ void queueTone(Machine& m, int frequency, int units) {
 void playTone(Machine& m, int frequency, double ticks) {
   // Negative (and not-a-number) lengths are outside the accepted range as well.
   if (frequency < 37 || !(ticks >= 0.0 && ticks < 65536.0)) throw RunError(ErrorCode::IllegalFunctionCall);
-  // Rounded like roundToInteger, halves away from zero, but without its 16-bit limit: lengths up to 2047 ticks
-  // would otherwise overflow, and longer ones are capped to the 16-bit count.
+  // Rounded like roundToInteger, halves away from zero, but without its signed 16-bit limit, which would refuse
+  // every length from 1024 ticks (32768 units) up; the 16-bit count caps them instead.
   const double units = std::min(std::round(ticks * 32.0), static_cast<double>(kMaxToneUnits));
   if (units == 0.0) {
     m.sound.timeline.cutAt(m.platform.now());
