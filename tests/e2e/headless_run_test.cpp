@@ -1,6 +1,5 @@
 // The real binary, run headless with a script in a fresh folder: its dumps, its refusals and its exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,54 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "support/binary_run.hpp"
+
 namespace leaper::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-class HeadlessRun : public ::testing::Test {
+using Outcome = testing::RunOutcome;
+class HeadlessRun : public testing::BinaryRun {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("leaper_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void writeScript(const std::string& text, const char* name = "s.txt") const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-
-  // Runs the binary in the folder with the given arguments (each a simple word: no shell quoting needed).
-  Outcome run(const std::string& arguments) const {
-    const std::string command = "cd '" + dir_.string() + "' && '" LEAPER_BINARY "' " + arguments +
-                                " > stdout.txt 2> stderr.txt < /dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = contents(dir_ / "stdout.txt");
-    r.err = contents(dir_ / "stderr.txt");
-    return r;
-  }
-
-  Outcome runScript(const std::string& script, const std::string& options = "") const {
-    writeScript(script);
-    return run("--headless --script s.txt " + options);
-  }
-
-  fs::path dir_;
+  void writeScript(const std::string& text, const char* name = "s.txt") const { writeFile(name, text); }
 };
 
 // 25 lines, each of 40 or 80 characters and ended by LF.

@@ -1,0 +1,63 @@
+// Runs the real binary in a fresh folder of its own, with a script, and reads back what it left there.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace leaper::testing {
+
+inline std::string fileContents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct RunOutcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class BinaryRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void writeFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string contents(const std::string& name) const { return fileContents(dir_ / name); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+  // Runs the binary in the folder with the given arguments (each a simple word: no shell quoting needed).
+  RunOutcome run(const std::string& arguments) const {
+    const std::string command = "cd '" + dir_.string() + "' && '" LEAPER_BINARY "' " + arguments +
+                                " > stdout.txt 2> stderr.txt < /dev/null";
+    const int raw = std::system(command.c_str());
+    RunOutcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = contents("stdout.txt");
+    r.err = contents("stderr.txt");
+    return r;
+  }
+
+  RunOutcome runScript(const std::string& script, const std::string& options = "") const {
+    writeFile("s.txt", script);
+    return run("--headless --script s.txt " + options);
+  }
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace leaper::testing
