@@ -270,7 +270,10 @@ INSTANTIATE_TEST_SUITE_P(Skills, SkillCredit,
                          ::testing::Values(Credit{1.0F, 0.0F, 1, "     SCORE: 0         "},
                                            Credit{2.0F, 4450.0F, 2, "     SCORE: 4450      "},
                                            Credit{2.5F, 5050.0F, 2, "     SCORE: 5050      "},
-                                           Credit{4.0F, 13350.0F, 4, "     SCORE: 13350     "}));
+                                           Credit{4.0F, 13350.0F, 4, "     SCORE: 13350     "}),
+                         [](const auto& p) {
+                           return "Skill" + std::to_string(static_cast<int>(p.param.skill * 10));
+                         });
 
 TEST(PlayfieldLanes, ClearLanesEmptiesHomesRiverAndRoadButNotTheirEdges) {
   GameFixture f;
