@@ -1,7 +1,12 @@
 // The window and the presentation of frames.
 #include "platform/sdl/sdl_video.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -47,19 +52,33 @@ bool openGlRunsInSoftware() {
   return software;
 }
 
-// An explicit SDL_RENDER_DRIVER is obeyed; otherwise the software renderer is preferred where OpenGL would be
-// drawn by the processor. The software renderer writes straight to the window's own framebuffer.
+// The probe runs in a child process of its own: OpenGL, once loaded, keeps its libraries, memory and threads
+// for the rest of the process, whichever renderer is then chosen.
+bool openGlRunsInSoftwareInChild() {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const int verdict = SDL_Init(SDL_INIT_VIDEO) == 0 ? (openGlRunsInSoftware() ? 1 : 0) : 2;
+    _exit(verdict);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+}  // namespace
+
 void chooseRendererDriver() {
   const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   bool software = requested != nullptr && SDL_strcasecmp(requested, "software") == 0;
-  if ((requested == nullptr || *requested == '\0') && openGlRunsInSoftware()) {
+  if ((requested == nullptr || *requested == '\0') && openGlRunsInSoftwareInChild()) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     software = true;
   }
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
-
-}  // namespace
 
 SdlVideo::SdlVideo(const WindowOptions& options) : squarePixels_(options.squarePixels) {
   int scale = options.scale;
@@ -69,7 +88,6 @@ SdlVideo::SdlVideo(const WindowOptions& options) : squarePixels_(options.squareP
                 ? window::defaultScale(Size{usable.w, usable.h}, squarePixels_)
                 : 2;
   }
-  chooseRendererDriver();
   const Size size = window::pictureSize(scale, squarePixels_);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -144,11 +162,17 @@ void SdlVideo::present(const screen::Frame& frame) {
   const Size size = converter_.size();
   SDL_Texture* texture = textureFor(size);
   SDL_UpdateTexture(texture, nullptr, pixels.data(), size.width * static_cast<int>(sizeof pixels[0]));
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   Size output;
   SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
   const window::Rect place = window::letterbox(output, squarePixels_);
+  // The picture covers all but the letterbox bars, so only the bars are cleared.
+  const SDL_Rect bars[2] = {
+      place.width < output.width ? SDL_Rect{0, 0, place.x, output.height} : SDL_Rect{0, 0, output.width, place.y},
+      place.width < output.width ? SDL_Rect{place.x + place.width, 0, output.width - place.x - place.width, output.height}
+                                 : SDL_Rect{0, place.y + place.height, output.width, output.height - place.y - place.height},
+  };
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderFillRects(renderer_, bars, 2);
   const SDL_Rect destination{place.x, place.y, place.width, place.height};
   SDL_RenderCopy(renderer_, texture, nullptr, &destination);
   SDL_RenderPresent(renderer_);

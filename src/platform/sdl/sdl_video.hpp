@@ -17,6 +17,11 @@ namespace leaper::platform {
 
 struct WindowOptions;
 
+// Before SDL starts: an explicit SDL_RENDER_DRIVER is obeyed; otherwise SDL's software renderer is chosen where
+// OpenGL would be drawn by the processor anyway. The software renderer then writes straight to the window's own
+// framebuffer. Call while the process has no other thread: it may fork a probe.
+void chooseRendererDriver();
+
 class SdlVideo {
  public:
   using Nanos = std::chrono::nanoseconds;

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Measures the window under a virtual X display, for each renderer: the CPU use (all threads) while the screen
+# stands still and while it changes ten times a second, the peak resident memory, and the time one frame's
+# conversion and presentation takes (median and 99th percentile, from LEAPER_FRAME_STATS). With PulseAudio on a
+# null sink it also reports the output latency the sound device obtains.
+#
+#   scripts/measure_window.sh [path/to/leaper]      (default: build/leaper; run `make build` first)
+#
+# Needs Xvfb; PulseAudio is optional. As root, missing Debian packages are installed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary=${1:-$root/build/leaper}
+[ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
+
+missing=""
+command -v Xvfb >/dev/null || missing="$missing xvfb"
+command -v pulseaudio >/dev/null || missing="$missing pulseaudio"
+command -v pactl >/dev/null || missing="$missing pulseaudio-utils"
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+  else
+    echo "for all the measurements: sudo apt-get install$missing" >&2
+  fi
+fi
+command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+pulse_pid=""
+cleanup() {
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number that nobody uses.
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
+Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+
+# PulseAudio of our own, with nothing but a null sink.
+export XDG_RUNTIME_DIR="$work/xdg"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+if command -v pulseaudio >/dev/null; then
+  pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
+    --load=module-native-protocol-unix --load="module-null-sink sink_name=measure" 2>/dev/null &
+  pulse_pid=$!
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl set-default-sink measure 2>/dev/null || true
+fi
+
+# The drive: the first prompt stands still from the start to 12 s; then the skill prompt gets a digit and a
+# Backspace in turn, one keystroke every 100 ms, each changing the screen, from 13 s to 23 s.
+{
+  echo '12000 "k"'
+  for ((t = 13000; t < 23000; t += 200)); do
+    echo "$t \"1\""
+    echo "$((t + 100)) Backspace"
+  done
+  echo '24000 close'
+} >"$work/drive.txt"
+
+# CPU time of every thread of a process, in nanoseconds.
+cpu_ns() {
+  local total=0 t
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r run _ <"$t" 2>/dev/null && total=$((total + run))
+  done
+  echo "$total"
+}
+
+percent() {  # CPU nanoseconds, wall clock from, wall clock to
+  awk -v d="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%.2f %%", 100 * d / ((b - a) * 1e9) }'
+}
+
+measure() {  # label, environment (NAME=value ...), options
+  local label=$1 environment=$2 options=$3
+  local start=$SECONDS
+  # shellcheck disable=SC2086
+  env $environment LEAPER_FRAME_STATS=1 "$binary" --script "$work/drive.txt" $options 2>"$work/err" &
+  local pid=$!
+  local at0 c0 at1 c1 at2 c2 at3 c3 latency hwm threads
+  sleep 3
+  at0=$(date +%s.%N); c0=$(cpu_ns "$pid")
+  sleep 8
+  at1=$(date +%s.%N); c1=$(cpu_ns "$pid")
+  sleep 3
+  at2=$(date +%s.%N); c2=$(cpu_ns "$pid")
+  sleep 8
+  at3=$(date +%s.%N); c3=$(cpu_ns "$pid")
+  latency=$(pactl list sink-inputs 2>/dev/null | grep -E 'Buffer Latency|Sink Latency' | tr -s ' \t\n' ' ' || true)
+  hwm=$(awk '/VmHWM/ { print $2 / 1024 " MB" }' /proc/"$pid"/status)
+  threads=$(ls /proc/"$pid"/task | wc -l)
+  local status=0
+  wait "$pid" || status=$?
+  echo "== $label"
+  echo "  CPU, still screen:            $(percent $((c1 - c0)) "$at0" "$at1") of one core"
+  echo "  CPU, 10 changes a second:     $(percent $((c3 - c2)) "$at2" "$at3") of one core"
+  echo "  peak resident memory:         $hwm; $threads threads"
+  [ -n "$latency" ] && echo "  sound device (PulseAudio):   $latency"
+  sed 's/^leaper: /  /' "$work/err"
+  echo "  exit status $status after $((SECONDS - start)) s"
+}
+
+echo "Measuring $binary under Xvfb :$display (1920x1080, scale 4: a 1280x960 window); 25 s a run"
+measure "the program's own choice (no SDL_RENDER_DRIVER), with sound" "" ""
+measure "the program's own choice, --mute" "" "--mute"
+measure "SDL's default renderer (SDL_RENDER_DRIVER=opengl), --mute" "SDL_RENDER_DRIVER=opengl" "--mute"
+measure "SDL_RENDER_DRIVER=software, --mute" "SDL_RENDER_DRIVER=software" "--mute"
