@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dumps.hpp"
 #include "scores/high_scores.hpp"
 #include "screen/machine.hpp"
 #include "support/headless_machine.hpp"
+#include "support/screen_text.hpp"
 
 namespace leaper::scores {
 namespace {
@@ -58,15 +58,10 @@ class GameOver : public ::testing::Test {
  protected:
   GameOver() { screen::setScreenMode(m, screen::ScreenMode::Graphics); }
 
+  // The 25 rows of the text dump without their trailing spaces.
   std::vector<std::string> rows() {
-    std::vector<std::string> out;
-    const std::string text = platform::screenText(m.display.state());
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      std::string row = text.substr(start, end - start);
-      row.erase(row.find_last_not_of(' ') + 1);
-      out.push_back(row);
-    }
+    auto out = testing::screenRows(m);
+    for (auto& row : out) row.erase(row.find_last_not_of(' ') + 1);
     return out;
   }
 
