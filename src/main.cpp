@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "app/driver.hpp"
@@ -19,12 +18,17 @@ namespace {
 using leaper::screen::ProgramEnd;
 using leaper::screen::RunEnd;
 
+// HH:MM:SS or HH:MM:SS.hh, each field two digits.
 std::optional<leaper::platform::TimeOfDay> parseClock(const std::string& text) {
-  static const std::regex pattern(R"(^(\d\d):(\d\d):(\d\d)(?:\.(\d\d))?$)");
-  std::smatch match;
-  if (!std::regex_match(text, match, pattern)) return std::nullopt;
-  leaper::platform::TimeOfDay t{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]),
-                                match[4].matched ? std::stoi(match[4]) : 0};
+  if (text.size() != 8 && text.size() != 11) return std::nullopt;
+  auto field = [&](std::size_t at) -> int {
+    const char a = text[at], b = text[at + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+    return (a - '0') * 10 + (b - '0');
+  };
+  if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) return std::nullopt;
+  leaper::platform::TimeOfDay t{field(0), field(3), field(6), text.size() == 11 ? field(9) : 0};
+  if (t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0) return std::nullopt;
   if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
   return t;
 }
