@@ -95,9 +95,17 @@ measure() {  # label, environment (NAME=value ...), options
   at1=$(date +%s.%N); c1=$(cpu_ns "$pid")
   sleep 3
   at2=$(date +%s.%N); c2=$(cpu_ns "$pid")
-  sleep 8
+  # The stream's latency, sampled once a second: PulseAudio reports its buffer and the sink's own latency.
+  : >"$work/latency"
+  for _ in 1 2 3 4 5 6 7 8; do
+    sleep 1
+    pactl list sink-inputs 2>/dev/null | grep -E 'Buffer Latency|Sink Latency' >>"$work/latency" || true
+  done
   at3=$(date +%s.%N); c3=$(cpu_ns "$pid")
-  latency=$(pactl list sink-inputs 2>/dev/null | grep -E 'Buffer Latency|Sink Latency' | tr -s ' \t\n' ' ' || true)
+  latency=$(awk '/Buffer Latency/ { b += $3; nb++; if ($3 > mb) mb = $3 }
+                 /Sink Latency/ { s += $3; ns++; if ($3 > ms) ms = $3 }
+                 END { if (nb) printf "buffer %.1f ms mean, %.1f ms most; sink %.1f ms mean, %.1f ms most (%d samples)",
+                                      b / nb / 1000, mb / 1000, s / ns / 1000, ms / 1000, nb }' "$work/latency")
   hwm=$(awk '/VmHWM/ { print $2 / 1024 " MB" }' /proc/"$pid"/status)
   threads=$(ls /proc/"$pid"/task | wc -l)
   local status=0
@@ -106,7 +114,7 @@ measure() {  # label, environment (NAME=value ...), options
   echo "  CPU, still screen:            $(percent $((c1 - c0)) "$at0" "$at1") of one core"
   echo "  CPU, 10 changes a second:     $(percent $((c3 - c2)) "$at2" "$at3") of one core"
   echo "  peak resident memory:         $hwm; $threads threads"
-  [ -n "$latency" ] && echo "  sound device (PulseAudio):   $latency"
+  [ -n "$latency" ] && echo "  sound stream (PulseAudio):    $latency"
   sed 's/^leaper: /  /' "$work/err"
   echo "  exit status $status after $((SECONDS - start)) s"
 }
