@@ -93,66 +93,35 @@ class LineReader {
   std::size_t pos_ = 0;
 };
 
-// Decodes UTF-8 into code points; nullopt when the bytes are not well-formed UTF-8.
-std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    int length = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-      length = 1, cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, cp = lead & 0x1FU, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, cp = lead & 0x0FU, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, cp = lead & 0x07U, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (next & 0x3FU);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    out += cp;
-    i += static_cast<std::size_t>(length);
-  }
-  return out;
-}
-
 std::string utf8Of(char32_t cp) {
   std::string out;
+  auto put = [&](unsigned value) { out += static_cast<char>(value); };
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    put(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    put(0xC0 | (cp >> 6));
+    put(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    put(0xE0 | (cp >> 12));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    put(0xF0 | (cp >> 18));
+    put(0x80 | ((cp >> 12) & 0x3F));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
   }
   return out;
 }
 
 void readText(LineReader& line, ScriptEvent base, std::vector<ScriptEvent>& out) {
-  const auto codePoints = decodeUtf8(line.quotedText());
-  if (!codePoints) line.fail("the quoted text is not valid UTF-8");
+  const std::string text = line.quotedText();
   base.kind = ScriptEvent::Kind::Character;
-  for (char32_t cp : *codePoints) {
-    const auto character = screen::cp437FromUnicode(cp);
-    if (!character) line.fail("the character " + inQuotes(utf8Of(cp)) + " has no form in the PC's code page");
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto cp = screen::nextCodePoint(text, pos);
+    if (!cp) line.fail("the quoted text is not valid UTF-8");
+    const auto character = screen::cp437FromUnicode(*cp);
+    if (!character) line.fail("the character " + inQuotes(utf8Of(*cp)) + " has no form in the PC's code page");
     base.character = *character;
     out.push_back(base);
   }

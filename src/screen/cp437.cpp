@@ -39,4 +39,42 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint) {
   return character;
 }
 
+std::optional<char32_t> nextCodePoint(std::string_view utf8, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(utf8[pos]);
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    cp = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1, cp = lead & 0x1FU, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, cp = lead & 0x0FU, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, cp = lead & 0x07U, least = 0x10000;
+  } else {
+    ++pos;
+    return std::nullopt;
+  }
+  if (pos + extra >= utf8.size()) {
+    ++pos;
+    return std::nullopt;
+  }
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(utf8[pos + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++pos;
+      return std::nullopt;
+    }
+    cp = (cp << 6) | (next & 0x3FU);
+  }
+  // Overlong forms, surrogates and values past the last code point are malformed too.
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return std::nullopt;
+  }
+  pos += extra + 1;
+  return cp;
+}
+
 }  // namespace leaper::screen

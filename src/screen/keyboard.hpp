@@ -26,6 +26,10 @@ enum class Key : std::uint8_t {
 // The key of a script key name ("Up", "Ctrl-End", "F10", ...), nullopt for an unknown name.
 std::optional<Key> keyFromName(std::string_view name);
 
+// The code point of the UTF-8 sequence that starts at `pos`, which moves past it; a malformed sequence gives
+// nullopt and moves one byte on.
+std::optional<char32_t> nextCodePoint(std::string_view utf8, std::size_t& pos);
+
 // The code-page-437 character of a Unicode code point, where that page has one and the font draws it.
 std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint);
 

@@ -150,6 +150,7 @@ TEST(ScriptParsing, RefusesABadLineNamingIt) {
       {"1 \"abc\\\"", 1, "quote"},
       {"1 \"a\\nb\"", 1, "\\n"},
       {"1 \"\xE6\x97\xA5\"", 1, "code page"},
+      {"1 \"\xE2\x82\xAC\"", 1, "'\xE2\x82\xAC'"},  // the message names the character itself
       {"1 \"\xFF\"", 1, "UTF-8"},
       {"1 \"\xC3\"", 1, "UTF-8"},
       {"Up", 1, "milliseconds"},
