@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
       leaper::platform::HeadlessPlatform platform(
           leaper::platform::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
       leaper::screen::Machine machine(platform);
+      machine.sound.timeline.keepHistory(!wavPath.empty());
       int status = play(machine);
       // A cut due at the very instant the program ended by itself still decides the status.
       if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(RunEnd::OwnExit))
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     }
     leaper::platform::SdlPlatform platform(window);
     leaper::screen::Machine machine(platform);
+    machine.sound.timeline.keepHistory(!wavPath.empty());
     int status = 0;
     platform.run([&] { status = play(machine); });
     return writeWav(wavPath, machine, platform.now(), status);

@@ -53,8 +53,11 @@ class ToneTimeline {
   // How many entries have not ended at `at`, and the earliest end among them (`at` itself when there is none).
   std::size_t pendingAt(Nanos at) const;
   Nanos firstEndAfter(Nanos at) const;
-  // A copy of the whole history.
+  // A copy of the history (the whole run's while it is kept).
   std::vector<Entry> entries() const;
+  // Whether the whole history is kept (it is at first: the WAV file of a run needs it). Without it, entries that
+  // ended long ago are let go, so a long run does not grow without bound.
+  void keepHistory(bool keep);
 
  private:
   struct Segment {
@@ -66,6 +69,7 @@ class ToneTimeline {
 
   mutable std::mutex mutex_;
   std::vector<Segment> segments_;
+  bool keepHistory_ = true;
 };
 
 struct MusicState {

@@ -110,6 +110,9 @@ double timerFrequency(int frequency) {
   return static_cast<double>(kTimerHertz) / static_cast<double>(divisor);
 }
 
+// Without the whole history, old entries are let go in batches once there are this many.
+constexpr std::size_t kPruneAbove = 4096;
+
 std::size_t ToneTimeline::firstEndingAfter(Nanos at) const {
   auto it = std::upper_bound(segments_.begin(), segments_.end(), at,
                              [](Nanos t, const Segment& s) { return t < s.entry.end; });
@@ -128,7 +131,19 @@ void ToneTimeline::add(Entry entry) {
       phase0 = phase - std::floor(phase);
     }
   }
+  if (!keepHistory_ && segments_.size() >= kPruneAbove) {
+    // The audio output renders a few milliseconds behind the clock; a minute back nothing is needed any more.
+    const Nanos before = entry.start - std::chrono::minutes(1);
+    const auto ended = std::find_if(segments_.begin(), segments_.end(),
+                                    [before](const Segment& s) { return s.entry.end > before; });
+    segments_.erase(segments_.begin(), ended);
+  }
   segments_.push_back(Segment{entry, hertz, phase0});
+}
+
+void ToneTimeline::keepHistory(bool keep) {
+  std::lock_guard lock(mutex_);
+  keepHistory_ = keep;
 }
 
 void ToneTimeline::cutAt(Nanos at) {
