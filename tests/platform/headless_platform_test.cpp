@@ -223,7 +223,7 @@ TEST_F(HeadlessTime, APendingStopSignalCutsTheRun) {
   sigaddset(&stop, SIGTERM);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stop, &old), 0);
   ASSERT_EQ(raise(SIGTERM), 0);
-  EXPECT_THROW(hm.platform.poll(), RunCut);
+  EXPECT_THROW(hm.platform.waitUntil(10ms), RunCut);
   EXPECT_EQ(hm.platform.cutBy(), RunEnd::Cut);
   const timespec none{0, 0};
   EXPECT_EQ(sigtimedwait(&stop, nullptr, &none), SIGTERM);

@@ -114,10 +114,12 @@ void HeadlessPlatform::deliverUpTo(Nanos until) {
   }
 }
 
-void HeadlessPlatform::deliverDue() {
-  if (!delivering()) return;
-  if (stopSignalPending()) cut(RunEnd::Cut, "stopped by a signal");
-  deliverUpTo(clock_);
+void HeadlessPlatform::deliverDue() { deliverUpTo(clock_); }
+
+// Only waits let time pass, so they are where a stop signal is looked for (a system call, kept off the calls
+// that every tick makes many of).
+void HeadlessPlatform::checkStopSignal() {
+  if (delivering() && stopSignalPending()) cut(RunEnd::Cut, "stopped by a signal");
 }
 
 Nanos HeadlessPlatform::now() {
@@ -128,6 +130,7 @@ Nanos HeadlessPlatform::now() {
 void HeadlessPlatform::poll() { deliverDue(); }
 
 void HeadlessPlatform::waitUntil(Nanos deadline) {
+  checkStopSignal();
   deliverDue();
   // Events due exactly at the deadline wait for the next call: the program reaches that instant without waiting.
   if (deadline > clock_) deliverUpTo(deadline - Nanos{1});
@@ -135,6 +138,7 @@ void HeadlessPlatform::waitUntil(Nanos deadline) {
 }
 
 void HeadlessPlatform::waitForKey() {
+  checkStopSignal();
   deliverDue();
   // A key read after the run was cut does not wait: it is cut again, so that no read loop can spin.
   if (cut_) throw RunCut{*cut_, cutReason_};

@@ -59,6 +59,7 @@ class HeadlessPlatform final : public Platform {
   // Delivers, in order, every pending event due at or before `until`, moving the clock to each one's time.
   void deliverUpTo(Nanos until);
   void deliverDue();
+  void checkStopSignal();
   void deliver(const ScriptEvent& event);
   bool delivering() const;
   // Ends the run from outside: nothing more is delivered, and the RunCut unwinds the program.
