@@ -2,6 +2,7 @@
 // printUsing. The game's numbers are single precision, so both work on the value as a float.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "screen/run_error.hpp"
@@ -19,13 +20,28 @@ struct DecimalForm {
   int pointPosition = 1;  // how many of the digits stand before the decimal point (may be <= 0 or > 7)
 };
 
+// Every float has a finite decimal expansion, and with this many digits the C library writes it exactly. The
+// seventh digit is then rounded by the first dropped digit alone, 5 or more rounding up; the library's own
+// rounding would send an exact tie to the even digit instead.
+constexpr int kExactDigits = 120;
+
 DecimalForm sevenDigits(float magnitude) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, static_cast<double>(magnitude));
-  const std::string text = buffer;  // d.dddddde+XX
+  char buffer[kExactDigits + 16];
+  std::snprintf(buffer, sizeof buffer, "%.*e", kExactDigits, static_cast<double>(magnitude));
+  const std::string text = buffer;  // d.ddd...de+XX
   DecimalForm form;
   form.digits = text.substr(0, 1) + text.substr(2, kSignificantDigits - 1);
   form.pointPosition = std::stoi(text.substr(text.find('e') + 1)) + 1;
+  if (text[static_cast<std::size_t>(kSignificantDigits) + 1] >= '5') {
+    int i = kSignificantDigits - 1;
+    for (; i >= 0 && form.digits[static_cast<std::size_t>(i)] == '9'; --i) form.digits[static_cast<std::size_t>(i)] = '0';
+    if (i >= 0) {
+      ++form.digits[static_cast<std::size_t>(i)];
+    } else {
+      form.digits.front() = '1';
+      ++form.pointPosition;
+    }
+  }
   return form;
 }
 
@@ -109,12 +125,22 @@ std::string numberText(double x) {
   if (magnitude < kWholeLimit && magnitude == std::floor(magnitude))
     return sign + std::to_string(static_cast<long>(magnitude));
 
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*g", kSignificantDigits, static_cast<double>(magnitude));
-  std::string digits = buffer;
-  if (digits.starts_with("0.")) digits.erase(0, 1);
-  if (const auto e = digits.find('e'); e != std::string::npos) digits[e] = 'E';
-  return sign + digits;
+  if (!std::isfinite(magnitude)) return sign + (std::isnan(magnitude) ? "nan" : "inf");
+
+  const DecimalForm form = sevenDigits(magnitude);
+  std::string digits = form.digits;
+  digits.erase(digits.find_last_not_of('0') + 1);
+  const int point = form.pointPosition;
+  const auto length = static_cast<int>(digits.size());
+  const int exponent = point - 1;
+  if (exponent < -4 || exponent >= kSignificantDigits) {
+    char power[16];
+    std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return sign + digits.substr(0, 1) + (length > 1 ? "." + digits.substr(1) : "") + power;
+  }
+  if (point <= 0) return sign + "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  if (point >= length) return sign + digits + std::string(static_cast<std::size_t>(point - length), '0');
+  return sign + digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
 }
 
 std::string usingText(std::string_view format, double number) {

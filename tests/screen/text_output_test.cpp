@@ -261,6 +261,25 @@ TEST(NumberForms, NumberTextHasASignAndUpToSevenDigits) {
   }
 }
 
+// Floats whose exact value has an eighth significant digit of 5 and nothing after it: the dropped 5 rounds the
+// seventh digit up, whether that digit is even or odd.
+TEST(NumberForms, ADroppedFiveRoundsTheSeventhDigitUp) {
+  struct Case {
+    float value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1000000.5f, " 1000001"}, {1000001.5f, " 1000002"}, {-4000000.5f, "-4000001"},
+      {100000.25f, " 100000.3"}, {100000.75f, " 100000.8"}, {8388607.5f, " 8388608"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(numberText(c.value), c.text);
+  }
+  EXPECT_EQ(usingText("########", 1000000.5f), " 1000001");
+  EXPECT_EQ(usingText("#######.#", 100000.25f), " 100000.3");
+}
+
 TEST_F(Printing, LocateKeepsOmittedArgumentsAndRefusesBadOnes) {
   locate(m, 7, 9);
   locate(m, 3);
