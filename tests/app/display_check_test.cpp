@@ -22,12 +22,13 @@ HeadlessMachine onDisplay(StartupDisplay display) {
 
 TEST(CheckDisplay, ColourDisplayPassesWithoutOutput) {
   auto hm = onDisplay(StartupDisplay::Colour);
-  const auto before = hm.machine.display.version();
+  screen::printText(hm.machine, "BEFORE");
+  const auto before = testing::screenRows(hm.machine);
   EXPECT_TRUE(checkDisplay(hm.machine));
-  EXPECT_EQ(screenRow(hm.machine, 14), "");
+  EXPECT_EQ(testing::screenRows(hm.machine), before);
+  EXPECT_EQ(hm.machine.text.column, 7);
   EXPECT_EQ(hm.platform.equipmentByte(), 0x20);
   EXPECT_FALSE(hm.machine.text.keyLineVisible);
-  (void)before;
 }
 
 TEST(CheckDisplay, MonochromeWithAColourDisplaySwitchesOver) {

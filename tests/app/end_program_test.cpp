@@ -1,0 +1,72 @@
+// The end of every run: files finished, the display switch undone and the start-up text mode back.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/display_check.hpp"
+#include "scores/failing_file_system.hpp"
+#include "scores/scratch_directory.hpp"
+#include "support/headless_machine.hpp"
+#include "support/screen_text.hpp"
+
+namespace leaper::app {
+namespace {
+
+using testing::HeadlessMachine;
+
+screen::RunEnd endOf(screen::Machine& m, screen::RunEnd how) {
+  try {
+    m.endProgram(how);
+  } catch (const screen::ProgramEnd& end) {
+    return end.how;
+  }
+}
+
+TEST(EndProgram, UndoesTheDisplaySwitchAndReturnsToAnEmptyTextScreen) {
+  platform::HeadlessOptions options;
+  options.display = platform::StartupDisplay::Mono;
+  HeadlessMachine hm(options);
+  screen::Machine& m = hm.machine;
+  const std::uint8_t atStart = hm.platform.equipmentByte();
+  ASSERT_TRUE(checkDisplay(m));
+  ASSERT_NE(hm.platform.equipmentByte(), atStart);
+  screen::setScreenMode(m, screen::ScreenMode::Graphics);
+  screen::setKeyLine(m, true);
+  screen::printText(m, "SCORE", screen::LineEnding::LineEnd);
+
+  EXPECT_EQ(endOf(m, screen::RunEnd::OwnExit), screen::RunEnd::OwnExit);
+  EXPECT_EQ(hm.platform.equipmentByte(), atStart);
+  EXPECT_FALSE(m.text.keyLineVisible);
+  EXPECT_EQ(m.display.state().mode, screen::ScreenMode::Text);
+  EXPECT_EQ(m.display.state().textWidth, 80);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(testing::screenRow(m, row), "") << row;
+}
+
+class EndProgramFiles : public testing::ScratchDirectory {
+ protected:
+  HeadlessMachine hm;
+  screen::Machine& m = hm.machine;
+};
+
+TEST_F(EndProgramFiles, AFileOpenForWritingGetsItsEndByteAndLastBlock) {
+  screen::openFile(m, 1, "leaper.SCO", screen::FileMode::Output);
+  screen::writeNumberLine(m, 1, 250);
+  EXPECT_EQ(endOf(m, screen::RunEnd::OwnExit), screen::RunEnd::OwnExit);
+  const std::string bytes = testing::fileBytes("leaper.SCO");
+  ASSERT_EQ(bytes.size(), screen::kFileBlockSize);
+  EXPECT_EQ(bytes.substr(0, 8), std::string(" 250 \r\n\x1a"));
+}
+
+TEST_F(EndProgramFiles, AFileThatCannotBeFinishedEndsTheRunAsAFailure) {
+  testing::FailingFileSystem failing(testing::FailingFileSystem::Call::Write, ENOSPC);
+  m.files.useFileSystem(failing);
+  screen::openFile(m, 1, "leaper.SCO", screen::FileMode::Output);
+  screen::writeNumberLine(m, 1, 250);
+  EXPECT_EQ(endOf(m, screen::RunEnd::OwnExit), screen::RunEnd::Fatal);
+  // The rest of the end is done all the same.
+  EXPECT_EQ(m.display.state().mode, screen::ScreenMode::Text);
+}
+
+}  // namespace
+}  // namespace leaper::app
