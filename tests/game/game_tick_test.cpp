@@ -130,6 +130,8 @@ TEST_F(Tick, DriftPastTheEdgeLosesTheFrogBeforeTheLanesMove) {
     if (c.lost) {
       EXPECT_EQ(f().g.lives, 4);
       EXPECT_EQ(f().g.frogRow, 12);
+      // The flashing ran where the frog was drawn, before the drift, so it ends with no frog left in the row.
+      EXPECT_EQ(frogPixelsInRow(c.row), 0);
     } else {
       EXPECT_EQ(f().g.lives, 5);
       EXPECT_EQ(f().g.frogRow, c.row);
