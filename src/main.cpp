@@ -84,15 +84,19 @@ int main(int argc, char** argv) {
       ->type_name("colour|mono|mono-only")
       ->check(CLI::IsMember({"colour", "mono", "mono-only"}).description(""));
   cli.add_flag("--headless", headless, "No window and no sound device, virtual time; needs --script");
-  cli.add_option("--script", scriptPath, "Keystrokes and other events at given milliseconds")->type_name("FILE");
+  auto* scriptOption = cli.add_option("--script", scriptPath, "Keystrokes and other events at given milliseconds")->type_name("FILE");
   auto* clockOption = cli.add_option_function<std::string>(
                              "--clock", [](const std::string&) {},
                              "Headless only: the time of day at virtual time 0 (default 00:00:00.00)")
                           ->type_name("HH:MM:SS[.hh]")
                           ->check(clockFormat);
-  cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file (48 kHz, mono, 16 bit)")->type_name("FILE");
+  auto* wavOption = cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file (48 kHz, mono, 16 bit)")->type_name("FILE");
   try {
     cli.parse(argc, argv);
+    // An empty FILE would otherwise read as no option at all: no script, or no sound file at the end.
+    for (const auto* option : {scriptOption, wavOption})
+      if (option->count() > 0 && option->as<std::string>().empty())
+        throw CLI::ValidationError(option->get_name(), "needs a file name");
     if (headless && scriptPath.empty()) throw CLI::ValidationError("--headless", "needs --script FILE");
     if (clockOption->count() > 0 && !headless) throw CLI::ValidationError("--clock", "is for headless runs only");
   } catch (const CLI::CallForHelp& e) {

@@ -105,11 +105,57 @@ TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {
       {"--clock 10:00:00", "--clock"},
       {"--headless --script missing.txt", "missing.txt"},
       {"--headless --script s.txt extra", "extra"},
+      {"--headless --script ''", "script"},
+      {"--headless --script s.txt --wav ''", "--wav"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     const Outcome r = run(c.arguments);
     EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  }
+}
+
+// Without --headless a bad command line must be refused before the window opens. The video driver named here
+// does not exist, so a run that got as far as opening the window would end with status 1 instead, and no test
+// can ever open a real one.
+TEST_F(HeadlessRun, ABadWindowCommandLineIsRefusedBeforeTheWindowOpens) {
+  struct VideoDriverGuard {
+    std::string saved;
+    bool had = false;
+    VideoDriverGuard() {
+      if (const char* old = std::getenv("SDL_VIDEODRIVER")) {
+        saved = old;
+        had = true;
+      }
+      setenv("SDL_VIDEODRIVER", "no_such_video_driver", 1);
+    }
+    ~VideoDriverGuard() {
+      if (had)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+      else
+        unsetenv("SDL_VIDEODRIVER");
+    }
+  } guard;
+  writeScript("0 Jump\n", "bad.txt");
+  struct Case {
+    const char* arguments;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"--scale 0", "--scale"},
+      {"--volume 101", "--volume"},
+      {"--display purple", "--display"},
+      {"--script missing.txt", "missing.txt"},
+      {"--script bad.txt", "bad.txt:1:"},
+      {"--script ''", "script"},
+      {"--wav ''", "--wav"},
+      {"--mute extra", "extra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
   }
 }
