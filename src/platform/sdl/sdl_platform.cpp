@@ -148,8 +148,11 @@ struct SdlPlatform::Impl {
     while (!gameFinished.load()) {
       const Nanos now = elapsed();
       Nanos wake = now + (joystick.present() ? kJoystickPeriod : kSignalCheck);
-      if (next < script.size() && !cutRequested.load()) wake = std::min<Nanos>(wake, script[next].at);
-      if (needsPresent()) wake = std::min(wake, nextPresent);
+      // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
+      // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
+      if (next < script.size() && !cutRequested.load() && !ended.load())
+        wake = std::min<Nanos>(wake, script[next].at);
+      if (!hidden && needsPresent()) wake = std::min(wake, nextPresent);
       const int timeout = millisecondsUntil(now, wake);
       SDL_Event event;
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
