@@ -380,7 +380,12 @@ void SdlPlatform::waitUntil(Nanos deadline) {
 void SdlPlatform::waitForKey() {
   Impl& p = *impl_;
   p.announceScreen();
-  if (p.waitsAreOver() || !p.devices) return;
+  if (p.ended.load() || !p.devices) return;
+  // A key read after the run was cut does not return empty: it is cut again, so that no read loop can spin.
+  if (p.cutSeen) {
+    std::lock_guard lock(p.endMutex);
+    throw RunCut{p.cutHow, p.cutReason};
+  }
   p.throwIfCut();
   p.devices->keys.waitNonEmpty(p.cutRequested);
   p.throwIfCut();
