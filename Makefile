@@ -5,7 +5,7 @@ PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libcli11-dev libgte
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench build deps clean
+.PHONY: run test bench fuzz build deps clean
 
 run: build
 	./$(BUILD)/leaper
@@ -17,6 +17,17 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/*_bench; do echo "== $$b"; $$b; done
+
+# Each fuzz target for FUZZ_SECONDS on a scratch copy of its seed corpus (needs clang and its runtime).
+FUZZ_SECONDS := 60
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: sudo apt-get install clang libclang-rt-14-dev"; exit 1; }
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLEAPER_BUILD_FUZZ=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	@for t in script score_file strings; do \
+	  corpus=$$(mktemp -d); cp fuzz/corpus/$$t/* $$corpus/; \
+	  echo "== $$t"; build-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; rm -rf $$corpus; \
+	done
 
 build: deps
 	cmake -S . -B $(BUILD)
@@ -33,4 +44,4 @@ deps:
 	fi
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-tsan
+	rm -rf $(BUILD) build-bench build-asan build-tsan build-fuzz

@@ -104,8 +104,8 @@ ErrorCode errorForErrno(int err, FileCall call) {
   return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
 }
 
-void raiseFileError(int err, FileCall call, std::source_location where) {
-  throw RunError(errorForErrno(err, call), where);
+void raiseFileError(int err, FileCall call, int line) {
+  throw RunError(errorForErrno(err, call), line);
 }
 
 FileTable::FileTable() = default;

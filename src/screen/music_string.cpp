@@ -33,8 +33,8 @@ constexpr std::int64_t kLengthConstant = 139776;
 // Beyond this a length is capped anyway; it keeps many dots from overflowing.
 constexpr std::int64_t kLengthLimit = 1 << 30;
 
-[[noreturn]] void refuse(std::source_location where = std::source_location::current()) {
-  throw RunError(ErrorCode::IllegalFunctionCall, where);
+[[noreturn]] void refuse(int line = __builtin_LINE()) {
+  throw RunError(ErrorCode::IllegalFunctionCall, line);
 }
 
 // Characters as every command string reads them: spaces and semicolons skipped, lower case as upper case.

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -21,7 +20,7 @@ enum class FileCall { OpenInput, Create, Read, Write, Finish };
 // The run error for an errno value returned by a file call.
 ErrorCode errorForErrno(int err, FileCall call);
 [[noreturn]] void raiseFileError(int err, FileCall call,
-                                 std::source_location where = std::source_location::current());
+                                 int line = __builtin_LINE());
 
 struct OpenFile {
   FileMode mode = FileMode::Input;

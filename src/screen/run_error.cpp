@@ -25,8 +25,8 @@ constexpr std::array<std::pair<ErrorCode, std::string_view>, 14> kMessages{{
     {ErrorCode::DiskMediaError, "Disk Media Error"},
 }};
 
-int checkedWhole(double whole, std::source_location where) {
-  if (!(whole >= -32768.0 && whole <= 32767.0)) throw RunError(ErrorCode::Overflow, where);
+int checkedWhole(double whole, int line) {
+  if (!(whole >= -32768.0 && whole <= 32767.0)) throw RunError(ErrorCode::Overflow, line);
   return static_cast<int>(whole);
 }
 
@@ -38,14 +38,14 @@ std::string_view errorMessage(ErrorCode code) {
   return "Unprintable error";
 }
 
-RunError::RunError(ErrorCode code, std::source_location where)
-    : std::runtime_error(std::string(errorMessage(code))), code_(code), line_(static_cast<int>(where.line())) {}
+RunError::RunError(ErrorCode code, int line)
+    : std::runtime_error(std::string(errorMessage(code))), code_(code), line_(line) {}
 
-int roundToInteger(double x, std::source_location where) {
+int roundToInteger(double x, int line) {
   // std::round rounds halves away from zero.
-  return checkedWhole(std::round(x), where);
+  return checkedWhole(std::round(x), line);
 }
 
-int floorOf(double x, std::source_location where) { return checkedWhole(std::floor(x), where); }
+int floorOf(double x, int line) { return checkedWhole(std::floor(x), line); }
 
 }  // namespace leaper::screen

@@ -1,7 +1,6 @@
 // Run errors of the services, the way a run ends, and the two rules that turn the game's reals into whole numbers.
 #pragma once
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,10 +29,10 @@ enum class ErrorCode : int {
 std::string_view errorMessage(ErrorCode code);
 
 // A failure reported by a service. The line is the source line that raised it: it identifies the place of the
-// failure in the fatal report.
+// failure in the fatal report. (The compilers' line builtin serves where std::source_location is not available.)
 class RunError : public std::runtime_error {
  public:
-  explicit RunError(ErrorCode code, std::source_location where = std::source_location::current());
+  explicit RunError(ErrorCode code, int line = __builtin_LINE());
   ErrorCode code() const { return code_; }
   std::string_view message() const { return errorMessage(code_); }
   int line() const { return line_; }
@@ -64,9 +63,9 @@ struct RunCut {
 };
 
 // The nearest whole number, halves away from zero; outside -32768 ... 32767 it raises Overflow.
-int roundToInteger(double x, std::source_location where = std::source_location::current());
+int roundToInteger(double x, int line = __builtin_LINE());
 
 // The largest whole number not above x.
-int floorOf(double x, std::source_location where = std::source_location::current());
+int floorOf(double x, int line = __builtin_LINE());
 
 }  // namespace leaper::screen

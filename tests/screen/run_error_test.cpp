@@ -14,10 +14,10 @@ struct WholeCase {
   std::optional<int> result;  // nullopt: Overflow
 };
 
-void expectWhole(int (*rule)(double, std::source_location), const WholeCase& c) {
+void expectWhole(int (*rule)(double, int), const WholeCase& c) {
   SCOPED_TRACE(c.x);
   try {
-    const int got = rule(c.x, std::source_location::current());
+    const int got = rule(c.x, __LINE__);
     ASSERT_TRUE(c.result.has_value()) << "no Overflow, got " << got;
     EXPECT_EQ(got, *c.result);
   } catch (const RunError& e) {

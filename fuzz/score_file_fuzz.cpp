@@ -1,0 +1,46 @@
+// Fuzzes the score-file reader: any file either loads into the ten entries or ends the run with a run error;
+// the file itself is never changed by loading. The file name is the game's fixed one in the current folder, so the
+// target works in a scratch folder of its own: give libFuzzer absolute corpus paths.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/headless/headless_platform.hpp"
+#include "scores/high_scores.hpp"
+#include "screen/machine.hpp"
+
+namespace {
+
+std::string readAll(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool inScratch = [] {
+    char pattern[] = "/tmp/leaper-fuzz-XXXXXX";
+    return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
+  }();
+  if (!inScratch) std::abort();
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::ofstream(leaper::scores::kHighScoreFileName, std::ios::binary | std::ios::trunc) << bytes;
+
+  leaper::platform::HeadlessPlatform platform;
+  leaper::screen::Machine machine(platform);
+  leaper::scores::HighScoreTable table;
+  try {
+    leaper::scores::loadHighScores(machine, table);
+  } catch (const leaper::screen::RunError&) {
+  }
+  leaper::screen::closeAllFiles(machine);
+  if (readAll(leaper::scores::kHighScoreFileName) != bytes) __builtin_trap();
+  return 0;
+}
