@@ -13,9 +13,9 @@
 
 #include "game/game_state.hpp"
 #include "game/playfield.hpp"
-#include "platform/dumps.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "screen/machine.hpp"
+#include "support/screen_text.hpp"
 
 namespace leaper::game::testing {
 
@@ -157,10 +157,7 @@ struct GameFixture {
   const screen::VideoMemory& vram() const { return m.display.state().vram; }
   int pixel(int x, int y) const { return screen::pixelAt(vram(), x, y); }
   // Text row r (1-25) of the graphics screen, read back as characters.
-  std::string textRow(int r) const {
-    const std::string all = platform::screenText(m.display.state());
-    return all.substr(static_cast<std::size_t>(41 * (r - 1)), 40);
-  }
+  std::string textRow(int r) const { return leaper::testing::rowText(m.display.state(), r); }
   platform::Nanos clock() const { return headless.clock(); }
   // Lets every tone end, so that the next one starts at once.
   void idle() { headless.waitUntil(headless.clock() + 10s); }

@@ -5,12 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "screen/cell_reading.hpp"
 #include "screen/expect_run_error.hpp"
+#include "screen/font.hpp"
 #include "screen/graphics.hpp"
 #include "screen/machine.hpp"
 #include "screen/text_output.hpp"
 #include "support/headless_machine.hpp"
+#include "support/screen_text.hpp"
 
 namespace leaper::screen {
 namespace {

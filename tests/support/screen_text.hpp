@@ -1,4 +1,5 @@
-// Reading the screen back as text rows, for tests that check what a player would read.
+// Reading the screen back as text rows, for tests that check what a player would read. Every reader goes through
+// the text dump's own reading of the screen (cells by glyph on the graphics screen, '?' where none matches).
 #pragma once
 
 #include <sstream>
@@ -11,18 +12,29 @@
 namespace leaper::testing {
 
 // The 25 rows of the screen as the text dump reads them, without their line ends; row r is rows[r - 1].
-inline std::vector<std::string> screenRows(const screen::Machine& m) {
+inline std::vector<std::string> screenRows(const screen::Frame& f) {
   std::vector<std::string> rows;
-  std::istringstream in(platform::screenText(m.display.state()));
+  std::istringstream in(platform::screenText(f));
   for (std::string line; std::getline(in, line);) rows.push_back(line);
   return rows;
+}
+inline std::vector<std::string> screenRows(const screen::Machine& m) { return screenRows(m.display.state()); }
+
+// Row r (1-25) whole: 40 characters on the graphics screen, 80 in text mode.
+inline std::string rowText(const screen::Frame& f, int row) {
+  auto rows = screenRows(f);
+  if (row < 1 || row > static_cast<int>(rows.size())) return "<no row>";
+  return rows[static_cast<std::size_t>(row - 1)];
+}
+
+// `count` cells of a row from `column` (both from 1).
+inline std::string cellText(const screen::Frame& f, int row, int column, int count) {
+  return rowText(f, row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
 }
 
 // A row with its trailing spaces removed.
 inline std::string screenRow(const screen::Machine& m, int row) {
-  auto rows = screenRows(m);
-  if (row < 1 || row > static_cast<int>(rows.size())) return "<no row>";
-  auto text = rows[static_cast<std::size_t>(row - 1)];
+  auto text = rowText(m.display.state(), row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
