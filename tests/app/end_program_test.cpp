@@ -6,7 +6,7 @@
 
 #include "app/display_check.hpp"
 #include "scores/failing_file_system.hpp"
-#include "scores/scratch_directory.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "scores/failing_file_system.hpp"
 #include "scores/high_scores.hpp"
-#include "scores/scratch_directory.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::scores {

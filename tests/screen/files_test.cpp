@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "scores/failing_file_system.hpp"
-#include "scores/scratch_directory.hpp"
+#include "support/scratch_directory.hpp"
 #include "screen/open_file.hpp"
 #include "support/headless_machine.hpp"
 

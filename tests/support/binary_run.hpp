@@ -6,16 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-namespace leaper::testing {
+#include "support/scratch_directory.hpp"
 
-inline std::string fileContents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace leaper::testing {
 
 struct RunOutcome {
   int status = -1;
@@ -34,10 +29,8 @@ class BinaryRun : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  void writeFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string contents(const std::string& name) const { return fileContents(dir_ / name); }
+  void writeFile(const std::string& name, const std::string& bytes) const { putFileBytes(dir_ / name, bytes); }
+  std::string contents(const std::string& name) const { return fileBytes(dir_ / name); }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
   // Runs the binary in the folder with the given arguments (each a simple word: no shell quoting needed).

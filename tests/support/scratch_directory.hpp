@@ -29,10 +29,10 @@ inline std::string scoreFixture(const std::string& name) {
   return fileBytes(std::filesystem::path(LEAPER_FIXTURES) / "scores" / name);
 }
 
-// The names in the working directory, sorted.
-inline std::vector<std::string> directoryNames() {
+// The names in a directory (the working one by default), sorted.
+inline std::vector<std::string> directoryNames(const std::filesystem::path& directory = ".") {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(directory)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
