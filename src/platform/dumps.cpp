@@ -77,6 +77,15 @@ void writeTextDump(const screen::Frame& frame, const std::string& path) {
   writeFile(path, text.data(), text.size());
 }
 
+void writeDump(const ScriptEvent& event, const screen::Frame& frame) {
+  switch (event.kind) {
+    case ScriptEvent::Kind::Vram: return writeVramDump(frame, event.path);
+    case ScriptEvent::Kind::Png: return writePngDump(frame, event.path);
+    case ScriptEvent::Kind::Text: return writeTextDump(frame, event.path);
+    default: return;
+  }
+}
+
 void writePngDump(const screen::Frame& frame, const std::string& path) {
   std::vector<std::uint8_t> rgb;
   rgb.reserve(3 * screen::kScreenWidth * screen::kScreenHeight);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/script.hpp"
 #include "screen/video_memory.hpp"
 
 namespace leaper::platform {
@@ -17,6 +18,9 @@ class DumpError : public std::runtime_error {
 void writeVramDump(const screen::Frame& frame, const std::string& path);
 void writePngDump(const screen::Frame& frame, const std::string& path);
 void writeTextDump(const screen::Frame& frame, const std::string& path);
+
+// The dump a script's `vram`, `png` or `text` event asks for (other events write nothing).
+void writeDump(const ScriptEvent& event, const screen::Frame& frame);
 
 // The screen read back as 25 lines of LF-ended text (40 or 80 characters each).
 std::string screenText(const screen::Frame& frame);

@@ -87,10 +87,7 @@ void HeadlessPlatform::deliver(const ScriptEvent& event) {
     case ScriptEvent::Kind::Text: {
       if (!devices_) break;
       try {
-        const auto& frame = devices_->display.state();
-        if (event.kind == ScriptEvent::Kind::Vram) writeVramDump(frame, event.path);
-        if (event.kind == ScriptEvent::Kind::Png) writePngDump(frame, event.path);
-        if (event.kind == ScriptEvent::Kind::Text) writeTextDump(frame, event.path);
+        writeDump(event, devices_->display.state());
       } catch (const DumpError& e) {
         cut(RunEnd::BadInput, e.what());
       }

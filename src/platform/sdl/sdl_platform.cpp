@@ -267,9 +267,7 @@ struct SdlPlatform::Impl {
     screen::Frame shot;
     devices->display.copyTo(shot);
     try {
-      if (event.kind == ScriptEvent::Kind::Vram) writeVramDump(shot, event.path);
-      if (event.kind == ScriptEvent::Kind::Png) writePngDump(shot, event.path);
-      if (event.kind == ScriptEvent::Kind::Text) writeTextDump(shot, event.path);
+      writeDump(event, shot);
     } catch (const DumpError& e) {
       std::fprintf(stderr, "leaper: %s\n", e.what());
       cut(RunEnd::BadInput, e.what());
