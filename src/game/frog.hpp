@@ -3,21 +3,15 @@
 #pragma once
 
 #include "game/game_state.hpp"
+#include "game/playfield.hpp"
 
 namespace leaper::game {
-
-// Rows of the playfield, counted like frogRow.
-inline constexpr int kHomeRow = 0;
-inline constexpr int kMedianRow = 6;
-inline constexpr int kStartRow = 12;
 
 // Control codes that move the frog.
 inline constexpr int kHopUp = 56;
 inline constexpr int kHopDown = 50;
 inline constexpr int kHopLeft = 52;
 inline constexpr int kHopRight = 54;
-
-constexpr int spotTop(int row) { return 12 * row + 23; }
 
 // How many of the spot's eleven pixel rows have something drawn under the frog's left 8 and right 6 columns.
 struct Support {

@@ -20,8 +20,6 @@ constexpr int kRiverFirstRow = 1;
 constexpr int kRiverLastRow = 5;
 constexpr int kRoadFirstRow = 7;
 constexpr int kRoadLastRow = 11;
-// The scan line where an object of row r starts (its first scan line 12r + 22 stays empty).
-constexpr int objectTop(int row) { return 12 * row + 23; }
 constexpr bool isLogRow(int row) { return row == 1 || row == 3 || row == 4; }
 
 constexpr std::array<float, 4> kTurtleOffsets{6.0F, 22.0F, 38.0F, 54.0F};
@@ -65,7 +63,7 @@ void drawTurtles(screen::Machine& m, int level, float y) {
 
 // One road row: a random start, then level + 1 cars of random colours, each drawn where the last one left the pen.
 void drawCars(screen::Machine& m, const GameState& g, int row) {
-  const float y = static_cast<float>(objectTop(row));
+  const float y = static_cast<float>(spotTop(row));
   const float u = screen::randomNumber(m, 1.0F);
   const float x0 = static_cast<float>(screen::floorOf(u * (200.0F - 24.0F * static_cast<float>(g.level)))) + 20.0F;
   plot(m, x0, y);
@@ -117,7 +115,7 @@ void clearLanes(screen::Machine& m) {
 void setUpLanes(screen::Machine& m, GameState& g) {
   g.homesFilled = 0;
   for (int row = kRiverFirstRow; row <= kRiverLastRow; ++row) {
-    const float y = static_cast<float>(objectTop(row));
+    const float y = static_cast<float>(spotTop(row));
     if (isLogRow(row))
       drawLogs(m, g.level, y);
     else

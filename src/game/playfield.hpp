@@ -8,6 +8,15 @@
 
 namespace leaper::game {
 
+// Rows of the playfield, counted like frogRow.
+inline constexpr int kHomeRow = 0;
+inline constexpr int kMedianRow = 6;
+inline constexpr int kStartRow = 12;
+
+// The top scan line of the frog's spot, and of every object, in a row (the row's first scan line, 12r + 22, stays
+// empty).
+constexpr int spotTop(int row) { return 12 * row + 23; }
+
 inline constexpr std::string_view frogShape =
     "C1RFL3BL3L0BL2R0BR11R0BR2DL2BL2L5BL2L2FBR3R5BR3GL0BL2L5BL2FR7GL5R5BFBRL0BL2L5BL2DR9DBL3L3BL3DL2BR11R2";
 inline constexpr std::string_view turtleShape = "C3F3DFD2GDGL2H2UE2G3HBD2D0GBU2LHU2E4RE";
