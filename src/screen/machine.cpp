@@ -5,6 +5,14 @@
 #include <string>
 
 namespace leaper::screen {
+namespace {
+
+// "<message> in line <n>": the report of a run error, on the screen and on the terminal alike.
+std::string reportOf(const RunError& error) {
+  return std::string(error.message()) + " in line " + std::to_string(error.line());
+}
+
+}  // namespace
 
 Machine::Machine(platform::Platform& p) : platform(p) {
   platform.connect(platform::Devices{display, keys, sound.timeline});
@@ -17,7 +25,7 @@ void Machine::endProgram(RunEnd how) {
     closeAllFiles(*this);
   } catch (const RunError& error) {
     // A file that cannot be finished: the report goes to the terminal; the run ends all the same.
-    std::fprintf(stderr, "%s in line %d\n", std::string(error.message()).c_str(), error.line());
+    std::fprintf(stderr, "%s\n", reportOf(error).c_str());
     if (how == RunEnd::OwnExit) how = RunEnd::Fatal;
   }
   stopSound(*this);
@@ -29,7 +37,7 @@ void Machine::endProgram(RunEnd how) {
 }
 
 void Machine::reportFatal(const RunError& error) {
-  const std::string report = std::string(error.message()) + " in line " + std::to_string(error.line());
+  const std::string report = reportOf(error);
   try {
     printLineEnd(*this);
     printText(*this, report, LineEnding::LineEnd);
