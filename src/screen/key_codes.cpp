@@ -1,4 +1,4 @@
-// The PC's key codes: what each non-character key delivers, and the names the scripts use for the keys.
+// The names the scripts use for the keys.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -8,56 +8,29 @@
 namespace leaper::screen {
 namespace {
 
-struct KeyCode {
+struct KeyName {
   Key key;
   std::string_view name;
-  Keystroke stroke;
 };
 
-constexpr Keystroke extended(std::uint8_t scan) { return Keystroke{0, scan}; }
-constexpr Keystroke character(std::uint8_t c) { return Keystroke{c, 0}; }
-
-constexpr std::array<KeyCode, 27> kKeyCodes{{
-    {Key::Up, "Up", extended(72)},
-    {Key::Down, "Down", extended(80)},
-    {Key::Left, "Left", extended(75)},
-    {Key::Right, "Right", extended(77)},
-    {Key::Esc, "Esc", character(27)},
-    {Key::Enter, "Enter", character(13)},
-    {Key::Backspace, "Backspace", character(8)},
-    {Key::Tab, "Tab", character(9)},
-    {Key::Del, "Del", extended(83)},
-    {Key::Ins, "Ins", extended(82)},
-    {Key::Home, "Home", extended(71)},
-    {Key::End, "End", extended(79)},
-    {Key::CtrlEnd, "Ctrl-End", extended(117)},
-    {Key::CtrlHome, "Ctrl-Home", extended(119)},
-    {Key::CtrlLeft, "Ctrl-Left", extended(115)},
-    {Key::CtrlRight, "Ctrl-Right", extended(116)},
-    {Key::CtrlBreak, "Ctrl-Break", character(3)},
-    {Key::F1, "F1", extended(59)},
-    {Key::F2, "F2", extended(60)},
-    {Key::F3, "F3", extended(61)},
-    {Key::F4, "F4", extended(62)},
-    {Key::F5, "F5", extended(63)},
-    {Key::F6, "F6", extended(64)},
-    {Key::F7, "F7", extended(65)},
-    {Key::F8, "F8", extended(66)},
-    {Key::F9, "F9", extended(67)},
-    {Key::F10, "F10", extended(68)},
+constexpr std::array<KeyName, 27> kKeyNames{{
+    {Key::Up, "Up"},           {Key::Down, "Down"},         {Key::Left, "Left"},
+    {Key::Right, "Right"},     {Key::Esc, "Esc"},           {Key::Enter, "Enter"},
+    {Key::Backspace, "Backspace"}, {Key::Tab, "Tab"},       {Key::Del, "Del"},
+    {Key::Ins, "Ins"},         {Key::Home, "Home"},         {Key::End, "End"},
+    {Key::CtrlEnd, "Ctrl-End"}, {Key::CtrlHome, "Ctrl-Home"}, {Key::CtrlLeft, "Ctrl-Left"},
+    {Key::CtrlRight, "Ctrl-Right"}, {Key::CtrlBreak, "Ctrl-Break"}, {Key::F1, "F1"},
+    {Key::F2, "F2"},           {Key::F3, "F3"},             {Key::F4, "F4"},
+    {Key::F5, "F5"},           {Key::F6, "F6"},             {Key::F7, "F7"},
+    {Key::F8, "F8"},           {Key::F9, "F9"},             {Key::F10, "F10"},
 }};
 
-// The table is indexed by the enumeration: each entry must stand at its key's place.
-constexpr bool tableInKeyOrder() {
-  for (std::size_t i = 0; i < kKeyCodes.size(); ++i)
-    if (static_cast<std::size_t>(kKeyCodes[i].key) != i) return false;
-  return true;
-}
-static_assert(tableInKeyOrder());
+// Every key has a name, and the keystroke table has an entry for every key.
+static_assert(kKeyNames.size() == kKeystrokes.size());
+static_assert(static_cast<std::size_t>(Key::F10) + 1 == kKeystrokes.size());
+static_assert(keystrokeOf(Key::Up) == Keystroke{0, 72} && keystrokeOf(Key::F10) == Keystroke{0, 68});
 
 }  // namespace
-
-Keystroke keystrokeOf(Key key) { return kKeyCodes[static_cast<std::size_t>(key)].stroke; }
 
 std::optional<int> functionKeyNumber(Key key) {
   if (key < Key::F1 || key > Key::F10) return std::nullopt;
@@ -66,8 +39,8 @@ std::optional<int> functionKeyNumber(Key key) {
 
 std::optional<Key> keyFromName(std::string_view name) {
   const auto* found =
-      std::find_if(kKeyCodes.begin(), kKeyCodes.end(), [&](const KeyCode& k) { return k.name == name; });
-  if (found == kKeyCodes.end()) return std::nullopt;
+      std::find_if(kKeyNames.begin(), kKeyNames.end(), [&](const KeyName& k) { return k.name == name; });
+  if (found == kKeyNames.end()) return std::nullopt;
   return found->key;
 }
 

@@ -10,17 +10,17 @@ namespace leaper::screen {
 namespace {
 
 // Scan codes of the extended keys the editor understands; every other extended key is refused.
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanEnd = 79;
-constexpr std::uint8_t kScanIns = 82;
-constexpr std::uint8_t kScanDel = 83;
-constexpr std::uint8_t kScanCtrlEnd = 117;
+constexpr std::uint8_t kScanLeft = keystrokeOf(Key::Left).scan;
+constexpr std::uint8_t kScanRight = keystrokeOf(Key::Right).scan;
+constexpr std::uint8_t kScanEnd = keystrokeOf(Key::End).scan;
+constexpr std::uint8_t kScanIns = keystrokeOf(Key::Ins).scan;
+constexpr std::uint8_t kScanDel = keystrokeOf(Key::Del).scan;
+constexpr std::uint8_t kScanCtrlEnd = keystrokeOf(Key::CtrlEnd).scan;
 
-constexpr std::uint8_t kCtrlBreak = 3;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kCtrlBreak = keystrokeOf(Key::CtrlBreak).character;
+constexpr std::uint8_t kBackspace = keystrokeOf(Key::Backspace).character;
+constexpr std::uint8_t kEnter = keystrokeOf(Key::Enter).character;
+constexpr std::uint8_t kEsc = keystrokeOf(Key::Esc).character;
 
 // The last row of the scrolling text window.
 constexpr int kLastScrollRow = 24;
