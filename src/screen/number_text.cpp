@@ -136,7 +136,14 @@ std::string numberText(double x) {
   if (exponent < -4 || exponent >= kSignificantDigits) {
     char power[16];
     std::snprintf(power, sizeof power, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return sign + digits.substr(0, 1) + (length > 1 ? "." + digits.substr(1) : "") + power;
+    // Built by appending: GCC 12's overlap check misreads `"." + digits` here and fails the optimised build.
+    std::string text = sign;
+    text += digits.front();
+    if (length > 1) {
+      text += '.';
+      text.append(digits, 1);
+    }
+    return text + power;
   }
   if (point <= 0) return sign + "." + std::string(static_cast<std::size_t>(-point), '0') + digits;
   if (point >= length) return sign + digits + std::string(static_cast<std::size_t>(point - length), '0');
