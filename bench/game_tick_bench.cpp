@@ -10,8 +10,9 @@
 #include "game/game_loop.hpp"
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "screen/graphics.hpp"
+#include "platform/posix_file_system.hpp"
 #include "screen/machine.hpp"
+#include "screen/video/graphics.hpp"
 
 namespace {
 
@@ -22,22 +23,20 @@ using leaper::game::TickEntry;
 
 // A platform whose waits only move a clock: no scripted events, no signal checks, nothing to deliver. What a tick
 // costs on it is the tick's own work.
-class FreePlatform final : public leaper::platform::Platform {
+class FreePlatform final : public leaper::screen::Host {
  public:
-  void connect(const leaper::platform::Devices&) override {}
-  leaper::platform::Nanos now() override { return clock_; }
-  void waitUntil(leaper::platform::Nanos deadline) override { clock_ = std::max(clock_, deadline); }
+  explicit FreePlatform(leaper::screen::Devices&) {}
+  leaper::screen::Nanos now() override { return clock_; }
+  void waitUntil(leaper::screen::Nanos deadline) override { clock_ = std::max(clock_, deadline); }
   void waitForKey() override {}
   void poll() override {}
-  leaper::platform::TimeOfDay timeOfDay() override { return {}; }
-  leaper::platform::StickSample sampleStick() override { return {}; }
-  std::uint8_t equipmentByte() override { return 0x20; }
-  void setEquipmentByte(std::uint8_t) override {}
-  std::uint8_t colourStatusPort() override { return 0; }
-  void endRun() override {}
+  leaper::screen::TimeOfDay timeOfDay() override { return {}; }
+  leaper::screen::StickSample sampleStick() override { return {}; }
+  leaper::screen::StartupDisplay startupDisplay() override { return leaper::screen::StartupDisplay::Colour; }
+  void finish() override {}
 
  private:
-  leaper::platform::Nanos clock_{0};
+  leaper::screen::Nanos clock_{0};
 };
 
 template <class P>
@@ -50,8 +49,10 @@ struct Game {
     leaper::game::setUpGame(m, g);
     leaper::game::setUpLanes(m, g);
   }
-  P platform;
-  leaper::screen::Machine m{platform};
+  leaper::screen::Devices devices;
+  leaper::platform::PosixFileSystem fileSystem;
+  P platform{devices};
+  leaper::screen::Machine m{platform, devices, fileSystem};
   GameState g;
 };
 

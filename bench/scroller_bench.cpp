@@ -10,9 +10,10 @@
 
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "screen/draw_string.hpp"
-#include "screen/graphics.hpp"
+#include "platform/posix_file_system.hpp"
 #include "screen/machine.hpp"
+#include "screen/video/draw_string.hpp"
+#include "screen/video/graphics.hpp"
 #include "scroller/lane_scroller.hpp"
 
 namespace {
@@ -111,8 +112,10 @@ void BM_scrollLanesOverMemmoveLanes(benchmark::State& state) {
 BENCHMARK(BM_scrollLanesOverMemmoveLanes)->Iterations(200);
 
 void BM_drawStringFrog(benchmark::State& state) {
-  leaper::platform::HeadlessPlatform platform{leaper::platform::HeadlessOptions{}};
-  leaper::screen::Machine m{platform};
+  leaper::screen::Devices devices;
+  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::screen::Machine m{platform, devices, fileSystem};
   leaper::screen::setScreenMode(m, leaper::screen::ScreenMode::Graphics);
   for (auto _ : state) {
     m.graphics.pointX = 126;

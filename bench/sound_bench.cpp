@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.hpp"
+#include "platform/posix_file_system.hpp"
 #include "screen/machine.hpp"
-#include "screen/sound.hpp"
+#include "screen/sound/music_string.hpp"
+#include "screen/sound/tone_timeline.hpp"
 
 namespace {
 
@@ -34,8 +36,10 @@ void BM_RenderSecondOfOneTone(benchmark::State& state) {
 BENCHMARK(BM_RenderSecondOfOneTone)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderSecondOfFastHighNotes(benchmark::State& state) {
-  leaper::platform::HeadlessPlatform platform;
-  leaper::screen::Machine m(platform);
+  leaper::screen::Devices devices;
+  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::screen::Machine m{platform, devices, fileSystem};
   leaper::screen::playMusic(m, "MBT255L64O6");
   for (int i = 0; i < 8; ++i) leaper::screen::playMusic(m, "CDEFGAB");
   renderSecond(state, m.sound.timeline);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.hpp"
+#include "platform/posix_file_system.hpp"
 #include "scores/high_scores.hpp"
 #include "screen/machine.hpp"
 
@@ -33,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(leaper::scores::kHighScoreFileName, std::ios::binary | std::ios::trunc) << bytes;
 
-  leaper::platform::HeadlessPlatform platform;
-  leaper::screen::Machine machine(platform);
+  leaper::screen::Devices devices;
+  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::screen::Machine machine{platform, devices, fileSystem};
   leaper::scores::HighScoreTable table;
   try {
     leaper::scores::loadHighScores(machine, table);

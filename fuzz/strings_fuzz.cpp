@@ -5,13 +5,16 @@
 #include <string_view>
 
 #include "platform/headless/headless_platform.hpp"
+#include "platform/posix_file_system.hpp"
 #include "screen/machine.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 512) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  leaper::platform::HeadlessPlatform platform;
-  leaper::screen::Machine machine(platform);
+  leaper::screen::Devices devices;
+  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::screen::Machine machine{platform, devices, fileSystem};
   leaper::screen::setKeyLine(machine, false);
   leaper::screen::setScreenMode(machine, leaper::screen::ScreenMode::Graphics);
   try {

@@ -1,6 +1,4 @@
 // Leaper's entry point: the command line, the choice of platform, and the exit status.
-#include <signal.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -9,17 +7,21 @@
 
 #include "app/driver.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/posix_file_system.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/stop_signals.hpp"
+#include "screen/devices.hpp"
 #include "screen/machine.hpp"
+#include "screen/sound/wav_file.hpp"
 
 namespace {
 
+using leaper::screen::ExitStatus;
 using leaper::screen::ProgramEnd;
-using leaper::screen::RunEnd;
 
 // HH:MM:SS or HH:MM:SS.hh, each field two digits.
-std::optional<leaper::platform::TimeOfDay> parseClock(const std::string& text) {
+std::optional<leaper::screen::TimeOfDay> parseClock(const std::string& text) {
   if (text.size() != 8 && text.size() != 11) return std::nullopt;
   auto field = [&](std::size_t at) -> int {
     const char a = text[at], b = text[at + 1];
@@ -27,7 +29,7 @@ std::optional<leaper::platform::TimeOfDay> parseClock(const std::string& text) {
     return (a - '0') * 10 + (b - '0');
   };
   if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) return std::nullopt;
-  leaper::platform::TimeOfDay t{field(0), field(3), field(6), text.size() == 11 ? field(9) : 0};
+  leaper::screen::TimeOfDay t{field(0), field(3), field(6), text.size() == 11 ? field(9) : 0};
   if (t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0) return std::nullopt;
   if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
   return t;
@@ -43,7 +45,7 @@ int play(leaper::screen::Machine& machine) {
   }
 }
 
-int writeWav(const std::string& path, const leaper::screen::Machine& machine, leaper::platform::Nanos end, int status) {
+int writeWav(const std::string& path, const leaper::screen::Machine& machine, leaper::screen::Nanos end, int status) {
   if (path.empty()) return status;
   if (!leaper::screen::writeWavFile(path, machine.sound.timeline, end)) {
     std::fprintf(stderr, "leaper: cannot write the sound file %s\n", path.c_str());
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
   std::string display = "colour";
   bool headless = false;
   std::string scriptPath;
-  leaper::platform::TimeOfDay clockAtZero{};
+  leaper::screen::TimeOfDay clockAtZero{};
   std::string wavPath;
   const CLI::Validator clockFormat(
       [&clockAtZero](std::string& text) {
@@ -108,9 +110,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  window.display = display == "mono"        ? leaper::platform::StartupDisplay::Mono
-                   : display == "mono-only" ? leaper::platform::StartupDisplay::MonoOnly
-                                            : leaper::platform::StartupDisplay::Colour;
+  window.display = display == "mono"        ? leaper::screen::StartupDisplay::Mono
+                   : display == "mono-only" ? leaper::screen::StartupDisplay::MonoOnly
+                                            : leaper::screen::StartupDisplay::Colour;
   if (!scriptPath.empty()) {
     try {
       window.script = leaper::platform::loadScript(scriptPath);
@@ -125,29 +127,27 @@ int main(int argc, char** argv) {
 
   // SIGINT and SIGTERM are blocked in every thread; the platforms look for them while they wait and end the run
   // as if the window had been closed.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  leaper::platform::blockStopSignals();
 
+  // What the platform's threads share with the game, built before both.
+  leaper::screen::Devices devices;
+  devices.tones.keepHistory(!wavPath.empty());
+  leaper::platform::PosixFileSystem fileSystem;
   try {
     if (headless) {
       leaper::platform::HeadlessPlatform platform(
-          leaper::platform::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
-      leaper::screen::Machine machine(platform);
-      machine.sound.timeline.keepHistory(!wavPath.empty());
+          devices, leaper::platform::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
+      leaper::screen::Machine machine(platform, devices, fileSystem);
       int status = play(machine);
       // A cut due at the very instant the program ended by itself still decides the status.
-      if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(RunEnd::OwnExit))
+      if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(ExitStatus::OwnExit))
         status = static_cast<int>(*cut);
       // Why the run was cut short (an unwritable dump, `close`, no key left, a signal) goes to the terminal.
       if (platform.cutBy()) std::fprintf(stderr, "leaper: %s\n", platform.cutReason().c_str());
       return writeWav(wavPath, machine, platform.clock(), status);
     }
-    leaper::platform::SdlPlatform platform(window);
-    leaper::screen::Machine machine(platform);
-    machine.sound.timeline.keepHistory(!wavPath.empty());
+    leaper::platform::SdlPlatform platform(devices, window);
+    leaper::screen::Machine machine(platform, devices, fileSystem);
     int status = 0;
     platform.run([&] { status = play(machine); });
     return writeWav(wavPath, machine, platform.now(), status);

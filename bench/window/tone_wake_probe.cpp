@@ -5,17 +5,20 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "screen/machine.hpp"
 
 int main() {
-  using leaper::platform::Nanos;
+  using leaper::screen::Nanos;
   leaper::platform::WindowOptions options;
   options.mute = true;  // the tone rule keeps time on the platform clock, with or without a device
   std::vector<double> lateMicroseconds;
   try {
-    leaper::platform::SdlPlatform platform(options);
-    leaper::screen::Machine machine(platform);
+    leaper::screen::Devices devices;
+    leaper::platform::PosixFileSystem fileSystem;
+    leaper::platform::SdlPlatform platform(devices, options);
+    leaper::screen::Machine machine(platform, devices, fileSystem);
     platform.run([&] {
       Nanos scheduledEnd{0};
       for (int f = 700; f >= 300; f -= 20) {

@@ -13,7 +13,6 @@ namespace {
 constexpr std::uint8_t kVideoModeBits = 0x30;
 constexpr int kMonochromeMode = 3;
 constexpr std::uint8_t kColour40Mode = 0x10;
-constexpr std::uint8_t kNoColourAdapter = 255;
 
 }  // namespace
 
@@ -21,13 +20,13 @@ bool checkDisplay(screen::Machine& m) {
   screen::setKeyLine(m, false);
   for (int n = 1; n <= 10; ++n) screen::setFunctionKey(m, n, "");
 
-  const std::uint8_t equipment = m.platform.equipmentByte();
+  const std::uint8_t equipment = m.equipmentByte;
   if ((equipment & kVideoModeBits) / 16 != kMonochromeMode) return true;
 
   screen::clearScreen(m);
   screen::locate(m, 14, 5);
   screen::printText(m, "Compiled LEAPER", screen::LineEnding::LineEnd);
-  if (m.platform.colourStatusPort() == kNoColourAdapter) {
+  if (m.colourStatusPort == screen::kNoColourAdapter) {
     screen::locate(m, 15, 5);
     screen::printText(m, "Color/graphics adaptor not available", screen::LineEnding::LineEnd);
     screen::locate(m, 16, 5);
@@ -37,7 +36,7 @@ bool checkDisplay(screen::Machine& m) {
   }
   screen::locate(m, 15, 5, 0);
   screen::printText(m, "Switching to Color/Graphics Adaptor ...", screen::LineEnding::LineEnd);
-  m.platform.setEquipmentByte(static_cast<std::uint8_t>((equipment & ~kVideoModeBits) | kColour40Mode));
+  m.equipmentByte = static_cast<std::uint8_t>((equipment & ~kVideoModeBits) | kColour40Mode);
   screen::locate(m, std::nullopt, std::nullopt, std::nullopt, 7, 7);
   return true;
 }

@@ -4,14 +4,14 @@
 namespace leaper::app {
 namespace {
 
-[[noreturn]] void end(const Phases& p, screen::RunEnd how) {
+[[noreturn]] void end(const Phases& p, screen::ExitStatus how) {
   p.endProgram(how);
   // endProgram ends by throwing; reaching here would be a fault of the phase given.
   throw screen::ProgramEnd{how};
 }
 
 [[noreturn]] void runPhases(const Phases& p) {
-  if (!p.checkDisplay()) end(p, screen::RunEnd::OwnExit);  // exit A
+  if (!p.checkDisplay()) end(p, screen::ExitStatus::OwnExit);  // exit A
   p.prepareSprites();
   p.installScroller();
   p.chooseControls();
@@ -31,7 +31,7 @@ namespace {
   }
   p.saveHighScores();  // exit B
   p.clearScreen();
-  end(p, screen::RunEnd::OwnExit);
+  end(p, screen::ExitStatus::OwnExit);
 }
 
 }  // namespace
@@ -41,10 +41,10 @@ void runDriver(const Phases& p) {
     runPhases(p);
   } catch (const screen::RunError& error) {
     p.reportFatal(error);
-  } catch (const screen::RunCut& cut) {
+  } catch (const screen::Interruption& cut) {
     end(p, cut.how);
   }
-  throw screen::ProgramEnd{screen::RunEnd::Fatal};
+  throw screen::ProgramEnd{screen::ExitStatus::Fatal};
 }
 
 }  // namespace leaper::app

@@ -5,7 +5,7 @@
 
 #include "game/game_state.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/run_error.hpp"
+#include "screen/files/run_error.hpp"
 
 namespace leaper::app {
 
@@ -28,7 +28,7 @@ struct Phases {
   std::function<bool()> askReplay;
   std::function<void()> saveHighScores;
   // Must not return: they end by throwing ProgramEnd.
-  std::function<void(screen::RunEnd)> endProgram;
+  std::function<void(screen::ExitStatus)> endProgram;
   std::function<void(const screen::RunError&)> reportFatal;
 };
 

@@ -34,7 +34,7 @@ Phases realPhases(screen::Machine& m, Session& s) {
   p.clearScreen = [&m] { screen::clearScreen(m); };
   p.askReplay = [&m] { return scores::askReplay(m); };
   p.saveHighScores = [&m, &s] { scores::saveHighScores(m, s.table); };
-  p.endProgram = [&m](screen::RunEnd how) { m.endProgram(how); };
+  p.endProgram = [&m](screen::ExitStatus how) { m.endProgram(how); };
   p.reportFatal = [&m](const screen::RunError& error) { m.reportFatal(error); };
   return p;
 }

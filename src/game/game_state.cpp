@@ -11,7 +11,7 @@ namespace leaper::game {
 void spinDelay(screen::Machine& m, float n) {
   if (!(n >= 1.0F)) return;
   const auto steps = static_cast<long long>(std::floor(n));
-  m.platform.waitUntil(m.platform.now() + std::chrono::milliseconds(steps * kWaitStepMilliseconds));
+  screen::waitFor(m, std::chrono::milliseconds(steps * kWaitStepMilliseconds));
 }
 
 }  // namespace leaper::game

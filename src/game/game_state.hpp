@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "screen/graphics.hpp"
+#include "screen/video/pixel_block.hpp"
 
 namespace leaper::screen {
 class Machine;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "screen/font.hpp"
+#include "screen/video/font.hpp"
 
 namespace leaper::platform {
 namespace {

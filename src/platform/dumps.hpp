@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/script.hpp"
-#include "screen/video_memory.hpp"
+#include "screen/video/video_memory.hpp"
 
 namespace leaper::platform {
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "screen/input/code_page.hpp"
+
 namespace leaper::platform {
 namespace {
 
@@ -166,7 +168,7 @@ void readLine(std::string_view text, int number, std::chrono::milliseconds& late
   ScriptEvent event;
   event.at = std::chrono::milliseconds(*ms);
   event.line = number;
-  if (event.at < latest)
+  if (std::chrono::milliseconds(*ms) < latest)
     line.fail("time " + std::to_string(*ms) + " comes before " + std::to_string(latest.count()) +
               " of an earlier line");
   if (line.atEnd()) line.fail("an event must follow the time " + std::to_string(*ms));
@@ -175,7 +177,7 @@ void readLine(std::string_view text, int number, std::chrono::milliseconds& late
   else
     out.push_back(readWordEvent(line, event));
   if (!line.atEnd()) line.fail("unexpected " + inQuotes(line.word()) + " after the event");
-  latest = event.at;
+  latest = std::chrono::milliseconds(*ms);
 }
 
 }  // namespace

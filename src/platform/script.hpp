@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "screen/keyboard.hpp"
+#include "screen/input/key_codes.hpp"
 
 namespace leaper::platform {
 
 struct ScriptEvent {
   enum class Kind { Key, Character, Stick, Vram, Png, Text, Close };
-  std::chrono::milliseconds at{0};
+  std::chrono::nanoseconds at{0};  // a whole number of milliseconds in a script file
   Kind kind = Kind::Key;
   screen::Key key = screen::Key::Enter;  // Kind::Key
   std::uint8_t character = 0;            // Kind::Character (code page 437)

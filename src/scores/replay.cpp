@@ -16,7 +16,7 @@ bool askReplay(screen::Machine& m) {
   for (;;) {
     const std::string key = screen::readKey(m);
     if (key.empty()) {
-      m.platform.waitForKey();
+      screen::awaitKeystroke(m);
       continue;
     }
     const std::string answer = frontend::toUpperKey(key);

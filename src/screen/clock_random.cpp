@@ -19,7 +19,7 @@ constexpr std::uint32_t nextSeed(std::uint32_t s) {
 }  // namespace
 
 std::string clockText(Machine& m) {
-  const platform::TimeOfDay t = m.platform.timeOfDay();
+  const screen::TimeOfDay t = m.host.timeOfDay();
   // Half a second or more counts as the next second; the carry may reach '24:00:00'.
   const int total = t.hours * 3600 + t.minutes * 60 + t.seconds + (t.hundredths >= 50 ? 1 : 0);
   char text[16];

@@ -12,27 +12,36 @@ std::string reportOf(const RunError& error) {
   return std::string(error.message()) + " in line " + std::to_string(error.line());
 }
 
-}  // namespace
-
-Machine::Machine(platform::Platform& p) : platform(p) {
-  platform.connect(platform::Devices{display, keys, sound.timeline});
-  startupEquipment = platform.equipmentByte();
+std::uint8_t equipmentOf(StartupDisplay display) {
+  return display == StartupDisplay::Colour ? kEquipmentColour80 : kEquipmentMonochrome;
 }
 
-void Machine::endProgram(RunEnd how) {
+}  // namespace
+
+Machine::Machine(Host& h, Devices& devices, FileSystem& fileSystem)
+    : host(h),
+      display(devices.display),
+      keys(devices.keys),
+      sound{devices.tones, {}},
+      files(fileSystem),
+      equipmentByte(equipmentOf(h.startupDisplay())),
+      colourStatusPort(h.startupDisplay() == StartupDisplay::MonoOnly ? kNoColourAdapter : 0),
+      startupEquipment(equipmentByte) {}
+
+void Machine::endProgram(ExitStatus how) {
   try {
     printLineEnd(*this);
     closeAllFiles(*this);
   } catch (const RunError& error) {
     // A file that cannot be finished: the report goes to the terminal; the run ends all the same.
     std::fprintf(stderr, "%s\n", reportOf(error).c_str());
-    if (how == RunEnd::OwnExit) how = RunEnd::Fatal;
+    if (how == ExitStatus::OwnExit) how = ExitStatus::Fatal;
   }
   stopSound(*this);
-  platform.setEquipmentByte(startupEquipment);
+  equipmentByte = startupEquipment;
   setKeyLine(*this, false);
   setScreenMode(*this, ScreenMode::Text);
-  platform.endRun();
+  host.finish();
   throw ProgramEnd{how};
 }
 
@@ -45,7 +54,7 @@ void Machine::reportFatal(const RunError& error) {
     // A failure inside the report is not reported again.
   }
   std::fprintf(stderr, "%s\n", report.c_str());
-  endProgram(RunEnd::Fatal);
+  endProgram(ExitStatus::Fatal);
 }
 
 }  // namespace leaper::screen

@@ -4,42 +4,65 @@
 
 #include <cstdint>
 
-#include "platform/platform.hpp"
 #include "screen/clock_random.hpp"
-#include "screen/draw_string.hpp"
-#include "screen/files.hpp"
-#include "screen/graphics.hpp"
-#include "screen/joystick.hpp"
-#include "screen/keyboard.hpp"
-#include "screen/run_error.hpp"
-#include "screen/sound.hpp"
-#include "screen/text_output.hpp"
-#include "screen/video_memory.hpp"
+#include "screen/devices.hpp"
+#include "screen/files/file_items.hpp"
+#include "screen/files/file_system.hpp"
+#include "screen/files/files.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/host.hpp"
+#include "screen/input/joystick.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/key_queue.hpp"
+#include "screen/input/key_reads.hpp"
+#include "screen/input/line_editor.hpp"
+#include "screen/input/number_input.hpp"
+#include "screen/sound/music_string.hpp"
+#include "screen/sound/sound.hpp"
+#include "screen/video/draw_string.hpp"
+#include "screen/video/graphics.hpp"
+#include "screen/video/number_text.hpp"
+#include "screen/video/pixel_block.hpp"
+#include "screen/video/text_output.hpp"
+#include "screen/video/video_memory.hpp"
+#include "screen/wait.hpp"
 
 namespace leaper::screen {
 
+// The equipment byte's bits for the initial video mode: 0x20 is the colour display at 80 columns, 0x30 the
+// monochrome one.
+inline constexpr std::uint8_t kEquipmentColour80 = 0x20;
+inline constexpr std::uint8_t kEquipmentMonochrome = 0x30;
+// What the colour adapter's status port reads when no colour adapter answers.
+inline constexpr std::uint8_t kNoColourAdapter = 255;
+
 class Machine {
  public:
-  explicit Machine(platform::Platform& platform);
+  // The devices are shared with the host's own threads; the file system is the one the files use.
+  Machine(Host& host, Devices& devices, FileSystem& fileSystem);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  platform::Platform& platform;
-  Display display;
+  Host& host;
+  Display& display;
+  KeyQueue& keys;
   GraphicsState graphics;
   TextState text;
   DrawStringState drawing;
-  KeyQueue keys;
   StickState stick;
   RandomState random;
   Sound sound;
   FileTable files;
+  // The equipment byte, which the display switch rewrites, and the colour adapter's status port, both as the
+  // start-up display sets them.
+  std::uint8_t equipmentByte;
+  const std::uint8_t colourStatusPort;
   // The equipment byte as the run found it, put back at the end.
-  std::uint8_t startupEquipment = 0;
+  const std::uint8_t startupEquipment;
 
   // The end of every run: a line end, files closed, sound stopped, the display switch undone and the start-up
   // text mode restored; then throws ProgramEnd.
-  [[noreturn]] void endProgram(RunEnd how);
+  [[noreturn]] void endProgram(ExitStatus how);
   // The fatal report of a run error (also written to standard error), then endProgram.
   [[noreturn]] void reportFatal(const RunError& error);
 };

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/video_memory.hpp"
+#include "screen/video/video_memory.hpp"
 
 namespace leaper::screen {
 class Machine;

@@ -9,7 +9,7 @@
 namespace leaper::app {
 namespace {
 
-using platform::StartupDisplay;
+using screen::StartupDisplay;
 using testing::HeadlessMachine;
 using testing::screenRow;
 using namespace std::chrono_literals;
@@ -27,7 +27,7 @@ TEST(CheckDisplay, ColourDisplayPassesWithoutOutput) {
   EXPECT_TRUE(checkDisplay(hm.machine));
   EXPECT_EQ(testing::screenRows(hm.machine), before);
   EXPECT_EQ(hm.machine.text.column, 7);
-  EXPECT_EQ(hm.platform.equipmentByte(), 0x20);
+  EXPECT_EQ(hm.machine.equipmentByte, 0x20);
   EXPECT_FALSE(hm.machine.text.keyLineVisible);
 }
 
@@ -36,7 +36,7 @@ TEST(CheckDisplay, MonochromeWithAColourDisplaySwitchesOver) {
   EXPECT_TRUE(checkDisplay(hm.machine));
   EXPECT_EQ(screenRow(hm.machine, 14), "    Compiled LEAPER");
   EXPECT_EQ(screenRow(hm.machine, 15), "    Switching to Color/Graphics Adaptor ...");
-  EXPECT_EQ(hm.platform.equipmentByte(), 0x10);
+  EXPECT_EQ(hm.machine.equipmentByte, 0x10);
   EXPECT_FALSE(hm.machine.text.cursorVisible);
   EXPECT_EQ(hm.machine.text.cursorStart, 7);
   EXPECT_EQ(hm.machine.text.cursorStop, 7);

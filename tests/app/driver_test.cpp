@@ -44,7 +44,7 @@ struct Recorder {
       return replies.at(games++);
     };
     p.saveHighScores = note("saveHighScores");
-    p.endProgram = [this](screen::RunEnd how) {
+    p.endProgram = [this](screen::ExitStatus how) {
       calls.push_back("endProgram " + std::to_string(static_cast<int>(how)));
       throw screen::ProgramEnd{how};
     };
@@ -56,10 +56,10 @@ struct Recorder {
   }
   [[noreturn]] void p_endFatal() {
     calls.emplace_back("endProgram 1");
-    throw screen::ProgramEnd{screen::RunEnd::Fatal};
+    throw screen::ProgramEnd{screen::ExitStatus::Fatal};
   }
 
-  screen::RunEnd run() {
+  screen::ExitStatus run() {
     try {
       runDriver(phases());
     } catch (const screen::ProgramEnd& end) {
@@ -82,7 +82,7 @@ Calls operator+(Calls a, const Calls& b) {
 TEST(Driver, NoColourDisplayEndsAtOnceWithoutTouchingTheScoreFile) {
   Recorder r;
   r.display = false;
-  EXPECT_EQ(r.run(), screen::RunEnd::OwnExit);
+  EXPECT_EQ(r.run(), screen::ExitStatus::OwnExit);
   EXPECT_EQ(r.calls, (Calls{"checkDisplay", "endProgram 0"}));
 }
 
@@ -90,7 +90,7 @@ TEST(Driver, LostGameShowsGameOverThenDeclinedReplaySavesAndEnds) {
   Recorder r;
   r.outcomes = {game::GameOutcome::GameOver};
   r.replies = {false};
-  EXPECT_EQ(r.run(), screen::RunEnd::OwnExit);
+  EXPECT_EQ(r.run(), screen::ExitStatus::OwnExit);
   const auto expected = kStartUp + kGame + Calls{"showGameOver", "askReplay", "saveHighScores", "clearScreen", "endProgram 0"};
   EXPECT_EQ(r.calls, expected);
 }
@@ -121,13 +121,13 @@ TEST(Driver, RunErrorEndsWithTheFatalReport) {
   r.replies = {false};
   auto p = r.phases();
   p.loadHighScores = [] { throw screen::RunError(screen::ErrorCode::InputPastEnd); };
-  screen::RunEnd how{};
+  screen::ExitStatus how{};
   try {
     runDriver(p);
   } catch (const screen::ProgramEnd& end) {
     how = end.how;
   }
-  EXPECT_EQ(how, screen::RunEnd::Fatal);
+  EXPECT_EQ(how, screen::ExitStatus::Fatal);
   EXPECT_EQ(r.calls.back(), "endProgram 1");
   EXPECT_EQ(r.calls.at(r.calls.size() - 2), "reportFatal Input past end");
 }
@@ -135,14 +135,14 @@ TEST(Driver, RunErrorEndsWithTheFatalReport) {
 TEST(Driver, RunCutFromOutsideEndsThroughEndProgram) {
   Recorder r;
   auto p = r.phases();
-  p.askSettings = [] { throw screen::RunCut{screen::RunEnd::Cut, "window closed"}; };
-  screen::RunEnd how{};
+  p.askSettings = [] { throw screen::Interruption{screen::ExitStatus::Cut, "window closed"}; };
+  screen::ExitStatus how{};
   try {
     runDriver(p);
   } catch (const screen::ProgramEnd& end) {
     how = end.how;
   }
-  EXPECT_EQ(how, screen::RunEnd::Cut);
+  EXPECT_EQ(how, screen::ExitStatus::Cut);
   EXPECT_EQ(r.calls.back(), "endProgram 3");
 }
 

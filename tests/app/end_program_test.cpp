@@ -15,7 +15,7 @@ namespace {
 
 using testing::HeadlessMachine;
 
-screen::RunEnd endOf(screen::Machine& m, screen::RunEnd how) {
+screen::ExitStatus endOf(screen::Machine& m, screen::ExitStatus how) {
   try {
     m.endProgram(how);
   } catch (const screen::ProgramEnd& end) {
@@ -25,18 +25,18 @@ screen::RunEnd endOf(screen::Machine& m, screen::RunEnd how) {
 
 TEST(EndProgram, UndoesTheDisplaySwitchAndReturnsToAnEmptyTextScreen) {
   platform::HeadlessOptions options;
-  options.display = platform::StartupDisplay::Mono;
+  options.display = screen::StartupDisplay::Mono;
   HeadlessMachine hm(options);
   screen::Machine& m = hm.machine;
-  const std::uint8_t atStart = hm.platform.equipmentByte();
+  const std::uint8_t atStart = hm.machine.equipmentByte;
   ASSERT_TRUE(checkDisplay(m));
-  ASSERT_NE(hm.platform.equipmentByte(), atStart);
+  ASSERT_NE(hm.machine.equipmentByte, atStart);
   screen::setScreenMode(m, screen::ScreenMode::Graphics);
   screen::setKeyLine(m, true);
   screen::printText(m, "SCORE", screen::LineEnding::LineEnd);
 
-  EXPECT_EQ(endOf(m, screen::RunEnd::OwnExit), screen::RunEnd::OwnExit);
-  EXPECT_EQ(hm.platform.equipmentByte(), atStart);
+  EXPECT_EQ(endOf(m, screen::ExitStatus::OwnExit), screen::ExitStatus::OwnExit);
+  EXPECT_EQ(hm.machine.equipmentByte, atStart);
   EXPECT_FALSE(m.text.keyLineVisible);
   EXPECT_EQ(m.display.state().mode, screen::ScreenMode::Text);
   EXPECT_EQ(m.display.state().textWidth, 80);
@@ -52,7 +52,7 @@ class EndProgramFiles : public testing::ScratchDirectory {
 TEST_F(EndProgramFiles, AFileOpenForWritingGetsItsEndByteAndLastBlock) {
   screen::openFile(m, 1, "leaper.SCO", screen::FileMode::Output);
   screen::writeNumberLine(m, 1, 250);
-  EXPECT_EQ(endOf(m, screen::RunEnd::OwnExit), screen::RunEnd::OwnExit);
+  EXPECT_EQ(endOf(m, screen::ExitStatus::OwnExit), screen::ExitStatus::OwnExit);
   const std::string bytes = testing::fileBytes("leaper.SCO");
   ASSERT_EQ(bytes.size(), screen::kFileBlockSize);
   EXPECT_EQ(bytes.substr(0, 8), std::string(" 250 \r\n\x1a"));
@@ -63,7 +63,7 @@ TEST_F(EndProgramFiles, AFileThatCannotBeFinishedEndsTheRunAsAFailure) {
   m.files.useFileSystem(failing);
   screen::openFile(m, 1, "leaper.SCO", screen::FileMode::Output);
   screen::writeNumberLine(m, 1, 250);
-  EXPECT_EQ(endOf(m, screen::RunEnd::OwnExit), screen::RunEnd::Fatal);
+  EXPECT_EQ(endOf(m, screen::ExitStatus::OwnExit), screen::ExitStatus::Fatal);
   // The rest of the end is done all the same.
   EXPECT_EQ(m.display.state().mode, screen::ScreenMode::Text);
 }

@@ -14,6 +14,7 @@
 #include "game/game_state.hpp"
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/posix_file_system.hpp"
 #include "screen/machine.hpp"
 #include "support/screen_text.hpp"
 
@@ -110,7 +111,7 @@ inline void fillRect(screen::VideoMemory& vram, int x1, int y1, int x2, int y2, 
 
 // The headless platform with a look-out: onCall runs at the start of every call the services make into the
 // platform, with the call's name and the virtual time, before the call does its work.
-class WatchedPlatform final : public platform::Platform {
+class WatchedPlatform final : public screen::Host {
  private:
   template <class F>
   decltype(auto) note(std::string_view name, F&& call) {
@@ -119,20 +120,16 @@ class WatchedPlatform final : public platform::Platform {
   }
  public:
   explicit WatchedPlatform(platform::HeadlessPlatform& inner) : inner_(inner) {}
-  std::function<void(std::string_view, platform::Nanos)> onCall;
+  std::function<void(std::string_view, screen::Nanos)> onCall;
 
-  void connect(const platform::Devices& devices) override { inner_.connect(devices); }
-  platform::Nanos now() override { return note("now", [&] { return inner_.now(); }); }
-  void waitUntil(platform::Nanos deadline) override { note("waitUntil", [&] { inner_.waitUntil(deadline); }); }
+  screen::Nanos now() override { return note("now", [&] { return inner_.now(); }); }
+  void waitUntil(screen::Nanos deadline) override { note("waitUntil", [&] { inner_.waitUntil(deadline); }); }
   void waitForKey() override { note("waitForKey", [&] { inner_.waitForKey(); }); }
   void poll() override { note("poll", [&] { inner_.poll(); }); }
-  platform::TimeOfDay timeOfDay() override { return note("timeOfDay", [&] { return inner_.timeOfDay(); }); }
-  platform::StickSample sampleStick() override { return note("sampleStick", [&] { return inner_.sampleStick(); }); }
-  std::uint8_t equipmentByte() override { return inner_.equipmentByte(); }
-  void setEquipmentByte(std::uint8_t value) override { inner_.setEquipmentByte(value); }
-  std::uint8_t colourStatusPort() override { return inner_.colourStatusPort(); }
-  void endRun() override { inner_.endRun(); }
-
+  screen::TimeOfDay timeOfDay() override { return note("timeOfDay", [&] { return inner_.timeOfDay(); }); }
+  screen::StickSample sampleStick() override { return note("sampleStick", [&] { return inner_.sampleStick(); }); }
+  screen::StartupDisplay startupDisplay() override { return inner_.startupDisplay(); }
+  void finish() override { inner_.finish(); }
 
  private:
   platform::HeadlessPlatform& inner_;
@@ -140,11 +137,11 @@ class WatchedPlatform final : public platform::Platform {
 
 using namespace std::chrono_literals;
 // One 1/32 clock-tick unit of the tone timeline.
-inline constexpr platform::Nanos units(double n) {
-  return platform::Nanos(static_cast<long long>(n * 2048.0 / 1193180.0 * 1e9 + 0.5));
+inline constexpr screen::Nanos units(double n) {
+  return screen::Nanos(static_cast<long long>(n * 2048.0 / 1193180.0 * 1e9 + 0.5));
 }
 
-inline platform::Nanos gap(platform::Nanos a, platform::Nanos b) { return a > b ? a - b : b - a; }
+inline screen::Nanos gap(screen::Nanos a, screen::Nanos b) { return a > b ? a - b : b - a; }
 
 // A machine in the game's screen mode, with the lane steps set and a fixed random seed.
 struct GameFixture {
@@ -158,13 +155,15 @@ struct GameFixture {
   int pixel(int x, int y) const { return screen::pixelAt(vram(), x, y); }
   // Text row r (1-25) of the graphics screen, read back as characters.
   std::string textRow(int r) const { return leaper::testing::rowText(m.display.state(), r); }
-  platform::Nanos clock() const { return headless.clock(); }
+  screen::Nanos clock() const { return headless.clock(); }
   // Lets every tone end, so that the next one starts at once.
   void idle() { headless.waitUntil(headless.clock() + 10s); }
 
-  platform::HeadlessPlatform headless;
+  screen::Devices devices;
+  platform::PosixFileSystem fileSystem;
+  platform::HeadlessPlatform headless{devices};
   WatchedPlatform watched{headless};
-  screen::Machine m{watched};
+  screen::Machine m{watched, devices, fileSystem};
   GameState g;
 };
 

@@ -13,7 +13,7 @@ namespace leaper::game {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::Nanos;
+using screen::Nanos;
 using screen::Key;
 using testing::gap;
 using testing::units;

@@ -14,7 +14,7 @@ namespace leaper::game {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::Nanos;
+using screen::Nanos;
 using screen::Key;
 using testing::frogDrawnAt;
 using testing::units;

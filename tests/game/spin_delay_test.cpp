@@ -12,7 +12,7 @@ namespace {
 
 using leaper::testing::HeadlessMachine;
 using namespace std::chrono_literals;
-using Nanos = platform::Nanos;
+using Nanos = screen::Nanos;
 
 TEST(SpinDelay, WaitsTheWholePartOfItsCountInMilliseconds) {
   struct Case {

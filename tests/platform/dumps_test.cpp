@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/font.hpp"
+#include "screen/video/font.hpp"
 
 namespace leaper::platform {
 namespace {

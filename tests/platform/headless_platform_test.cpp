@@ -13,12 +13,15 @@
 #include "support/headless_machine.hpp"
 
 namespace leaper::platform {
+using screen::Nanos;
+using screen::TimeOfDay;
+using screen::StartupDisplay;
 namespace {
 
 using leaper::testing::HeadlessMachine;
 using namespace std::chrono_literals;
-using screen::RunCut;
-using screen::RunEnd;
+using screen::Interruption;
+using screen::ExitStatus;
 
 ScriptEvent dumpEvent(ScriptEvent::Kind kind, const std::filesystem::path& path) {
   ScriptEvent e;
@@ -159,14 +162,14 @@ TEST_F(HeadlessTime, AKeyReadWithNoKeyLeftDeliversTheRestAndCutsTheRun) {
   try {
     hm.platform.waitForKey();
     ADD_FAILURE() << "the key read returned";
-  } catch (const RunCut& cut) {
-    EXPECT_EQ(cut.how, RunEnd::Cut);
+  } catch (const Interruption& cut) {
+    EXPECT_EQ(cut.how, ExitStatus::Cut);
   }
   EXPECT_EQ(hm.platform.clock(), 900ms);
   EXPECT_TRUE(std::filesystem::exists(file("last.txt")));
-  EXPECT_EQ(hm.platform.cutBy(), RunEnd::Cut);
+  EXPECT_EQ(hm.platform.cutBy(), ExitStatus::Cut);
   // A read loop that tries again is cut again rather than spinning.
-  EXPECT_THROW(hm.platform.waitForKey(), RunCut);
+  EXPECT_THROW(hm.platform.waitForKey(), Interruption);
 }
 
 TEST_F(HeadlessTime, CloseCutsTheRunAndNothingAfterItIsDelivered) {
@@ -175,15 +178,15 @@ TEST_F(HeadlessTime, CloseCutsTheRunAndNothingAfterItIsDelivered) {
   try {
     hm.platform.waitUntil(100ms);
     ADD_FAILURE() << "the wait ran through the close";
-  } catch (const RunCut& cut) {
-    EXPECT_EQ(cut.how, RunEnd::Cut);
+  } catch (const Interruption& cut) {
+    EXPECT_EQ(cut.how, ExitStatus::Cut);
   }
   EXPECT_EQ(hm.platform.clock(), 50ms);
   // endProgram's own calls after the cut run undisturbed.
   hm.platform.waitUntil(100ms);
-  hm.platform.endRun();
+  hm.platform.finish();
   EXPECT_FALSE(std::filesystem::exists(file("after.bin")));
-  EXPECT_EQ(hm.platform.cutBy(), RunEnd::Cut);
+  EXPECT_EQ(hm.platform.cutBy(), ExitStatus::Cut);
 }
 
 TEST_F(HeadlessTime, AnUnwritableDumpCutsTheRunAsBadInput) {
@@ -192,8 +195,8 @@ TEST_F(HeadlessTime, AnUnwritableDumpCutsTheRunAsBadInput) {
   try {
     hm.platform.waitUntil(10ms);
     ADD_FAILURE() << "the dump failure was not reported";
-  } catch (const RunCut& cut) {
-    EXPECT_EQ(cut.how, RunEnd::BadInput);
+  } catch (const Interruption& cut) {
+    EXPECT_EQ(cut.how, ExitStatus::BadInput);
     EXPECT_NE(cut.reason.find(path.string()), std::string::npos) << cut.reason;
   }
   EXPECT_NE(hm.platform.cutReason().find("out.bin"), std::string::npos);
@@ -203,7 +206,7 @@ TEST_F(HeadlessTime, TheEndDeliversWhatIsDueThenIgnoresTheRest) {
   hm.platform.waitUntil(40ms);
   hm.platform.scheduleEvent(40ms, dumpEvent(ScriptEvent::Kind::Vram, file("at_end.bin")));
   hm.platform.scheduleEvent(41ms, dumpEvent(ScriptEvent::Kind::Vram, file("after_end.bin")));
-  hm.platform.endRun();
+  hm.platform.finish();
   hm.platform.waitUntil(100ms);
   hm.platform.waitForKey();
   EXPECT_TRUE(std::filesystem::exists(file("at_end.bin")));
@@ -213,8 +216,8 @@ TEST_F(HeadlessTime, TheEndDeliversWhatIsDueThenIgnoresTheRest) {
 
 TEST_F(HeadlessTime, ACloseAtTheInstantOfTheEndIsKept) {
   hm.platform.scheduleEvent(0ms, closeEvent());
-  hm.platform.endRun();
-  EXPECT_EQ(hm.platform.cutBy(), RunEnd::Cut);
+  hm.platform.finish();
+  EXPECT_EQ(hm.platform.cutBy(), ExitStatus::Cut);
 }
 
 TEST_F(HeadlessTime, APendingStopSignalCutsTheRun) {
@@ -223,8 +226,8 @@ TEST_F(HeadlessTime, APendingStopSignalCutsTheRun) {
   sigaddset(&stop, SIGTERM);
   ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stop, &old), 0);
   ASSERT_EQ(raise(SIGTERM), 0);
-  EXPECT_THROW(hm.platform.waitUntil(10ms), RunCut);
-  EXPECT_EQ(hm.platform.cutBy(), RunEnd::Cut);
+  EXPECT_THROW(hm.platform.waitUntil(10ms), Interruption);
+  EXPECT_EQ(hm.platform.cutBy(), ExitStatus::Cut);
   const timespec none{0, 0};
   EXPECT_EQ(sigtimedwait(&stop, nullptr, &none), SIGTERM);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -267,7 +270,7 @@ TEST(HeadlessScript, DeliversTheScriptGivenAtConstruction) {
   hm.platform.waitForKey();
   EXPECT_EQ(hm.platform.clock(), 100ms);
   EXPECT_EQ(hm.machine.keys.take()->character, 'z');
-  EXPECT_THROW(hm.platform.waitUntil(1s), RunCut);
+  EXPECT_THROW(hm.platform.waitUntil(1s), Interruption);
   EXPECT_EQ(hm.platform.clock(), 200ms);
 }
 

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "screen/input/code_page.hpp"
 
 namespace leaper::platform {
 namespace {
@@ -22,7 +25,7 @@ std::vector<ScriptEvent> parse(const std::string& text) {
 
 // A compact spelling of an event, so that a whole script's result reads as one string.
 std::string describe(const ScriptEvent& e) {
-  std::string out = std::to_string(e.at.count()) + ":";
+  std::string out = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(e.at).count()) + ":";
   switch (e.kind) {
     case Kind::Key: return out + "key" + std::to_string(static_cast<int>(e.key));
     case Kind::Character: return out + "char" + std::to_string(e.character);

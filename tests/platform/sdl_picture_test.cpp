@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sdl/picture.hpp"
-#include "screen/font.hpp"
+#include "screen/video/font.hpp"
 
 namespace leaper::platform::window {
 namespace {

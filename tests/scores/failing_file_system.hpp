@@ -3,19 +3,23 @@
 
 #include <string>
 
-#include "screen/file_system.hpp"
+#include "platform/posix_file_system.hpp"
 
 namespace leaper::testing {
 
-class FailingFileSystem : public screen::PosixFileSystem {
+class FailingFileSystem : public platform::PosixFileSystem {
  public:
   enum class Call { Open, Write, Sync, Close, Rename };
 
   // Fails the `nth` (from 1) call of that kind with err; the calls before and after it are real.
   FailingFileSystem(Call call, int err, int nth = 1) : call_(call), err_(err), nth_(nth) {}
 
-  int openPath(const std::string& path, int flags, int& fd) override {
-    return fails(Call::Open) ? err_ : PosixFileSystem::openPath(path, flags, fd);
+  // Opening a file and creating one beside it are both opens.
+  int openPath(const std::string& path, Access access, int& fd) override {
+    return fails(Call::Open) ? err_ : PosixFileSystem::openPath(path, access, fd);
+  }
+  int createBeside(const std::string& path, int& fd, std::string& temporary) override {
+    return fails(Call::Open) ? err_ : PosixFileSystem::createBeside(path, fd, temporary);
   }
   int writeBytes(int fd, std::span<const std::uint8_t> bytes) override {
     return fails(Call::Write) ? err_ : PosixFileSystem::writeBytes(fd, bytes);

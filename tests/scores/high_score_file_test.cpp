@@ -41,7 +41,7 @@ void expectTable(const HighScoreTable& actual, const HighScoreTable& expected) {
 
 class HighScoreFile : public testing::ScratchDirectory {
  protected:
-  screen::PosixFileSystem posix;
+  platform::PosixFileSystem posix;
   testing::HeadlessMachine hm;
   screen::Machine& m = hm.machine;
   HighScoreTable table;
@@ -119,7 +119,7 @@ TEST_F(HighScoreFile, AScoreLineWithoutItsNameEndsTheRunWithInputPastEnd) {
         try {
           m.reportFatal(error);
         } catch (const screen::ProgramEnd& end) {
-          EXPECT_EQ(end.how, screen::RunEnd::Fatal);
+          EXPECT_EQ(end.how, screen::ExitStatus::Fatal);
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("Input past end in line ", 0), 0U);
       }

@@ -11,7 +11,7 @@ using testing::HeadlessMachine;
 
 TEST(ClockText, RoundsHundredthsAndCarriesIntoMinutesAndHours) {
   struct Case {
-    platform::TimeOfDay at;
+    screen::TimeOfDay at;
     const char* text;
   };
   const Case cases[] = {

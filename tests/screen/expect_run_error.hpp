@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "screen/run_error.hpp"
+#include "screen/files/run_error.hpp"
 
 namespace leaper::testing {
 

@@ -1,5 +1,6 @@
 // Numbered files: the bytes written, the items read back, the end test and the errors of the file calls.
-#include "screen/files.hpp"
+#include "screen/files/file_items.hpp"
+#include "screen/files/files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@
 #include <vector>
 
 #include "scores/failing_file_system.hpp"
-#include "support/scratch_directory.hpp"
-#include "screen/open_file.hpp"
+#include "screen/files/open_file.hpp"
 #include "support/headless_machine.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::screen {
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kName = "leaper.SCO";
 
 class Files : public testing::ScratchDirectory {
  protected:
-  PosixFileSystem posix;
+  platform::PosixFileSystem posix;
   testing::HeadlessMachine hm;
   Machine& m = hm.machine;
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "screen/font.hpp"
+#include "screen/video/font.hpp"
 
 namespace leaper::screen {
 namespace {

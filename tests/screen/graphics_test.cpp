@@ -7,9 +7,10 @@
 #include <utility>
 
 #include "screen/expect_run_error.hpp"
-#include "screen/graphics.hpp"
 #include "screen/machine.hpp"
-#include "screen/text_output.hpp"
+#include "screen/video/graphics.hpp"
+#include "screen/video/pixel_block.hpp"
+#include "screen/video/text_output.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

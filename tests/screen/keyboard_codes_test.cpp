@@ -3,8 +3,11 @@
 
 #include <string>
 
-#include "screen/font.hpp"
-#include "screen/keyboard.hpp"
+#include "screen/input/code_page.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/key_queue.hpp"
+#include "screen/input/key_reads.hpp"
+#include "screen/video/font.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

@@ -3,7 +3,7 @@
 
 #include <cfloat>
 
-#include "screen/keyboard.hpp"
+#include "screen/input/number_input.hpp"
 
 namespace leaper::screen {
 namespace {

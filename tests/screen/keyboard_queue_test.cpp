@@ -6,7 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "screen/keyboard.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/key_queue.hpp"
 
 namespace leaper::screen {
 namespace {

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "platform/dumps.hpp"
-#include "screen/graphics.hpp"
-#include "screen/keyboard.hpp"
-#include "screen/sound.hpp"
-#include "screen/text_output.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/line_editor.hpp"
+#include "screen/input/number_input.hpp"
+#include "screen/sound/tone_timeline.hpp"
+#include "screen/video/graphics.hpp"
+#include "screen/video/text_output.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {
@@ -224,44 +226,38 @@ TEST_F(LineEditor, CtrlBreakPrintsBreakOnANewLineAndEndsTheProgram) {
     inputLine(m, "NAME", false);
     FAIL() << "the program did not end";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.how, RunEnd::OwnExit);
+    EXPECT_EQ(end.how, ExitStatus::OwnExit);
   }
 }
 
 // The end of the program restores the text mode and so clears the screen; this platform keeps every screen the
 // program showed at a call into the platform, so that what was shown just before the end can be checked.
-class ScreenWatchingPlatform final : public platform::Platform {
+class ScreenWatchingPlatform final : public screen::Host {
  public:
-  platform::HeadlessPlatform inner;
+  screen::Devices devices;
+  platform::PosixFileSystem fileSystem;
+  platform::HeadlessPlatform inner{devices};
   std::vector<std::string> seen;
 
-  void connect(const platform::Devices& devices) override {
-    display_ = &devices.display;
-    inner.connect(devices);
-  }
   Nanos now() override { return look(), inner.now(); }
   void waitUntil(Nanos deadline) override { look(), inner.waitUntil(deadline); }
   void waitForKey() override { look(), inner.waitForKey(); }
   void poll() override { look(), inner.poll(); }
-  platform::TimeOfDay timeOfDay() override { return look(), inner.timeOfDay(); }
-  platform::StickSample sampleStick() override { return look(), inner.sampleStick(); }
-  std::uint8_t equipmentByte() override { return look(), inner.equipmentByte(); }
-  void setEquipmentByte(std::uint8_t value) override { look(), inner.setEquipmentByte(value); }
-  std::uint8_t colourStatusPort() override { return look(), inner.colourStatusPort(); }
-  void endRun() override { look(), inner.endRun(); }
+  screen::TimeOfDay timeOfDay() override { return look(), inner.timeOfDay(); }
+  screen::StickSample sampleStick() override { return look(), inner.sampleStick(); }
+  screen::StartupDisplay startupDisplay() override { return inner.startupDisplay(); }
+  void finish() override { look(), inner.finish(); }
 
  private:
   void look() {
-    if (display_ == nullptr) return;
-    std::string text = platform::screenText(display_->state());
+    std::string text = platform::screenText(devices.display.state());
     if (seen.empty() || seen.back() != text) seen.push_back(std::move(text));
   }
-  const Display* display_ = nullptr;
 };
 
 TEST(LineEditorBreak, BreakIsPrintedAtTheStartOfANewLineBeforeTheEnd) {
   ScreenWatchingPlatform watcher;
-  Machine m(watcher);
+  Machine m(watcher, watcher.devices, watcher.fileSystem);
   setScreenMode(m, ScreenMode::Graphics);
   watcher.inner.scheduleText(1ms, "AB");
   watcher.inner.scheduleKey(2ms, Key::CtrlBreak);

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "screen/expect_run_error.hpp"
-#include "screen/graphics.hpp"
 #include "screen/machine.hpp"
+#include "screen/video/graphics.hpp"
+#include "screen/video/pixel_block.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "screen/run_error.hpp"
+#include "screen/files/run_error.hpp"
 
 namespace leaper::screen {
 namespace {

@@ -61,7 +61,7 @@ TEST_F(ToneRule, HopChirpSecondToneStartsWhenTheFirstEnds) {
 
 TEST_F(ToneRule, ToneAfterSilenceStartsAtOnce) {
   playTone(m, 300, 0.1);
-  m.platform.waitUntil(100ms);
+  m.host.waitUntil(100ms);
   playTone(m, 500, 1);
   EXPECT_EQ(clock(), 100ms);
   EXPECT_EQ(entries().back().start, 100ms);
@@ -113,7 +113,7 @@ TEST_F(ToneRule, TicksBecomeUnitsRoundedHalvesAwayAndCapped) {
 
 TEST_F(ToneRule, ZeroLengthStopsTheSoundingToneAtOnce) {
   playTone(m, 300, 10);
-  m.platform.waitUntil(100ms);
+  m.host.waitUntil(100ms);
   playTone(m, 300, 0.01);  // 0.32 units round to 0
   EXPECT_EQ(clock(), 100ms);
   ASSERT_EQ(entries().size(), 1U);
@@ -127,7 +127,7 @@ TEST_F(ToneRule, ZeroLengthStopsTheSoundingToneAtOnce) {
 TEST_F(ToneRule, StopSoundDropsWhatHasNotStarted) {
   playMusic(m, "MBL8CDEFGAB");
   ASSERT_EQ(clock(), 0ns);
-  m.platform.waitUntil(300ms);
+  m.host.waitUntil(300ms);
   stopSound(m);
   const auto e = entries();
   ASSERT_FALSE(e.empty());
@@ -138,8 +138,8 @@ TEST_F(ToneRule, StopSoundDropsWhatHasNotStarted) {
 
 TEST_F(ToneRule, EndProgramSilences) {
   playTone(m, 300, 100);
-  m.platform.waitUntil(50ms);
-  EXPECT_THROW(m.endProgram(RunEnd::OwnExit), ProgramEnd);
+  m.host.waitUntil(50ms);
+  EXPECT_THROW(m.endProgram(ExitStatus::OwnExit), ProgramEnd);
   EXPECT_EQ(m.sound.timeline.lastEnd(), 50ms);
 }
 

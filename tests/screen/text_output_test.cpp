@@ -6,10 +6,11 @@
 #include <string>
 
 #include "screen/expect_run_error.hpp"
-#include "screen/font.hpp"
-#include "screen/graphics.hpp"
 #include "screen/machine.hpp"
-#include "screen/text_output.hpp"
+#include "screen/video/font.hpp"
+#include "screen/video/graphics.hpp"
+#include "screen/video/number_text.hpp"
+#include "screen/video/text_output.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
 

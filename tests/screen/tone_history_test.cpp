@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "screen/sound.hpp"
+#include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::screen {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/sound/wav_file.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {
@@ -31,7 +32,7 @@ std::uint16_t le16(const std::vector<unsigned char>& b, std::size_t at) {
 
 TEST(WavFile, ToneMeasuredFromTheSamples) {
   HeadlessMachine hm;
-  hm.machine.platform.waitUntil(100ms);
+  hm.platform.waitUntil(100ms);
   playTone(hm.machine, 1000, 18.2);  // 582 units: 0.998957 s
   const std::string path = ::testing::TempDir() + "wav_file_test.wav";
   ASSERT_TRUE(writeWavFile(path, hm.machine.sound.timeline, 1200ms));

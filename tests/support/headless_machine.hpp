@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "platform/headless/headless_platform.hpp"
+#include "platform/posix_file_system.hpp"
+#include "screen/devices.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::testing {
@@ -11,9 +13,11 @@ namespace leaper::testing {
 using namespace std::chrono_literals;
 
 struct HeadlessMachine {
-  explicit HeadlessMachine(platform::HeadlessOptions options = {}) : platform(std::move(options)) {}
+  explicit HeadlessMachine(platform::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
+  screen::Devices devices;
+  platform::PosixFileSystem fileSystem;
   platform::HeadlessPlatform platform;
-  screen::Machine machine{platform};
+  screen::Machine machine{platform, devices, fileSystem};
 };
 
 }  // namespace leaper::testing

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/keyboard.hpp"
+#include "screen/input/code_page.hpp"
+#include "screen/input/key_codes.hpp"
 
 namespace leaper::platform::window {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/font.hpp"
-#include "screen/video_memory.hpp"
+#include "screen/video/font.hpp"
+#include "screen/video/video_memory.hpp"
 
 namespace leaper::platform::window {
 

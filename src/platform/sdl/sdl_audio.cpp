@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <span>
 
-#include "screen/sound.hpp"
+#include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::platform {
 namespace {

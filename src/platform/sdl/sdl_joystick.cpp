@@ -24,7 +24,7 @@ void SdlJoystick::open(int deviceIndex) {
   const int y = controller_ != nullptr ? SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY)
                                        : SDL_JoystickGetAxis(joystick_, 1);
   std::lock_guard lock(mutex_);
-  latest_ = StickSample{window::stickAxisValue(x), window::stickAxisValue(y), std::nullopt, std::nullopt};
+  latest_ = screen::StickSample{window::stickAxisValue(x), window::stickAxisValue(y), std::nullopt, std::nullopt};
 }
 
 void SdlJoystick::openFirst() {
@@ -56,7 +56,7 @@ void SdlJoystick::handle(const SDL_Event& event) {
         close();
         {
           std::lock_guard lock(mutex_);
-          latest_ = StickSample{};
+          latest_ = screen::StickSample{};
         }
         openFirst();
       }
@@ -78,10 +78,10 @@ void SdlJoystick::handle(const SDL_Event& event) {
 
 void SdlJoystick::setPosition(int x, int y) {
   std::lock_guard lock(mutex_);
-  latest_ = StickSample{x, y, std::nullopt, std::nullopt};
+  latest_ = screen::StickSample{x, y, std::nullopt, std::nullopt};
 }
 
-StickSample SdlJoystick::sample() const {
+screen::StickSample SdlJoystick::sample() const {
   std::lock_guard lock(mutex_);
   return latest_;
 }

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "platform/platform.hpp"
+#include "screen/host.hpp"
 
 namespace leaper::platform {
 
@@ -24,7 +24,7 @@ class SdlJoystick {
   void setPosition(int x, int y);
 
   // Any thread: the latest axes; nullopt axes where no joystick answers.
-  StickSample sample() const;
+  screen::StickSample sample() const;
 
  private:
   void openFirst();
@@ -36,7 +36,7 @@ class SdlJoystick {
   SDL_Joystick* joystick_ = nullptr;
   SDL_JoystickID id_ = -1;
   mutable std::mutex mutex_;
-  StickSample latest_{};
+  screen::StickSample latest_{};
 };
 
 }  // namespace leaper::platform

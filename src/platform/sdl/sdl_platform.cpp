@@ -5,40 +5,36 @@
 // event when the screen has changed or the run has ended.
 #include "platform/sdl/sdl_platform.hpp"
 
-#include <signal.h>
-
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
-#include "platform/dumps.hpp"
-#include "platform/equipment.hpp"
+#include "platform/game_thread.hpp"
+#include "platform/script_player.hpp"
 #include "platform/sdl/input_map.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_video.hpp"
-#include "screen/keyboard.hpp"
-#include "screen/run_error.hpp"
-#include "screen/sound.hpp"
-#include "screen/video_memory.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/sound/tone_timeline.hpp"
+#include "screen/video/video_memory.hpp"
 
 namespace leaper::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using screen::RunCut;
-using screen::RunEnd;
+using screen::ExitStatus;
+using screen::Nanos;
 using namespace std::chrono_literals;
 
 // The stop signals are blocked in every thread, so nothing wakes the event loop for them: it looks this often.
@@ -62,20 +58,6 @@ struct SdlLibrary {
   SdlLibrary& operator=(const SdlLibrary&) = delete;
 };
 
-bool takeStopSignal() {
-  sigset_t pending;
-  if (sigpending(&pending) != 0) return false;
-  if (sigismember(&pending, SIGINT) != 1 && sigismember(&pending, SIGTERM) != 1) return false;
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  const timespec none{0, 0};
-  while (sigtimedwait(&stop, nullptr, &none) > 0) {
-  }
-  return true;
-}
-
 int millisecondsUntil(Nanos from, Nanos to) {
   if (to <= from) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(to - from).count();
@@ -92,8 +74,13 @@ std::string millisecondsText(Nanos t) {
 }  // namespace
 
 struct SdlPlatform::Impl {
-  explicit Impl(const WindowOptions& o)
-      : options(o), equipment(o.display), start(Clock::now()), video(o), script(o.script) {
+  Impl(screen::Devices& d, const WindowOptions& o)
+      : options(o),
+        devices(d),
+        start(Clock::now()),
+        video(o),
+        player(o.script, d, cutState, [this](int x, int y) { joystick.setPosition(x, y); }),
+        game(d.keys, cutState, [this] { wakeMainThread(); }, start) {
     wakeEvent = SDL_RegisterEvents(1);
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     keepStats = std::getenv("LEAPER_FRAME_STATS") != nullptr;
@@ -106,8 +93,7 @@ struct SdlPlatform::Impl {
 
   // Wakes the main thread when the screen has changed since it was last told.
   void announceScreen() {
-    if (!devices) return;
-    const auto version = devices->display.version();
+    const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
     wakeMainThread();
@@ -120,47 +106,27 @@ struct SdlPlatform::Impl {
     SDL_PushEvent(&event);
   }
 
-  // Once the run has been cut and the game told, or the run has ended, nothing blocks any more.
-  bool waitsAreOver() const { return ended.load() || cutSeen; }
-
-  void throwIfCut() {
-    if (!cutRequested.load() || cutSeen) return;
-    cutSeen = true;
-    std::lock_guard lock(endMutex);
-    throw RunCut{cutHow, cutReason};
-  }
-
   // ---- the main thread's side
 
-  void cut(RunEnd how, std::string reason) {
-    {
-      std::lock_guard lock(endMutex);
-      if (cutRequested.load()) return;
-      cutHow = how;
-      cutReason = std::move(reason);
-      cutRequested.store(true);
-    }
-    endChanged.notify_all();
-    if (devices) devices->keys.wakeAll();
-  }
+  void cut(ExitStatus how, std::string reason) { game.cut(how, std::move(reason)); }
 
   void eventLoop() {
-    while (!gameFinished.load()) {
+    while (!game.finished()) {
       const Nanos now = elapsed();
       Nanos wake = now + (joystick.present() ? kJoystickPeriod : kSignalCheck);
       // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
-      if (next < script.size() && !cutRequested.load() && !ended.load())
-        wake = std::min<Nanos>(wake, script[next].at);
+      if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next);
       if (!hidden && needsPresent()) wake = std::min(wake, nextPresent);
       const int timeout = millisecondsUntil(now, wake);
       SDL_Event event;
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
       SDL_JoystickUpdate();
       while (SDL_PollEvent(&event) != 0) handle(event);
-      if (takeStopSignal()) cut(RunEnd::Cut, "stopped by a signal");
-      deliverScript();
-      if (ended.load() && !hidden) {
+      if (takeStopSignals()) cut(ExitStatus::Cut, "stopped by a signal");
+      // Scripted events due by now, in their order; none once the run is over.
+      if (!game.ended()) player.deliverUpTo(elapsed());
+      if (game.ended() && !hidden) {
         video.hide();
         hidden = true;
       }
@@ -168,13 +134,11 @@ struct SdlPlatform::Impl {
     }
   }
 
-  bool needsPresent() const {
-    return repaint || (devices && devices->display.version() != shownVersion);
-  }
+  bool needsPresent() const { return repaint || devices.display.version() != shownVersion; }
 
   void present() {
     const Nanos began = elapsed();
-    devices->display.copyTo(frame);
+    devices.display.copyTo(frame);
     video.present(frame);
     shownVersion = frame.version;
     repaint = false;
@@ -188,12 +152,12 @@ struct SdlPlatform::Impl {
     }
     switch (event.type) {
       case SDL_QUIT:
-        cut(RunEnd::Cut, "the window was closed");
+        cut(ExitStatus::Cut, "the window was closed");
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            cut(RunEnd::Cut, "the window was closed");
+            cut(ExitStatus::Cut, "the window was closed");
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -214,8 +178,8 @@ struct SdlPlatform::Impl {
         pressKey(event.key.keysym);
         break;
       case SDL_TEXTINPUT:
-        if (devices && !cutRequested.load())
-          for (std::uint8_t c : window::typedCharacters(event.text.text)) devices->keys.type(c);
+        if (!cutState.isCut())
+          for (std::uint8_t c : window::typedCharacters(event.text.text)) devices.keys.type(c);
         break;
       default:
         joystick.handle(event);
@@ -228,49 +192,8 @@ struct SdlPlatform::Impl {
     if (action.kind == window::KeyAction::Kind::ToggleFullscreen) {
       video.toggleFullscreen();
       repaint = true;
-    } else if (action.kind == window::KeyAction::Kind::Press && devices && !cutRequested.load()) {
-      devices->keys.press(action.key);
-    }
-  }
-
-  // Scripted events due by now, in their order; none once the run is over.
-  void deliverScript() {
-    const Nanos now = elapsed();
-    while (next < script.size() && script[next].at <= now && !cutRequested.load() && !ended.load())
-      deliver(script[next++]);
-  }
-
-  void deliver(const ScriptEvent& event) {
-    if (!devices) return;
-    switch (event.kind) {
-      case ScriptEvent::Kind::Key:
-        devices->keys.press(event.key);
-        break;
-      case ScriptEvent::Kind::Character:
-        devices->keys.type(event.character);
-        break;
-      case ScriptEvent::Kind::Stick:
-        joystick.setPosition(event.x, event.y);
-        break;
-      case ScriptEvent::Kind::Close:
-        cut(RunEnd::Cut, "closed by the script");
-        break;
-      case ScriptEvent::Kind::Vram:
-      case ScriptEvent::Kind::Png:
-      case ScriptEvent::Kind::Text:
-        dump(event);
-        break;
-    }
-  }
-
-  void dump(const ScriptEvent& event) {
-    screen::Frame shot;
-    devices->display.copyTo(shot);
-    try {
-      writeDump(event, shot);
-    } catch (const DumpError& e) {
-      std::fprintf(stderr, "leaper: %s\n", e.what());
-      cut(RunEnd::BadInput, e.what());
+    } else if (action.kind == window::KeyAction::Kind::Press && !cutState.isCut()) {
+      devices.keys.press(action.key);
     }
   }
 
@@ -288,114 +211,75 @@ struct SdlPlatform::Impl {
   }
 
   WindowOptions options;
-  Equipment equipment;
+  screen::Devices& devices;
   Clock::time_point start;
-  std::optional<Devices> devices;
   SdlLibrary library;
   SdlVideo video;
   SdlJoystick joystick;
+  CutState cutState;
   Uint32 wakeEvent = 0;
   bool keepStats = false;
   std::optional<std::string> audioReport;
 
   // The game thread's own.
   std::uint64_t announcedVersion = 0;
-  bool cutSeen = false;
 
   // Shared between the threads.
   std::atomic<bool> wakePending{false};
-  std::atomic<bool> gameFinished{false};
-  std::atomic<bool> ended{false};
-  std::atomic<bool> cutRequested{false};
-  std::mutex endMutex;
-  std::condition_variable endChanged;
-  RunEnd cutHow = RunEnd::Cut;  // under endMutex
-  std::string cutReason;        // under endMutex
 
   // The main thread's own.
-  std::vector<ScriptEvent> script;
-  std::size_t next = 0;
+  ScriptPlayer player;
   screen::Frame frame;
   std::uint64_t shownVersion = ~std::uint64_t{0};
   bool repaint = true;
   bool hidden = false;
   Nanos nextPresent{0};
+
+  // Last, so that its thread is joined before anything it uses goes.
+  GameThread game;
 };
 
-SdlPlatform::SdlPlatform(const WindowOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+SdlPlatform::SdlPlatform(screen::Devices& devices, const WindowOptions& options)
+    : impl_(std::make_unique<Impl>(devices, options)) {}
 
 SdlPlatform::~SdlPlatform() = default;
 
 void SdlPlatform::run(const std::function<void()>& game) {
   Impl& p = *impl_;
   std::optional<SdlAudio> audio;
-  if (!p.options.mute && p.devices)
-    audio.emplace(p.devices->tones, p.options.volume, [&p] { return p.elapsed(); });
-  std::exception_ptr failure;
-  std::thread gameThread([&] {
-    try {
-      game();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    p.gameFinished.store(true);
-    p.wakeMainThread();
-  });
-  try {
-    p.eventLoop();
-  } catch (...) {
-    p.cut(RunEnd::Cut, "the window failed");
-    gameThread.join();
-    throw;
-  }
-  gameThread.join();
+  if (!p.options.mute) audio.emplace(p.devices.tones, p.options.volume, [&p] { return p.elapsed(); });
+  p.game.start(game);
+  p.eventLoop();
+  p.game.join();
   if (audio) p.audioReport = audio->describe();
   audio.reset();
   p.video.hide();
   p.printStats();
-  if (failure) std::rethrow_exception(failure);
+  // An unwritable dump ends the run with its message, as headless.
+  if (p.cutState.how() == ExitStatus::BadInput) std::fprintf(stderr, "leaper: %s\n", p.cutState.reason().c_str());
 }
-
-void SdlPlatform::connect(const Devices& devices) { impl_->devices.emplace(devices); }
 
 Nanos SdlPlatform::now() {
   impl_->announceScreen();
-  return impl_->elapsed();
+  return impl_->game.now();
 }
 
 void SdlPlatform::waitUntil(Nanos deadline) {
-  Impl& p = *impl_;
-  p.announceScreen();
-  if (p.waitsAreOver()) return;
-  p.throwIfCut();
-  {
-    std::unique_lock lock(p.endMutex);
-    p.endChanged.wait_until(lock, p.start + deadline, [&] { return p.cutRequested.load(); });
-  }
-  p.throwIfCut();
+  impl_->announceScreen();
+  impl_->game.waitUntil(deadline);
 }
 
 void SdlPlatform::waitForKey() {
-  Impl& p = *impl_;
-  p.announceScreen();
-  if (p.ended.load() || !p.devices) return;
-  // A key read after the run was cut does not return empty: it is cut again, so that no read loop can spin.
-  if (p.cutSeen) {
-    std::lock_guard lock(p.endMutex);
-    throw RunCut{p.cutHow, p.cutReason};
-  }
-  p.throwIfCut();
-  p.devices->keys.waitNonEmpty(p.cutRequested);
-  p.throwIfCut();
+  impl_->announceScreen();
+  impl_->game.waitForKey();
 }
 
 void SdlPlatform::poll() {
-  Impl& p = *impl_;
-  p.announceScreen();
-  if (!p.waitsAreOver()) p.throwIfCut();
+  impl_->announceScreen();
+  impl_->game.poll();
 }
 
-TimeOfDay SdlPlatform::timeOfDay() {
+screen::TimeOfDay SdlPlatform::timeOfDay() {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
@@ -403,18 +287,16 @@ TimeOfDay SdlPlatform::timeOfDay() {
   localtime_r(&seconds, &local);
   const auto sinceSecond = now - system_clock::from_time_t(seconds);
   const int hundredths = std::clamp(static_cast<int>(duration_cast<milliseconds>(sinceSecond).count() / 10), 0, 99);
-  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), hundredths};
+  return screen::TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), hundredths};
 }
 
-StickSample SdlPlatform::sampleStick() { return impl_->joystick.sample(); }
+screen::StickSample SdlPlatform::sampleStick() { return impl_->joystick.sample(); }
 
-std::uint8_t SdlPlatform::equipmentByte() { return impl_->equipment.byte(); }
-void SdlPlatform::setEquipmentByte(std::uint8_t value) { impl_->equipment.setByte(value); }
-std::uint8_t SdlPlatform::colourStatusPort() { return impl_->equipment.statusPort(); }
+screen::StartupDisplay SdlPlatform::startupDisplay() { return impl_->options.display; }
 
-void SdlPlatform::endRun() {
-  impl_->ended.store(true);
-  impl_->wakeMainThread();
+void SdlPlatform::finish() {
+  impl_->player.stop();
+  impl_->game.finish();
 }
 
 }  // namespace leaper::platform

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.hpp"
 #include "platform/script.hpp"
+#include "screen/devices.hpp"
+#include "screen/host.hpp"
 
 namespace leaper::platform {
 
@@ -18,31 +19,28 @@ struct WindowOptions {
   bool squarePixels = false;
   bool mute = false;
   int volume = 50;
-  StartupDisplay display = StartupDisplay::Colour;
+  screen::StartupDisplay display = screen::StartupDisplay::Colour;
   std::vector<ScriptEvent> script;
 };
 
-class SdlPlatform final : public Platform {
+class SdlPlatform final : public screen::Host {
  public:
   // Throws std::runtime_error with a readable message when no window can be opened.
-  explicit SdlPlatform(const WindowOptions& options);
+  SdlPlatform(screen::Devices& devices, const WindowOptions& options);
   ~SdlPlatform() override;
 
   // Runs `game` on the game thread while the calling (main) thread runs the window; returns when `game` has
   // returned.
   void run(const std::function<void()>& game);
 
-  void connect(const Devices& devices) override;
-  Nanos now() override;
-  void waitUntil(Nanos deadline) override;
+  screen::Nanos now() override;
+  void waitUntil(screen::Nanos deadline) override;
   void waitForKey() override;
   void poll() override;
-  TimeOfDay timeOfDay() override;
-  StickSample sampleStick() override;
-  std::uint8_t equipmentByte() override;
-  void setEquipmentByte(std::uint8_t value) override;
-  std::uint8_t colourStatusPort() override;
-  void endRun() override;
+  screen::TimeOfDay timeOfDay() override;
+  screen::StickSample sampleStick() override;
+  screen::StartupDisplay startupDisplay() override;
+  void finish() override;
 
   struct Impl;
 

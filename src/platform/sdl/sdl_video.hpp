@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/picture.hpp"
-#include "screen/video_memory.hpp"
+#include "screen/video/video_memory.hpp"
 
 namespace leaper::platform {
 

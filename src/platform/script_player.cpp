@@ -1,0 +1,74 @@
+// Scripted events delivered in their order, each at its own time.
+#include "platform/script_player.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/dumps.hpp"
+
+namespace leaper::platform {
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, screen::Devices& devices, CutState& cut,
+                           StickSink stick)
+    : events_(std::move(events)), devices_(devices), cut_(cut), stick_(std::move(stick)) {
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.at < b.at; });
+}
+
+void ScriptPlayer::schedule(screen::Nanos at, ScriptEvent event) {
+  // Inserted after every event due at the same time or earlier, behind the ones already delivered.
+  event.at = at;
+  const auto pos = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), at,
+                                    [](screen::Nanos t, const ScriptEvent& e) { return t < e.at; });
+  events_.insert(pos, std::move(event));
+}
+
+void ScriptPlayer::deliverUpTo(screen::Nanos until, const std::function<void(screen::Nanos)>& reach) {
+  while (delivering() && next_ < events_.size() && events_[next_].at <= until) {
+    if (reach) reach(events_[next_].at);
+    deliver(events_[next_++]);
+  }
+}
+
+std::optional<screen::Nanos> ScriptPlayer::nextAt() const {
+  if (!delivering() || next_ >= events_.size()) return std::nullopt;
+  return events_[next_].at;
+}
+
+std::optional<screen::Nanos> ScriptPlayer::nextKeystrokeAt() const {
+  const auto key = std::find_if(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(),
+                                [](const ScriptEvent& e) { return e.isKeystroke(); });
+  if (key == events_.end()) return std::nullopt;
+  return key->at;
+}
+
+void ScriptPlayer::deliver(const ScriptEvent& event) {
+  switch (event.kind) {
+    case ScriptEvent::Kind::Key:
+      devices_.keys.press(event.key);
+      break;
+    case ScriptEvent::Kind::Character:
+      devices_.keys.type(event.character);
+      break;
+    case ScriptEvent::Kind::Stick:
+      stick_(event.x, event.y);
+      break;
+    case ScriptEvent::Kind::Close:
+      cut_.cut(screen::ExitStatus::Cut, "closed by the script");
+      break;
+    case ScriptEvent::Kind::Vram:
+    case ScriptEvent::Kind::Png:
+    case ScriptEvent::Kind::Text: {
+      screen::Frame shot;
+      devices_.display.copyTo(shot);
+      try {
+        writeDump(event, shot);
+      } catch (const DumpError& e) {
+        cut_.cut(screen::ExitStatus::BadInput, e.what());
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace leaper::platform

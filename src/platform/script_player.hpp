@@ -1,0 +1,52 @@
+// The player of a run's scripted events, for every platform: keys and texts go to the key queue, dumps are
+// written from the shared screen, `close` cuts the run, and stick positions go where the platform keeps them.
+// Nothing is delivered once the run is cut or the program has ended.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/cut_state.hpp"
+#include "platform/script.hpp"
+#include "screen/devices.hpp"
+#include "screen/host.hpp"
+
+namespace leaper::platform {
+
+class ScriptPlayer {
+ public:
+  // Where the platform keeps a scripted stick position.
+  using StickSink = std::function<void(int x, int y)>;
+
+  ScriptPlayer(std::vector<ScriptEvent> events, screen::Devices& devices, CutState& cut, StickSink stick);
+
+  // Adds an event after every one due at the same time or earlier (tests schedule events this way).
+  void schedule(screen::Nanos at, ScriptEvent event);
+
+  // Delivers, in order, every event due at or before `until`; `reach` is told each one's time just before it
+  // is delivered (the headless clock moves there). A dump that cannot be written cuts the run.
+  void deliverUpTo(screen::Nanos until, const std::function<void(screen::Nanos)>& reach = nullptr);
+  // The time of the next event that would be delivered; nullopt when none will be.
+  std::optional<screen::Nanos> nextAt() const;
+  // The time of the next keystroke still to come; nullopt when there is none.
+  std::optional<screen::Nanos> nextKeystrokeAt() const;
+
+  // The program has ended: nothing more is delivered. Safe from any thread.
+  void stop() { stopped_.store(true); }
+  bool delivering() const { return !stopped_.load() && !cut_.isCut(); }
+
+ private:
+  void deliver(const ScriptEvent& event);
+
+  std::vector<ScriptEvent> events_;  // sorted by time, stable
+  std::size_t next_ = 0;
+  screen::Devices& devices_;
+  CutState& cut_;
+  StickSink stick_;
+  std::atomic<bool> stopped_{false};
+};
+
+}  // namespace leaper::platform

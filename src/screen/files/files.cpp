@@ -1,0 +1,202 @@
+// The table of open files, opening and closing, and the errors the file calls raise.
+#include "screen/files/files.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "screen/files/open_file.hpp"
+#include "screen/machine.hpp"
+
+namespace leaper::screen {
+namespace {
+
+// What an errno value means for the game. Failures of the medium: EIO is a plain device I/O error; a medium that
+// refuses writing (read-only mount, no permission) is write-protected; a device that is absent or gone away is
+// not ready; a medium of the wrong kind or a damaged file system is a media error. A full disk or quota is disk
+// full. Names the system cannot take are bad file names; running out of descriptors is too many files.
+constexpr std::array<std::pair<int, ErrorCode>, 22> kErrnoCodes{{
+    {EIO, ErrorCode::DeviceIoError},
+    {ENOSPC, ErrorCode::DiskFull},
+    {EDQUOT, ErrorCode::DiskFull},
+    {EFBIG, ErrorCode::DiskFull},
+    {EROFS, ErrorCode::DiskWriteProtect},
+    {EACCES, ErrorCode::DiskWriteProtect},
+    {EPERM, ErrorCode::DiskWriteProtect},
+    {ETXTBSY, ErrorCode::DiskWriteProtect},
+    {ENXIO, ErrorCode::DiskNotReady},
+    {ENODEV, ErrorCode::DiskNotReady},
+    {ENOMEDIUM, ErrorCode::DiskNotReady},
+    {ESTALE, ErrorCode::DiskNotReady},
+    {EBUSY, ErrorCode::DiskNotReady},
+    {EMEDIUMTYPE, ErrorCode::DiskMediaError},
+    {EUCLEAN, ErrorCode::DiskMediaError},
+    {EBADMSG, ErrorCode::DiskMediaError},
+    {ENAMETOOLONG, ErrorCode::BadFileName},
+    {ENOTDIR, ErrorCode::BadFileName},
+    {EISDIR, ErrorCode::BadFileName},
+    {ELOOP, ErrorCode::BadFileName},
+    {EMFILE, ErrorCode::TooManyFiles},
+    {ENFILE, ErrorCode::TooManyFiles},
+}};
+
+// A file name is used as given, in the current directory: nothing that would reach another directory, and
+// nothing that names a directory.
+bool isFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+// Finishes one file that has already left its slot. Output: the byte 26, the last block whole, synced, closed
+// and renamed over the target; any failure removes the new file and keeps the old one.
+void finishFile(FileSystem& fs, OpenFile& f) {
+  if (f.mode != FileMode::Output) {
+    fs.closeFile(f.fd);  // nothing was written: a failing close loses nothing
+    return;
+  }
+  f.block[f.length++] = kEndOfData;
+  std::fill(f.block.begin() + static_cast<std::ptrdiff_t>(f.length), f.block.end(), std::uint8_t{0});
+  int err = fs.writeBytes(f.fd, f.block);
+  FileCall call = FileCall::Write;
+  if (err == 0) {
+    err = fs.syncFile(f.fd);
+    call = FileCall::Finish;
+  }
+  const int closeErr = fs.closeFile(f.fd);
+  if (err == 0) err = closeErr;
+  if (err == 0) err = fs.renamePath(f.temporary, f.name);
+  if (err != 0) {
+    fs.removePath(f.temporary);
+    raiseFileError(err, call);
+  }
+}
+
+}  // namespace
+
+ErrorCode errorForErrno(int err, FileCall call) {
+  if (call == FileCall::OpenInput && err == ENOENT) return ErrorCode::FileNotFound;
+  for (const auto& [e, code] : kErrnoCodes) {
+    if (e != err) continue;
+    // Refused reading is no write protection; of the codes there are, only the plain I/O error fits it.
+    const bool reading = call == FileCall::OpenInput || call == FileCall::Read;
+    return reading && code == ErrorCode::DiskWriteProtect ? ErrorCode::DeviceIoError : code;
+  }
+  return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
+}
+
+void raiseFileError(int err, FileCall call, int line) {
+  throw RunError(errorForErrno(err, call), line);
+}
+
+FileTable::FileTable(FileSystem& fs) : own_(fs), fs_(&fs) {}
+
+// Reached only when a run did not end through endProgram: descriptors are closed and unfinished output is
+// dropped. The machine's own file system is used, since a test's stand-in may already be gone.
+FileTable::~FileTable() {
+  for (auto& f : open_) {
+    if (!f) continue;
+    own_.closeFile(f->fd);
+    if (!f->temporary.empty()) own_.removePath(f->temporary);
+  }
+}
+
+std::unique_ptr<OpenFile>& FileTable::slot(int number) {
+  if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber);
+  return open_[static_cast<std::size_t>(number - 1)];
+}
+
+OpenFile& fileInMode(Machine& m, int number, FileMode mode) {
+  auto& f = m.files.slot(number);
+  if (!f) throw RunError(ErrorCode::BadFileNumber);
+  if (f->mode != mode) throw RunError(ErrorCode::BadFileMode);
+  return *f;
+}
+
+void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
+  auto& slot = m.files.slot(number);
+  if (slot) throw RunError(ErrorCode::FileAlreadyOpen);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName);
+  FileSystem& fs = m.files.fileSystem();
+  auto f = std::make_unique<OpenFile>();
+  f->mode = mode;
+  f->name = std::string(name);
+  switch (mode) {
+    case FileMode::Input:
+      if (const int err = fs.openPath(f->name, FileSystem::Access::Read, f->fd)) raiseFileError(err, FileCall::OpenInput);
+      break;
+    case FileMode::Random:
+      if (const int err = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd)) raiseFileError(err, FileCall::Create);
+      break;
+    case FileMode::Output:
+      // Output goes to a new file beside the target, renamed over it only once it is complete.
+      if (const int err = fs.createBeside(f->name, f->fd, f->temporary)) raiseFileError(err, FileCall::Create);
+      break;
+  }
+  slot = std::move(f);
+}
+
+void closeAllFiles(Machine& m) {
+  std::optional<RunError> first;
+  for (auto& slot : m.files.slots()) {
+    if (!slot) continue;
+    const std::unique_ptr<OpenFile> f = std::move(slot);
+    try {
+      finishFile(m.files.fileSystem(), *f);
+    } catch (const RunError& error) {
+      if (!first) first = error;
+    }
+  }
+  if (first) throw *first;
+}
+
+std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
+  if (f.ended) return std::nullopt;
+  if (f.position == f.length) {
+    std::size_t got = 0;
+    if (const int err = fs.readBytes(f.fd, f.block, got)) raiseFileError(err, FileCall::Read);
+    if (got == 0) {
+      f.ended = true;
+      return std::nullopt;
+    }
+    // A short last block is completed with zero bytes, which count as data still to be read.
+    std::fill(f.block.begin() + static_cast<std::ptrdiff_t>(got), f.block.end(), std::uint8_t{0});
+    f.length = f.block.size();
+    f.position = 0;
+  }
+  const std::uint8_t b = f.block[f.position];
+  if (b == kEndOfData) {
+    f.ended = true;
+    return std::nullopt;
+  }
+  return b;
+}
+
+std::optional<std::uint8_t> peekDataByte(FileSystem& fs, OpenFile& f) {
+  for (;;) {
+    const auto b = peekByte(fs, f);
+    if (!b || *b != 0) return b;
+    takeByte(f);
+  }
+}
+
+void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes) {
+  for (const char c : bytes) {
+    f.block[f.length++] = static_cast<std::uint8_t>(c);
+    if (f.length < f.block.size()) continue;
+    f.length = 0;
+    FileSystem& fs = m.files.fileSystem();
+    if (const int err = fs.writeBytes(f.fd, f.block)) {
+      // The file is given up at once, so that the end of the run cannot put the incomplete one in place.
+      const std::unique_ptr<OpenFile> dropped = std::move(m.files.slot(number));
+      fs.closeFile(dropped->fd);
+      fs.removePath(dropped->temporary);
+      raiseFileError(err, FileCall::Write);
+    }
+  }
+}
+
+}  // namespace leaper::screen

@@ -1,0 +1,53 @@
+// Numbered files in 128-byte blocks: the table of open files, opening and closing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "screen/files/file_system.hpp"
+
+namespace leaper::screen {
+
+class Machine;
+
+enum class FileMode { Input, Output, Random };
+
+// Files move in blocks of this many bytes; a file written here is always a whole number of them.
+inline constexpr std::size_t kFileBlockSize = 128;
+// The byte that ends the data in a file.
+inline constexpr unsigned char kEndOfData = 26;
+
+struct OpenFile;  // one open file's state (open_file.hpp)
+
+// The open files (the game uses only number 1). Numbers run from 1 to kMaxFiles; any other is a bad file number.
+class FileTable {
+ public:
+  static constexpr int kMaxFiles = 3;
+
+  explicit FileTable(FileSystem& fs);
+  ~FileTable();  // drops unfinished output: the file it would replace stays as it was
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // The file calls in use: the machine's own, or one a test hands in that fails on purpose. The table owns
+  // neither.
+  void useFileSystem(FileSystem& fs) { fs_ = &fs; }
+  FileSystem& fileSystem() { return *fs_; }
+
+  // The slot of a file number; Bad file number outside 1 ... kMaxFiles.
+  std::unique_ptr<OpenFile>& slot(int number);
+  std::array<std::unique_ptr<OpenFile>, kMaxFiles>& slots() { return open_; }
+
+ private:
+  FileSystem& own_;
+  FileSystem* fs_;
+  std::array<std::unique_ptr<OpenFile>, kMaxFiles> open_;
+};
+
+void openFile(Machine& m, int number, std::string_view name, FileMode mode);
+void closeAllFiles(Machine& m);
+
+}  // namespace leaper::screen

@@ -1,0 +1,54 @@
+// One open file: its mode, its descriptor and its block buffer, and the byte-level reading and writing that the
+// number and line items are built on. Internal to the file services.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screen/files/files.hpp"
+#include "screen/files/run_error.hpp"
+
+namespace leaper::screen {
+
+// Which call failed, for the choice of the error it raises.
+enum class FileCall { OpenInput, Create, Read, Write, Finish };
+
+// The run error for an errno value returned by a file call.
+ErrorCode errorForErrno(int err, FileCall call);
+[[noreturn]] void raiseFileError(int err, FileCall call,
+                                 int line = __builtin_LINE());
+
+struct OpenFile {
+  FileMode mode = FileMode::Input;
+  int fd = -1;
+  std::string name;       // the name as opened
+  std::string temporary;  // Output: the file being written, renamed over `name` on close
+
+  // The current block: reading, `length` bytes of which `position` have been used; writing, `length` bytes
+  // collected.
+  std::array<std::uint8_t, kFileBlockSize> block{};
+  std::size_t length = 0;
+  std::size_t position = 0;
+  // Reading: the byte 26 or the end of the last block has been met.
+  bool ended = false;
+};
+
+// The open file of that number, in one of the given modes: Bad file number when it is not open, Bad file mode
+// when it is open otherwise.
+OpenFile& fileInMode(Machine& m, int number, FileMode mode);
+
+// Reading. The next byte of the data, zero bytes included, or nullopt once the data has ended.
+std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f);
+// The next byte that is not zero (zeros are passed over), or nullopt once the data has ended.
+std::optional<std::uint8_t> peekDataByte(FileSystem& fs, OpenFile& f);
+// Uses the byte that peekByte or peekDataByte has just shown.
+inline void takeByte(OpenFile& f) { ++f.position; }
+
+// Writing. Appends bytes, writing each block as it fills; a failure drops the file (see failOutput).
+void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes);
+
+}  // namespace leaper::screen

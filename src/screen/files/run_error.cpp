@@ -1,0 +1,51 @@
+// Messages of the run errors and the rounding rules.
+#include "screen/files/run_error.hpp"
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace leaper::screen {
+namespace {
+
+constexpr std::array<std::pair<ErrorCode, std::string_view>, 14> kMessages{{
+    {ErrorCode::IllegalFunctionCall, "Illegal function call"},
+    {ErrorCode::Overflow, "Overflow"},
+    {ErrorCode::BadFileNumber, "Bad file number"},
+    {ErrorCode::FileNotFound, "File not found"},
+    {ErrorCode::BadFileMode, "Bad file mode"},
+    {ErrorCode::FileAlreadyOpen, "File already open"},
+    {ErrorCode::DeviceIoError, "Device I/O Error"},
+    {ErrorCode::DiskFull, "Disk full"},
+    {ErrorCode::InputPastEnd, "Input past end"},
+    {ErrorCode::BadFileName, "Bad file name"},
+    {ErrorCode::TooManyFiles, "Too many files"},
+    {ErrorCode::DiskWriteProtect, "Disk Write Protect"},
+    {ErrorCode::DiskNotReady, "Disk not Ready"},
+    {ErrorCode::DiskMediaError, "Disk Media Error"},
+}};
+
+int checkedWhole(double whole, int line) {
+  if (!(whole >= -32768.0 && whole <= 32767.0)) throw RunError(ErrorCode::Overflow, line);
+  return static_cast<int>(whole);
+}
+
+}  // namespace
+
+std::string_view errorMessage(ErrorCode code) {
+  for (const auto& [c, text] : kMessages)
+    if (c == code) return text;
+  return "Unprintable error";
+}
+
+RunError::RunError(ErrorCode code, int line)
+    : std::runtime_error(std::string(errorMessage(code))), code_(code), line_(line) {}
+
+int roundToInteger(double x, int line) {
+  // std::round rounds halves away from zero.
+  return checkedWhole(std::round(x), line);
+}
+
+int floorOf(double x, int line) { return checkedWhole(std::floor(x), line); }
+
+}  // namespace leaper::screen

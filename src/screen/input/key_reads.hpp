@@ -1,0 +1,24 @@
+// The game's key reads: a poll, a blocking read of n keys, and emptying the queue.
+#pragma once
+
+#include <string>
+
+#include "screen/input/key_codes.hpp"
+
+namespace leaper::screen {
+
+class Machine;
+
+// Never waits, never echoes: "" when nothing is waiting, one character for an ordinary key, code 0 and the scan
+// code for an extended key.
+std::string readKey(Machine& m);
+// Waits for n keystrokes, no echo; an extended key yields only its code 0.
+std::string waitKeys(Machine& m, int n);
+// Discards every waiting keystroke, those that are due at this moment included.
+void flushKeyboard(Machine& m);
+// Sleeps in the host's key wait until a keystroke is waiting, and takes none.
+void awaitKeystroke(Machine& m);
+// Sleeps in the platform's key wait until a keystroke is there, and takes it.
+Keystroke nextKeystroke(Machine& m);
+
+}  // namespace leaper::screen

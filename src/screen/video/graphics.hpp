@@ -1,0 +1,40 @@
+// Screen modes and the drawing services of the graphics screen: points, lines, boxes, fills and pixel blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "screen/video/video_memory.hpp"
+
+namespace leaper::screen {
+
+class Machine;
+
+// The current graphics point and drawing colour shared by the drawing services, and the colour selection.
+struct GraphicsState {
+  int pointX = 160;
+  int pointY = 100;
+  int drawColour = 3;
+  int background = 0;
+  int palette = 0;
+};
+
+// Drawing needs the graphics screen: in text mode every drawing service raises IllegalFunctionCall.
+void requireGraphicsMode(const Machine& m);
+
+void setScreenMode(Machine& m, ScreenMode mode);
+void setColors(Machine& m, std::optional<int> background, std::optional<int> palette = std::nullopt);
+void clearScreen(Machine& m);
+void plotPoint(Machine& m, int x, int y, int colour = 3);
+void drawLine(Machine& m, int x1, int y1, int x2, int y2, int colour = 3);
+void drawBox(Machine& m, int x1, int y1, int x2, int y2, int colour = 3);
+void fillBox(Machine& m, int x1, int y1, int x2, int y2, int colour = 3);
+void paintRegion(Machine& m, int x, int y, int paintColour, int borderColour);
+
+// A line between two points, both ends clamped onto the screen, both end points set: the drawing rule that
+// drawLine and the draw strings share. Works on the memory alone and changes no drawing state.
+void rasterLine(VideoMemory& vram, int x1, int y1, int x2, int y2, int colour);
+
+}  // namespace leaper::screen
