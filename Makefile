@@ -1,39 +1,53 @@
 # The two commands of the README: `make run` builds and plays, `make test` builds and tests.
 # Both first install the Debian packages the build needs, when any is missing.
 
-PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+# What the game needs to build, and what the tests and benchmarks need besides.
+GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libcli11-dev
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench fuzz build deps clean
+.PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean
 
 run: build
 	./$(BUILD)/leaper
 
-test: build
+test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
+bench: test-deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/*_bench; do echo "== $$b"; $$b; done
 
 # Each fuzz target for FUZZ_SECONDS on a scratch copy of its seed corpus (needs clang and its runtime).
 FUZZ_SECONDS := 60
-fuzz: deps
+fuzz: test-deps
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: sudo apt-get install clang libclang-rt-14-dev"; exit 1; }
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLEAPER_BUILD_FUZZ=ON -DLEAPER_BUILD_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLEAPER_WERROR=ON -DLEAPER_BUILD_FUZZ=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@for t in script score_file strings; do \
 	  corpus=$$(mktemp -d); cp fuzz/corpus/$$t/* $$corpus/; \
 	  echo "== $$t"; build-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; rm -rf $$corpus; \
 	done
 
+# The game alone: a player's first `make run` compiles no test.
 build: deps
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target leaper
+
+build-tests: test-deps
+	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES)"
+
+test-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(TEST_PACKAGES)"
+
+# Installs whichever of PACKAGES is missing (Debian's packages), through sudo when not root.
+install-packages:
 	@missing=""; \
 	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
@@ -44,4 +58,4 @@ deps:
 	fi
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-bench build-release build-asan build-tsan build-fuzz

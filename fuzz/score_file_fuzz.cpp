@@ -13,6 +13,7 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
+#include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
 #include "screen/machine.hpp"
 

@@ -6,9 +6,12 @@
 #include "frontend/front_end.hpp"
 #include "game/game_loop.hpp"
 #include "game/playfield.hpp"
+#include "scores/game_over.hpp"
+#include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
-#include "scroller/lane_scroller.hpp"
+#include "scores/replay.hpp"
 #include "screen/machine.hpp"
+#include "scroller/lane_scroller.hpp"
 
 namespace leaper::app {
 

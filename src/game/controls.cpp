@@ -1,14 +1,26 @@
 // Keys and joystick to control codes.
 #include "game/controls.hpp"
 
+#include <array>
+#include <cstdint>
+
 #include "screen/machine.hpp"
 
 namespace leaper::game {
 namespace {
 
-// The second characters of cursor up, right, down, left and F10, and the digits they stand for.
-constexpr std::string_view kExtendedKeys = "HMPKD";
-constexpr std::string_view kExtendedCodes = "86241";
+// The scan codes of cursor up, right, down, left and F10, and the control codes they stand for.
+struct StandIn {
+  std::uint8_t scan;
+  int code;
+};
+constexpr std::array<StandIn, 5> kStandIns{{
+    {screen::keystrokeOf(screen::Key::Up).scan, kHopUp},
+    {screen::keystrokeOf(screen::Key::Right).scan, kHopRight},
+    {screen::keystrokeOf(screen::Key::Down).scan, kHopDown},
+    {screen::keystrokeOf(screen::Key::Left).scan, kHopLeft},
+    {screen::keystrokeOf(screen::Key::F10).scan, kAbortKey},
+}};
 
 constexpr int kCentreLow = 30;
 constexpr int kCentreHigh = 225;
@@ -23,13 +35,15 @@ int controlCode(std::string_view keystroke) {
   const int first = static_cast<unsigned char>(keystroke[0]);
   if (first != 0) return first;
   if (keystroke.size() < 2) return 0;
-  const auto p = kExtendedKeys.find(keystroke[1]);
-  return p == std::string_view::npos ? 0 : static_cast<unsigned char>(kExtendedCodes[p]);
+  const auto scan = static_cast<std::uint8_t>(keystroke[1]);
+  for (const auto& s : kStandIns)
+    if (s.scan == scan) return s.code;
+  return 0;
 }
 
 int stickControl(int stickX, int stickY) {
-  if (centred(stickY) && !centred(stickX)) return stickX > kStickMiddle ? 54 : 52;
-  if (centred(stickX) && !centred(stickY)) return stickY > kStickMiddle ? 50 : 56;
+  if (centred(stickY) && !centred(stickX)) return stickX > kStickMiddle ? kHopRight : kHopLeft;
+  if (centred(stickX) && !centred(stickY)) return stickY > kStickMiddle ? kHopDown : kHopUp;
   return 0;
 }
 

@@ -7,8 +7,14 @@
 
 namespace leaper::game {
 
+// The control codes: the characters of the keys 8, 2, 4 and 6 move the frog, Esc pauses and 1 aborts the game.
+// Cursor keys, F10 and the joystick stand in for them.
+inline constexpr int kHopUp = '8';
+inline constexpr int kHopDown = '2';
+inline constexpr int kHopLeft = '4';
+inline constexpr int kHopRight = '6';
 inline constexpr int kPauseKey = 27;
-inline constexpr int kAbortKey = 49;
+inline constexpr int kAbortKey = '1';
 
 // The control code of a keystroke as readKey returns it: "" gives 0; an ordinary character its code; an
 // extended key (code 0, then its scan code) the code of its stand-in digit, or 0 for a key without one.

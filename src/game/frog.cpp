@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/playfield.hpp"
+#include "game/status_line.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::game {
@@ -21,9 +22,6 @@ std::uint16_t leftWord(const screen::PixelBlock& b, int k) { return b.word(stati
 std::uint16_t rightWord(const screen::PixelBlock& b, int k) { return b.word(static_cast<std::size_t>(3 + 2 * k)); }
 
 void restoreSpot(screen::Machine& m, const GameState& g, int y) { screen::putBlock(m, g.frogX, y, g.underFrog, PutAction::Set); }
-
-bool isRoad(int row) { return row >= 7 && row <= 11; }
-bool isRiver(int row) { return row >= 1 && row <= 5; }
 
 }  // namespace
 
@@ -43,8 +41,8 @@ bool spotIsClear(const screen::PixelBlock& block) {
 }
 
 bool hasFooting(const screen::PixelBlock& block, int row) {
-  if (isRoad(row)) return spotIsClear(block);
-  if (isRiver(row)) {
+  if (isRoadRow(row)) return spotIsClear(block);
+  if (isRiverRow(row)) {
     const Support s = footingSupport(block);
     return s.left >= 4 && s.right >= 4;
   }

@@ -2,16 +2,11 @@
 // letting it drift with the river, bringing it home, losing it, and the end of a level.
 #pragma once
 
+#include "game/controls.hpp"
 #include "game/game_state.hpp"
 #include "game/playfield.hpp"
 
 namespace leaper::game {
-
-// Control codes that move the frog.
-inline constexpr int kHopUp = 56;
-inline constexpr int kHopDown = 50;
-inline constexpr int kHopLeft = 52;
-inline constexpr int kHopRight = 54;
 
 // How many of the spot's eleven pixel rows have something drawn under the frog's left 8 and right 6 columns.
 struct Support {

@@ -5,6 +5,7 @@
 #include "game/controls.hpp"
 #include "game/frog.hpp"
 #include "game/playfield.hpp"
+#include "game/status_line.hpp"
 #include "scroller/lane_scroller.hpp"
 #include "screen/machine.hpp"
 
@@ -33,7 +34,7 @@ bool readTickControls(screen::Machine& m, GameState& g) {
   }
 }
 
-// Step 7, and whether the pace wait of step 8 is skipped.
+// The hop's sound and score, and whether the tick's pace wait is skipped (a hop up or down moves on at once).
 bool hopSoundAndScore(screen::Machine& m, GameState& g) {
   if (isHop(g.keyCode)) {
     screen::playTone(m, 400, 0.5);

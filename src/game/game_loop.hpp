@@ -7,7 +7,8 @@
 
 namespace leaper::game {
 
-// Where a game tick begins: with the frog placed and drawn afresh (step 1), or where it stands (step 2).
+// Where a game tick begins: with the frog placed and drawn afresh (placeFrog), or where it stands (its footing
+// checked at once).
 enum class TickEntry { Place, Stay };
 
 struct TickEnd {

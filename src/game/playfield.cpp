@@ -1,6 +1,7 @@
 // The playfield: the lane steps, the fixed parts drawn at the start of a game, the river and road filled for a
 // level, and the start of every frog.
 #include "game/playfield.hpp"
+#include "game/status_line.hpp"
 
 #include <array>
 #include <string>
@@ -16,10 +17,6 @@ using screen::roundToInteger;
 // entries 8-12 give the facing of the cars in road rows 7-11.
 constexpr std::array<int, 13> kLaneStep{0, 8, -8, 16, -8, 16, 0, 8, 0, -8, 16, -16, -8};
 
-constexpr int kRiverFirstRow = 1;
-constexpr int kRiverLastRow = 5;
-constexpr int kRoadFirstRow = 7;
-constexpr int kRoadLastRow = 11;
 constexpr bool isLogRow(int row) { return row == 1 || row == 3 || row == 4; }
 
 constexpr std::array<float, 4> kTurtleOffsets{6.0F, 22.0F, 38.0F, 54.0F};
@@ -130,7 +127,7 @@ void startFrog(screen::Machine& m, GameState& g) {
   screen::locate(m, 24, 29);
   screen::printText(m, "80");
   g.frogX = 120;
-  g.frogRow = 12;
+  g.frogRow = kStartRow;
   g.timeLeft = 80;
 }
 

@@ -1,5 +1,5 @@
-// The playfield: the sprite strings, the lane steps, the set-up of a game and of its lanes, the start of a frog,
-// and the status line with the lives icons.
+// The playfield: the sprite strings, the lane steps, the set-up of a game and of its lanes, and the start of a
+// frog.
 #pragma once
 
 #include <string_view>
@@ -12,6 +12,13 @@ namespace leaper::game {
 inline constexpr int kHomeRow = 0;
 inline constexpr int kMedianRow = 6;
 inline constexpr int kStartRow = 12;
+// The river's rows lie between the homes and the median, the road's between the median and the start strip.
+inline constexpr int kRiverFirstRow = kHomeRow + 1;
+inline constexpr int kRiverLastRow = kMedianRow - 1;
+inline constexpr int kRoadFirstRow = kMedianRow + 1;
+inline constexpr int kRoadLastRow = kStartRow - 1;
+constexpr bool isRiverRow(int row) { return row >= kRiverFirstRow && row <= kRiverLastRow; }
+constexpr bool isRoadRow(int row) { return row >= kRoadFirstRow && row <= kRoadLastRow; }
 
 // The top scan line of the frog's spot, and of every object, in a row (the row's first scan line, 12r + 22, stays
 // empty).
@@ -32,7 +39,5 @@ void setUpGame(screen::Machine& m, GameState& g);
 void clearLanes(screen::Machine& m);
 void setUpLanes(screen::Machine& m, GameState& g);
 void startFrog(screen::Machine& m, GameState& g);
-void drawStatus(screen::Machine& m);
-void addScore(screen::Machine& m, GameState& g);
 
 }  // namespace leaper::game

@@ -1,4 +1,6 @@
 // The status line below the playfield (score and time) and the frogs in reserve in the side panel.
+#include "game/status_line.hpp"
+
 #include "game/playfield.hpp"
 #include "screen/machine.hpp"
 

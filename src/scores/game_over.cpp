@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "scores/game_over.hpp"
 #include "scores/high_scores.hpp"
 #include "screen/machine.hpp"
 

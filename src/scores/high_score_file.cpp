@@ -1,4 +1,5 @@
 // The top-ten table read from "leaper.SCO" once at start-up and written back once at the end of a run.
+#include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
 
 #include "screen/machine.hpp"

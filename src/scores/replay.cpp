@@ -3,6 +3,7 @@
 
 #include "frontend/front_end.hpp"
 #include "scores/high_scores.hpp"
+#include "scores/replay.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::scores {

@@ -7,6 +7,7 @@
 
 #include "game/frog.hpp"
 #include "game/game_loop.hpp"
+#include "game/status_line.hpp"
 #include "game_fixture.hpp"
 #include "scroller/lane_scroller.hpp"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/playfield.hpp"
+#include "game/status_line.hpp"
 #include "game_fixture.hpp"
 #include "scroller/lane_scroller.hpp"
 #include "screen/machine.hpp"

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "scores/game_over.hpp"
+#include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
+#include "scores/replay.hpp"
 #include "screen/machine.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"

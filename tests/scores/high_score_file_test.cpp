@@ -6,9 +6,10 @@
 #include <string>
 
 #include "scores/failing_file_system.hpp"
+#include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
-#include "support/scratch_directory.hpp"
 #include "support/headless_machine.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::scores {
 namespace {

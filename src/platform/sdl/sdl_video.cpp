@@ -91,39 +91,29 @@ SdlVideo::SdlVideo(const WindowOptions& options) : squarePixels_(options.squareP
   const Size size = window::pictureSize(scale, squarePixels_);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Leaper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+  window_.reset(SDL_CreateWindow("Leaper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
   if (window_ == nullptr) fail("cannot open a window");
   const Size smallest = window::pictureSize(1, squarePixels_);
-  SDL_SetWindowMinimumSize(window_, smallest.width, smallest.height);
+  SDL_SetWindowMinimumSize(window_.get(), smallest.width, smallest.height);
 
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
-    SDL_DestroyWindow(window_);
-    fail("cannot draw in the window");
-  }
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+  if (renderer_ == nullptr) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (renderer_ == nullptr) fail("cannot draw in the window");
   SDL_RendererInfo info;
-  rendererName_ = SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "unknown";
-  graphicsTexture_ = textureFor(Size{screen::kScreenWidth, screen::kScreenHeight});
+  rendererName_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "unknown";
+  textureFor(Size{screen::kScreenWidth, screen::kScreenHeight});
   measurePresents();
-}
-
-SdlVideo::~SdlVideo() {
-  if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
-  if (graphicsTexture_ != nullptr) SDL_DestroyTexture(graphicsTexture_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
 }
 
 // SDL's report of vsync is not trusted (some displays claim it while presents return at once): a few presents
 // are timed instead. Presents that take at least half a refresh period are taken to wait for the refresh.
 void SdlVideo::measurePresents() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   std::vector<Nanos> intervals;
   auto last = Clock::now();
   for (int i = 0; i < kTimedPresents; ++i) {
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderPresent(renderer_.get());
     const auto now = Clock::now();
     if (i > 0) intervals.push_back(now - last);
     last = now;
@@ -132,7 +122,7 @@ void SdlVideo::measurePresents() {
   measuredInterval_ = intervals[intervals.size() / 2];
   int refreshRate = 60;
   SDL_DisplayMode mode;
-  const int display = SDL_GetWindowDisplayIndex(window_);
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     refreshRate = mode.refresh_rate;
   const Nanos refreshPeriod{1'000'000'000 / refreshRate};
@@ -142,18 +132,16 @@ void SdlVideo::measurePresents() {
 
 SDL_Texture* SdlVideo::textureFor(Size size) {
   const bool graphicsSized = size == Size{screen::kScreenWidth, screen::kScreenHeight};
-  if (graphicsSized && graphicsTexture_ != nullptr) return graphicsTexture_;
-  if (!graphicsSized && textTexture_ != nullptr && textTextureSize_ == size) return textTexture_;
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+  if (graphicsSized && graphicsTexture_ != nullptr) return graphicsTexture_.get();
+  if (!graphicsSized && textTexture_ != nullptr && textTextureSize_ == size) return textTexture_.get();
+  TextureHandle texture(
+      SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height));
   if (texture == nullptr) fail("cannot make the picture's texture");
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-  if (!graphicsSized) {
-    if (textTexture_ != nullptr) SDL_DestroyTexture(textTexture_);
-    textTexture_ = texture;
-    textTextureSize_ = size;
-  }
-  return texture;
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+  TextureHandle& slot = graphicsSized ? graphicsTexture_ : textTexture_;
+  slot = std::move(texture);
+  if (!graphicsSized) textTextureSize_ = size;
+  return slot.get();
 }
 
 void SdlVideo::present(const screen::Frame& frame) {
@@ -163,7 +151,7 @@ void SdlVideo::present(const screen::Frame& frame) {
   SDL_Texture* texture = textureFor(size);
   SDL_UpdateTexture(texture, nullptr, pixels.data(), size.width * static_cast<int>(sizeof pixels[0]));
   Size output;
-  SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
+  SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height);
   const window::Rect place = window::letterbox(output, squarePixels_);
   // The picture covers all but the letterbox bars, so only the bars are cleared.
   const SDL_Rect bars[2] = {
@@ -171,20 +159,20 @@ void SdlVideo::present(const screen::Frame& frame) {
       place.width < output.width ? SDL_Rect{place.x + place.width, 0, output.width - place.x - place.width, output.height}
                                  : SDL_Rect{0, place.y + place.height, output.width, output.height - place.y - place.height},
   };
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderFillRects(renderer_, bars, 2);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderFillRects(renderer_.get(), bars, 2);
   const SDL_Rect destination{place.x, place.y, place.width, place.height};
-  SDL_RenderCopy(renderer_, texture, nullptr, &destination);
-  SDL_RenderPresent(renderer_);
+  SDL_RenderCopy(renderer_.get(), texture, nullptr, &destination);
+  SDL_RenderPresent(renderer_.get());
   if (keepTimes_) frameTimes_.push_back(Clock::now() - start);
 }
 
 void SdlVideo::toggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void SdlVideo::hide() { SDL_HideWindow(window_); }
+void SdlVideo::hide() { SDL_HideWindow(window_.get()); }
 
 std::string SdlVideo::describe() const {
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(measuredInterval_).count();

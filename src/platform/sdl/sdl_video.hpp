@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/picture.hpp"
+#include "platform/sdl/sdl_handles.hpp"
 #include "screen/video/video_memory.hpp"
 
 namespace leaper::platform {
@@ -28,7 +29,6 @@ class SdlVideo {
 
   // Opens the window; throws std::runtime_error when it cannot.
   explicit SdlVideo(const WindowOptions& options);
-  ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
@@ -52,10 +52,11 @@ class SdlVideo {
   SDL_Texture* textureFor(window::Size size);
 
   bool squarePixels_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* graphicsTexture_ = nullptr;  // 320 x 200
-  SDL_Texture* textTexture_ = nullptr;      // 640 x 200 (80 columns) or 320 x 200 (40)
+  // Declared in the order they are made, so that they go in the reverse one.
+  WindowHandle window_;
+  RendererHandle renderer_;
+  TextureHandle graphicsTexture_;  // 320 x 200
+  TextureHandle textTexture_;      // 640 x 200 (80 columns) or 320 x 200 (40)
   window::Size textTextureSize_{};
   window::PictureConverter converter_;
   bool presentsWait_ = false;

@@ -48,7 +48,8 @@ std::optional<std::uint8_t> peekDataByte(FileSystem& fs, OpenFile& f);
 // Uses the byte that peekByte or peekDataByte has just shown.
 inline void takeByte(OpenFile& f) { ++f.position; }
 
-// Writing. Appends bytes, writing each block as it fills; a failure drops the file (see failOutput).
+// Writing. Appends bytes, writing each block as it fills; a failed write closes and removes the new file, so the
+// file it would have replaced stays as it was, and raises the run error.
 void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes);
 
 }  // namespace leaper::screen

@@ -50,6 +50,11 @@ void KeyQueue::setFunctionKeyText(int n, std::string text) {
   functionTexts_.at(static_cast<std::size_t>(n - 1)) = std::move(text);
 }
 
+std::string KeyQueue::functionKeyText(int n) const {
+  std::lock_guard lock(mutex_);
+  return functionTexts_.at(static_cast<std::size_t>(n - 1));
+}
+
 bool KeyQueue::waitNonEmpty(const std::atomic<bool>& cancelled) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return !queue_.empty() || cancelled.load(); });

@@ -30,6 +30,9 @@ class KeyQueue {
   void clear();
   // n 1-10; the caller has checked n and cut the text to its length.
   void setFunctionKeyText(int n, std::string text);
+  // The text of function key n (1-10), as set; the key line shows it.
+  std::string functionKeyText(int n) const;
+  static constexpr int kFunctionKeys = 10;
 
   // Blocks until a keystroke is waiting or `cancelled` is set (then wakeAll() must be called); returns whether a
   // keystroke is waiting. For the window platform; the headless platform never blocks.
@@ -41,7 +44,7 @@ class KeyQueue {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Keystroke> queue_;
-  std::array<std::string, 10> functionTexts_;
+  std::array<std::string, kFunctionKeys> functionTexts_;
 };
 
 }  // namespace leaper::screen

@@ -150,7 +150,7 @@ void drawKeyLabels(const Machine& m, Frame& f) {
   const int labels = f.textWidth / kKeyLabelWidth;
   for (int k = 0; k < labels; ++k) {
     std::string label = std::to_string(k + 1);
-    for (const char c : m.text.functionKeyTexts[static_cast<std::size_t>(k)])
+    for (const char c : m.keys.functionKeyText(k + 1))
       label += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
     label.resize(kKeyLabelWidth - 1, ' ');
     label += ' ';
@@ -242,10 +242,9 @@ void setKeyLine(Machine& m, bool visible) {
 }
 
 void setFunctionKey(Machine& m, int n, std::string_view text) {
-  checkRange(n, 1, static_cast<int>(m.text.functionKeyTexts.size()));
-  std::string kept(text.substr(0, std::min(text.size(), kFunctionKeyTextMax)));
-  m.text.functionKeyTexts[static_cast<std::size_t>(n - 1)] = kept;
-  m.keys.setFunctionKeyText(n, std::move(kept));
+  checkRange(n, 1, KeyQueue::kFunctionKeys);
+  // The key queue keeps the text: a function key delivers it, and the key line shows it.
+  m.keys.setFunctionKeyText(n, std::string(text.substr(0, std::min(text.size(), kFunctionKeyTextMax))));
   if (m.text.keyLineVisible) m.display.edit([&](Frame& f) { drawKeyLabels(m, f); });
 }
 

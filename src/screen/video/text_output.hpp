@@ -23,8 +23,6 @@ struct TextState {
   int cursorStart = 6;
   int cursorStop = 7;
   bool keyLineVisible = true;
-  // The function-key texts as set, for the labels of the key line.
-  std::array<std::string, 10> functionKeyTexts{};
 };
 
 enum class LineEnding { Stay, LineEnd };

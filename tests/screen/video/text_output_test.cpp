@@ -263,6 +263,24 @@ TEST(NumberForms, NumberTextHasASignAndUpToSevenDigits) {
   }
 }
 
+// Past seven digits before the point, or with more than four zeros after it, a number takes the exponent form;
+// at each limit it does not yet.
+TEST(NumberForms, TheExponentFormStartsPastEachLimit) {
+  struct Case {
+    float value;
+    std::string text;
+  };
+  const Case cases[] = {
+      {1e7f, " 1E+07"},          {12345678.0f, " 1.234568E+07"}, {-2.5e9f, "-2.5E+09"}, {1e38f, " 1E+38"},
+      {0.0001f, " .0001"},       {0.00012345f, " .00012345"},    {0.00001f, " 1E-05"},  {-0.000012345f, "-1.2345E-05"},
+      {1.5e-10f, " 1.5E-10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(numberText(c.value), c.text);
+  }
+}
+
 // Floats whose exact value has an eighth significant digit of 5 and nothing after it: the dropped 5 rounds the
 // seventh digit up, whether that digit is even or odd.
 TEST(NumberForms, ADroppedFiveRoundsTheSeventhDigitUp) {
@@ -331,9 +349,9 @@ TEST_F(Printing, Row25IsOpenOnlyWhileTheKeyLineIsHidden) {
 
 TEST_F(Printing, FunctionKeyTextsAreCutTo15AndShownOnTheKeyLine) {
   setFunctionKey(m, 1, "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_EQ(m.text.functionKeyTexts[0], "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(m.keys.functionKeyText(1), "ABCDEFGHIJKLMNO");
   setFunctionKey(m, 10, "RUN\r");
-  EXPECT_EQ(m.text.functionKeyTexts[9], "RUN\r");
+  EXPECT_EQ(m.keys.functionKeyText(10), "RUN\r");
   expectIllegal([&] { setFunctionKey(m, 0, "X"); });
   expectIllegal([&] { setFunctionKey(m, 11, "X"); });
   setKeyLine(m, true);
