@@ -32,14 +32,14 @@ class HeadlessPlatform final : public screen::Host {
   void scheduleStick(screen::Nanos at, int x, int y);
   void scheduleEvent(screen::Nanos at, ScriptEvent event);
 
-  // Host
+  // Host: the inputs, the clock and the program's end.
+  screen::StartupDisplay startupDisplay() override { return display_; }
+  screen::TimeOfDay timeOfDay() override;
+  screen::StickSample sampleStick() override;
   screen::Nanos now() override;
   void waitUntil(screen::Nanos deadline) override;
   void waitForKey() override;
   void poll() override;
-  screen::TimeOfDay timeOfDay() override;
-  screen::StickSample sampleStick() override;
-  screen::StartupDisplay startupDisplay() override { return display_; }
   void finish() override;
 
   // The virtual clock, without delivering anything.
