@@ -2,15 +2,35 @@
 #include "platform/posix_file_system.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace leaper::platform {
 
+using screen::kNotARegularFile;
+
 namespace {
+
+// The file a path names in the end: the path itself, or what its links lead to. Empty when a link leads
+// nowhere (or round in a circle).
+std::string finalPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? std::string() : target.string();
+}
+
+bool isLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 int openWith(const std::string& path, int flags, int& fd) {
   do {
@@ -19,21 +39,94 @@ int openWith(const std::string& path, int flags, int& fd) {
   return fd < 0 ? errno : 0;
 }
 
-}  // namespace
-
-int PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
-  return openWith(path, access == Access::Read ? O_RDONLY : O_RDWR | O_CREAT, fd);
+// The process a temporary name was made by, when the name is `stem` followed by a number, "-" and a number.
+std::optional<pid_t> makerOf(const std::string& name, const std::string& stem) {
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return std::nullopt;
+  const std::string rest = name.substr(stem.size());
+  const auto dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return std::nullopt;
+  if (rest.find_first_not_of("0123456789-") != std::string::npos) return std::nullopt;
+  long long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    pid = pid * 10 + (rest[i] - '0');
+    if (pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  }
+  return static_cast<pid_t>(pid);
 }
 
-// The name carries the process number, so two runs in one folder never write the same file; a name left by a
-// run that was killed is passed over.
-int PosixFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
-  const std::string stem = path + ".new-" + std::to_string(::getpid()) + "-";
-  for (int attempt = 0;; ++attempt) {
-    temporary = stem + std::to_string(attempt);
-    const int err = openWith(temporary, O_WRONLY | O_CREAT | O_EXCL, fd);
-    if (err != EEXIST || attempt == 99) return err;
+// Removes the temporary files that saves killed halfway through left beside `target`: those whose process no
+// longer runs. Another run's file in the making is left alone.
+void removeLeftovers(const std::string& target) {
+  const std::filesystem::path path(target);
+  const std::string stem = path.filename().string() + ".new-";
+  std::error_code error;
+  const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const auto maker = makerOf(name, stem);
+    if (!maker || *maker == ::getpid()) continue;
+    if (::kill(*maker, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), error);
   }
+}
+
+void syncFolderOf(const std::string& path) {
+  const std::filesystem::path p(path);
+  const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
+  int fd = -1;
+  if (openWith(folder, O_RDONLY | O_DIRECTORY, fd) != 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+// Only a regular file is opened: a pipe would block the open, a device would never end, and a link that leads
+// nowhere would make the open create a file wherever it points. The open itself never blocks, and what it
+// opened is checked again, so nothing can be swapped in between.
+int PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
+  fd = -1;
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (!exists && isLink(path)) return kNotARegularFile;
+  if (exists && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+  const int flags = access == Access::Read ? O_RDONLY : O_RDWR | O_CREAT;
+  if (const int err = openWith(path, flags | O_NONBLOCK, fd)) return err;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return kNotARegularFile;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return 0;
+}
+
+// The new file is made beside the file the path leads to, so that a link to it stays a link; it takes the old
+// file's mode (and owner, where that is allowed). Its name carries the process number, so two runs never write
+// the same file, and one a killed run left is removed.
+int PosixFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
+  std::string target = path;
+  if (isLink(path)) {
+    target = finalPath(path);
+    if (target.empty()) return kNotARegularFile;
+  }
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : kNotARegularFile;
+  removeLeftovers(target);
+  const std::string stem = target + ".new-" + std::to_string(::getpid()) + "-";
+  int err = EEXIST;
+  for (unsigned attempt = 0; err == EEXIST && attempt < 1000; ++attempt) {
+    temporary = stem + std::to_string(attempt);
+    err = openWith(temporary, O_WRONLY | O_CREAT | O_EXCL, fd);
+  }
+  if (err != 0) return err;
+  if (replacing) {
+    ::fchmod(fd, old.st_mode & 07777);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Not allowed to give it away: the mode stays, the owner is the player.
+    }
+  }
+  return 0;
 }
 
 int PosixFileSystem::readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) {
@@ -68,8 +161,16 @@ int PosixFileSystem::syncFile(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 // A close that is interrupted must not be repeated on Linux: the descriptor is gone either way.
 int PosixFileSystem::closeFile(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
 
+// Onto the file a link leads to, so the link stays; the folder is synced so that the new name survives a crash.
 int PosixFileSystem::renamePath(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  std::string target = to;
+  if (isLink(to)) {
+    target = finalPath(to);
+    if (target.empty()) return kNotARegularFile;
+  }
+  if (std::rename(from.c_str(), target.c_str()) != 0) return errno;
+  syncFolderOf(target);
+  return 0;
 }
 
 int PosixFileSystem::removePath(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }

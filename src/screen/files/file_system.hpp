@@ -3,12 +3,17 @@
 // success and an errno value on failure.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace leaper::screen {
+
+// What the calls return for a path that does not lead to a regular file: a pipe, a device, a link that leads
+// nowhere. A folder gives EISDIR.
+inline constexpr int kNotARegularFile = EINVAL;
 
 class FileSystem {
  public:
@@ -18,7 +23,7 @@ class FileSystem {
     Read,       // an existing file, for reading
     ReadWrite,  // for reading and writing, created (mode 0666 less the umask) when missing
   };
-  // Opens a file; the descriptor goes to fd.
+  // Opens a regular file, never blocking; the descriptor goes to fd.
   virtual int openPath(const std::string& path, Access access, int& fd) = 0;
   // Creates a new, empty file beside `path` that no other run uses, for writing; its descriptor goes to fd and its
   // name to `temporary`. It takes the place of `path` through renamePath once it is complete.

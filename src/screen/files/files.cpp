@@ -19,7 +19,7 @@ namespace {
 // refuses writing (read-only mount, no permission) is write-protected; a device that is absent or gone away is
 // not ready; a medium of the wrong kind or a damaged file system is a media error. A full disk or quota is disk
 // full. Names the system cannot take are bad file names; running out of descriptors is too many files.
-constexpr std::array<std::pair<int, ErrorCode>, 22> kErrnoCodes{{
+constexpr std::array<std::pair<int, ErrorCode>, 23> kErrnoCodes{{
     {EIO, ErrorCode::DeviceIoError},
     {ENOSPC, ErrorCode::DiskFull},
     {EDQUOT, ErrorCode::DiskFull},
@@ -39,7 +39,7 @@ constexpr std::array<std::pair<int, ErrorCode>, 22> kErrnoCodes{{
     {ENAMETOOLONG, ErrorCode::BadFileName},
     {ENOTDIR, ErrorCode::BadFileName},
     {EISDIR, ErrorCode::BadFileName},
-    {ELOOP, ErrorCode::BadFileName},
+    {ELOOP, ErrorCode::BadFileName}, {kNotARegularFile, ErrorCode::BadFileName},
     {EMFILE, ErrorCode::TooManyFiles},
     {ENFILE, ErrorCode::TooManyFiles},
 }};
