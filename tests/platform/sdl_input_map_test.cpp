@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sdl/input_map.hpp"
+#include "platform/sdl/video_driver.hpp"
 
 namespace leaper::platform::window {
 namespace {
@@ -134,6 +135,32 @@ TEST(JoystickAxisRange, FullAxisRangeMapsOntoZeroTo255) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.axis);
     EXPECT_EQ(stickAxisValue(c.axis), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace leaper::platform::window
+
+namespace leaper::platform::window {
+namespace {
+
+TEST(WindowVideoDriver, DriversThatShowNothingAreRefusedUnlessAskedFor) {
+  struct Case {
+    const char* driver;
+    bool userChose;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"x11", false, false},      {"wayland", false, false}, {"offscreen", false, true},
+      {"dummy", false, true},     {"offscreen", true, false}, {"dummy", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + (c.userChose ? " asked for" : ""));
+    const auto refusal = refusalOf(c.driver, c.userChose);
+    EXPECT_EQ(refusal.has_value(), c.refused);
+    if (refusal) {
+      EXPECT_NE(refusal->find("--headless"), std::string::npos);
+    }
   }
 }
 

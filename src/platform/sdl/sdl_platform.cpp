@@ -24,6 +24,7 @@
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_video.hpp"
+#include "platform/sdl/video_driver.hpp"
 #include "screen/files/run_error.hpp"
 #include "screen/input/key_codes.hpp"
 #include "screen/sound/tone_timeline.hpp"
@@ -52,6 +53,11 @@ struct SdlLibrary {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0 &&
         SDL_Init(SDL_INIT_VIDEO) != 0)
       throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (const auto refusal = window::refusalOf(driver ? driver : "", std::getenv("SDL_VIDEODRIVER") != nullptr)) {
+      SDL_Quit();
+      throw std::runtime_error(*refusal);
+    }
   }
   ~SdlLibrary() { SDL_Quit(); }
   SdlLibrary(const SdlLibrary&) = delete;
