@@ -3,6 +3,7 @@
 #include "platform/script.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -95,25 +96,11 @@ class LineReader {
   std::size_t pos_ = 0;
 };
 
-std::string utf8Of(char32_t cp) {
-  std::string out;
-  auto put = [&](unsigned value) { out += static_cast<char>(value); };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
-    put(0xC0 | (cp >> 6));
-    put(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    put(0xE0 | (cp >> 12));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  } else {
-    put(0xF0 | (cp >> 18));
-    put(0x80 | ((cp >> 12) & 0x3F));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  }
-  return out;
+// A code point as it is written in a message: U+ and at least four hexadecimal digits.
+std::string codePointName(char32_t cp) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  return name;
 }
 
 void readText(LineReader& line, ScriptEvent base, std::vector<ScriptEvent>& out) {
@@ -123,7 +110,10 @@ void readText(LineReader& line, ScriptEvent base, std::vector<ScriptEvent>& out)
     const auto cp = screen::nextCodePoint(text, pos);
     if (!cp) line.fail("the quoted text is not valid UTF-8");
     const auto character = screen::cp437FromUnicode(*cp);
-    if (!character) line.fail("the character " + inQuotes(utf8Of(*cp)) + " has no form in the PC's code page");
+    if (const auto control = screen::cp437ControlOfPicture(*cp))
+      line.fail("the character " + codePointName(*cp) + " is the picture of the control code " +
+                std::to_string(*control) + ", which a quoted text cannot type");
+    if (!character) line.fail("the character " + codePointName(*cp) + " is not in the PC's character set");
     base.character = *character;
     out.push_back(base);
   }

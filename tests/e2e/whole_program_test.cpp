@@ -89,5 +89,24 @@ TEST_F(WholeProgram, AReplayKeepsTheSettingsAndTheFileGetsTheScoresOfEveryGame) 
   EXPECT_EQ(contents("leaper.SCO"), scoreFile({{" 4450", "ANN"}, {" 4450", "BOB"}}));
 }
 
+// A name typed with accented letters is shown in the table and kept in the file as the code page's bytes (e-acute
+// 130, n-tilde 164).
+TEST_F(WholeProgram, ANameWithAccentedLettersReachesTheTableAndTheFile) {
+  const std::string script =
+      "0 \"k\"\n"
+      "100 \"2\"\n100 Enter\n200 Enter\n"
+      "400000 \"Jos\xC3\xA9 Mu\xC3\xB1oz\"\n400000 Enter\n"
+      "400100 text table.txt\n"
+      "400200 \"n\"\n";
+  const auto r = runScript(script, "--clock 10:20:30");
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const auto table = rows("table.txt");
+  ASSERT_EQ(table.size(), 25U);
+  EXPECT_EQ(table[7], "ENTER YOUR NAME PLEASE: Jos\x82 Mu\xA4oz");
+  EXPECT_EQ(table[10], "  4450   Jos\x82 Mu\xA4oz");
+  EXPECT_EQ(contents("leaper.SCO"), scoreFile({{" 4450", "Jos\x82 Mu\xA4oz"}}));
+}
+
 }  // namespace
 }  // namespace leaper::e2e

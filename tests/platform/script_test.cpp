@@ -104,22 +104,9 @@ TEST(ScriptParsing, KnowsEveryKeyName) {
 }
 
 TEST(ScriptParsing, DecodesUtf8TextIntoTheCodePage) {
-  // Two- and three-byte sequences: e-acute (130 in the PC's code page) and the full block (219), taken where the
-  // keyboard's table gives them a character and refused, naming the line, where it does not.
-  for (const auto& [utf8, codePoint] : {std::pair{"\xC3\xA9", U'\u00E9'}, std::pair{"\xE2\x96\x88", U'\u2588'}}) {
-    SCOPED_TRACE(utf8);
-    const std::string script = std::string("# x\n0 \"a") + utf8 + "\"";
-    if (const auto character = screen::cp437FromUnicode(codePoint)) {
-      EXPECT_EQ(describe(parse(script)), "0:char97 0:char" + std::to_string(*character));
-    } else {
-      try {
-        parse(script);
-        ADD_FAILURE() << "accepted";
-      } catch (const ScriptError& e) {
-        EXPECT_EQ(e.line(), 2);
-      }
-    }
-  }
+  // Two- and three-byte sequences: e-acute, n-tilde, the pound sign, a double box corner and the full block.
+  EXPECT_EQ(describe(parse("# x\n0 \"a\xC3\xA9\xC3\xB1\xC2\xA3\xE2\x95\x94\xE2\x96\x88\"")),
+            "0:char97 0:char130 0:char164 0:char156 0:char201 0:char219");
 }
 
 TEST(ScriptParsing, KeepsTheLineOfEachEvent) {
@@ -152,8 +139,11 @@ TEST(ScriptParsing, RefusesABadLineNamingIt) {
       {"0 Up\n1 \"abc", 2, "quote"},
       {"1 \"abc\\\"", 1, "quote"},
       {"1 \"a\\nb\"", 1, "\\n"},
-      {"1 \"\xE6\x97\xA5\"", 1, "code page"},
-      {"1 \"\xE2\x82\xAC\"", 1, "'\xE2\x82\xAC'"},  // the message names the character itself
+      {"1 \"\xE6\x97\xA5\"", 1, "the character U+65E5 is not in the PC's character set"},
+      {"1 \"\xE2\x82\xAC\"", 1, "U+20AC is not"},
+      {"1 \"\xF0\x9F\x90\xB8\"", 1, "U+1F438 is not"},
+      {"1 \"a\tb\"", 1, "U+0009 is not"},
+      {"1 \"\xE2\x99\xAA\"", 1, "U+266A is the picture of the control code 13"},
       {"1 \"\xFF\"", 1, "UTF-8"},
       {"1 \"\xC3\"", 1, "UTF-8"},
       {"Up", 1, "milliseconds"},

@@ -2,7 +2,6 @@
 // the text dump's own reading of the screen (cells by glyph on the graphics screen, '?' where none matches).
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,11 +10,14 @@
 
 namespace leaper::testing {
 
-// The 25 rows of the screen as the text dump reads them, without their line ends; row r is rows[r - 1].
+// The 25 rows of the screen as the text dump reads them, without their line ends; row r is rows[r - 1]. The rows
+// are cut by their length, not at line ends, since a cell may show the characters 10 and 13 of the code page.
 inline std::vector<std::string> screenRows(const screen::Frame& f) {
+  const std::string text = platform::screenText(f);
+  const std::size_t length = text.size() / screen::kTextRows;
   std::vector<std::string> rows;
-  std::istringstream in(platform::screenText(f));
-  for (std::string line; std::getline(in, line);) rows.push_back(line);
+  for (std::size_t start = 0; start + length <= text.size(); start += length)
+    rows.push_back(text.substr(start, length - 1));
   return rows;
 }
 inline std::vector<std::string> screenRows(const screen::Machine& m) { return screenRows(m.display.state()); }

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "screen/input/code_page.hpp"
-#include "screen/video/font.hpp"
 
 namespace leaper::screen {
 namespace {
@@ -22,10 +21,13 @@ constexpr std::array<char16_t, 128> kUpperHalf{
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-bool fontDraws(std::uint8_t character) {
-  const Glyph& glyph = glyphOf(character);
-  return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row != 0; });
-}
+// The code points of the pictures code page 437 shows for the control codes 1-31.
+constexpr std::array<char16_t, 31> kControlPictures{
+    0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
+    0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC,
+    0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char32_t kHouse = 0x2302;  // the picture of 127
 
 }  // namespace
 
@@ -33,10 +35,14 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint) {
   if (codePoint >= 32 && codePoint <= 126) return static_cast<std::uint8_t>(codePoint);
   const auto* found = std::find(kUpperHalf.begin(), kUpperHalf.end(), codePoint);
   if (found == kUpperHalf.end()) return std::nullopt;
-  const auto character = static_cast<std::uint8_t>(128 + (found - kUpperHalf.begin()));
-  // A character the font leaves blank would show as nothing; it is dropped instead.
-  if (!fontDraws(character)) return std::nullopt;
-  return character;
+  return static_cast<std::uint8_t>(128 + (found - kUpperHalf.begin()));
+}
+
+std::optional<std::uint8_t> cp437ControlOfPicture(char32_t codePoint) {
+  if (codePoint == kHouse) return std::uint8_t{127};
+  const auto* found = std::find(kControlPictures.begin(), kControlPictures.end(), codePoint);
+  if (found == kControlPictures.end()) return std::nullopt;
+  return static_cast<std::uint8_t>(1 + (found - kControlPictures.begin()));
 }
 
 std::optional<char32_t> nextCodePoint(std::string_view utf8, std::size_t& pos) {

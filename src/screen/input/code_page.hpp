@@ -12,7 +12,12 @@ namespace leaper::screen {
 // nullopt and moves one byte on.
 std::optional<char32_t> nextCodePoint(std::string_view utf8, std::size_t& pos);
 
-// The code-page-437 character of a Unicode code point, where that page has one and the font draws it.
+// The code-page-437 character a typed Unicode code point gives: 32-126 and the whole upper half 128-255; nullopt
+// for a code point the page does not have. The pictures the page shows for 1-31 and 127 are not typed as text,
+// since those bytes are the keyboard's control codes (a typed note sign would be Enter): see cp437ControlOfPicture.
 std::optional<std::uint8_t> cp437FromUnicode(char32_t codePoint);
+
+// The control code (1-31, 127) whose picture in code page 437 is this code point; nullopt for any other.
+std::optional<std::uint8_t> cp437ControlOfPicture(char32_t codePoint);
 
 }  // namespace leaper::screen

@@ -1,13 +1,13 @@
 // What each key delivers, the script names of the keys, function-key texts and the code page of typed characters.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "screen/input/code_page.hpp"
 #include "screen/input/key_codes.hpp"
 #include "screen/input/key_queue.hpp"
 #include "screen/input/key_reads.hpp"
-#include "screen/video/font.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {
@@ -164,24 +164,46 @@ TEST(CodePage437, ControlsDeleteAndCharactersOutsideThePageAreDropped) {
   for (char32_t c : {U'\0', U'\t', U'\r', U'\x1b', U'\x7f', U'\x80', U'\u20ac', U'\u4e00', U'\U0001F438'}) {
     SCOPED_TRACE(static_cast<unsigned>(c));
     EXPECT_FALSE(cp437FromUnicode(c).has_value());
+    EXPECT_FALSE(cp437ControlOfPicture(c).has_value());
   }
 }
 
-TEST(CodePage437, UpperHalfOnlyWhereTheFontDrawsIt) {
+TEST(CodePage437, EveryCharacterOfTheUpperHalfIsTyped) {
   struct Case {
     char32_t unicode;
     std::uint8_t cp437;
   };
-  const Case cases[] = {{U'\u00c7', 0x80}, {U'\u00e9', 0x82}, {U'\u00f1', 0xA4}, {U'\u2591', 0xB0},
-                        {U'\u2588', 0xDB}, {U'\u00df', 0xE1}, {U'\u25a0', 0xFE}, {U'\u00a0', 0xFF}};
+  const Case cases[] = {{U'\u00c7', 128}, {U'\u00fc', 129}, {U'\u00e9', 130}, {U'\u00a3', 156}, {U'\u00f1', 164},
+                        {U'\u00d1', 165}, {U'\u00bb', 175}, {U'\u2591', 176}, {U'\u2502', 179}, {U'\u2550', 205},
+                        {U'\u256c', 206}, {U'\u250c', 218}, {U'\u2588', 219}, {U'\u03b1', 224}, {U'\u00df', 225},
+                        {U'\u2219', 249}, {U'\u00b7', 250}, {U'\u25a0', 254}, {U'\u00a0', 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.unicode));
-    const Glyph& glyph = glyphOf(c.cp437);
-    const bool drawn = std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row != 0; });
-    if (drawn)
-      EXPECT_EQ(cp437FromUnicode(c.unicode), c.cp437);
-    else
-      EXPECT_FALSE(cp437FromUnicode(c.unicode).has_value());
+    EXPECT_EQ(cp437FromUnicode(c.unicode), c.cp437);
+  }
+  // The 128 code points of the upper half are 128 different ones: each byte 128-255 is typed by exactly one.
+  std::set<std::uint8_t> typed;
+  for (char32_t cp = 0xA0; cp < 0x2600; ++cp) {
+    if (const auto c = cp437FromUnicode(cp); c && *c >= 128) {
+      EXPECT_TRUE(typed.insert(*c).second) << *c;
+    }
+  }
+  EXPECT_EQ(typed.size(), 128U);
+}
+
+// The pictures the page shows for its control codes stand for keys (the note sign for Enter, the left arrow for
+// Escape), so they are named as such instead of being typed as text.
+TEST(CodePage437, ThePicturesOfTheControlCodesAreNotTyped) {
+  struct Case {
+    char32_t unicode;
+    std::uint8_t control;
+  };
+  const Case cases[] = {{U'\u263a', 1}, {U'\u2665', 3}, {U'\u25d8', 8}, {U'\u266a', 13},
+                        {U'\u00a7', 21}, {U'\u2190', 27}, {U'\u25bc', 31}, {U'\u2302', 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.unicode));
+    EXPECT_FALSE(cp437FromUnicode(c.unicode).has_value());
+    EXPECT_EQ(cp437ControlOfPicture(c.unicode), c.control);
   }
 }
 

@@ -65,6 +65,24 @@ TEST_F(Printing, ACharacterReplacesAllPixelsOfItsCell) {
   expectCursor(1, 1);
 }
 
+// Every character of the code page, drawn into the graphics screen, reads back from the text dump as itself; the
+// blank 0 and 255 read as the space, the block elements (the shapes of the cursor) as no character.
+TEST_F(Printing, EveryCharacterReadsBackFromTheGraphicsScreen) {
+  for (int c = 0; c <= 255; ++c) drawCharacterCell(m, 1 + c / 40, 1 + c % 40, static_cast<std::uint8_t>(c));
+  for (int c = 0; c <= 255; ++c) {
+    SCOPED_TRACE(c);
+    const char expected = c == 0 || c == 255 ? ' ' : c >= 219 && c <= 223 ? '?' : static_cast<char>(c);
+    EXPECT_EQ(cells(1 + c / 40, 1 + c % 40, 1), std::string(1, expected));
+  }
+}
+
+TEST_F(Printing, ANameWithAccentedLettersReadsBack) {
+  locate(m, 5, 3);
+  printText(m, "Jos\x82 Mu\xA4oz \x9C""5");
+  EXPECT_EQ(cells(5, 1, 16), "  Jos\x82 Mu\xA4oz \x9C""5 ");
+  expectCursor(5, 16);
+}
+
 TEST_F(Printing, AValueThatWouldRunPastTheRowStartsOnTheNext) {
   struct Case {
     int column;
