@@ -2,7 +2,7 @@
 # Both first install the Debian packages the build needs, when any is missing.
 
 # What the game needs to build, and what the tests and benchmarks need besides.
-GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libcli11-dev
+GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)

@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_video.hpp"
 #include "platform/sdl/video_driver.hpp"
+#include "platform/sdl/x11_errors.hpp"
 #include "screen/files/run_error.hpp"
 #include "screen/input/key_codes.hpp"
 #include "screen/sound/tone_timeline.hpp"
@@ -50,6 +51,7 @@ struct SdlLibrary {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     chooseRendererDriver();
+    endRunOnLostWindow();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0 &&
         SDL_Init(SDL_INIT_VIDEO) != 0)
       throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
