@@ -41,6 +41,7 @@ using namespace std::chrono_literals;
 
 // The stop signals are blocked in every thread, so nothing wakes the event loop for them: it looks this often.
 constexpr Nanos kSignalCheck = 100ms;
+constexpr const char* kWindowClosed = "the window was closed";
 // With a joystick present its device is read this often (SDL's own polling would wake every millisecond).
 constexpr Nanos kJoystickPeriod = 8ms;
 
@@ -160,12 +161,12 @@ struct SdlPlatform::Impl {
     }
     switch (event.type) {
       case SDL_QUIT:
-        cut(ExitStatus::Cut, "the window was closed");
+        cut(ExitStatus::Cut, kWindowClosed);
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            cut(ExitStatus::Cut, "the window was closed");
+            cut(ExitStatus::Cut, kWindowClosed);
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -263,8 +264,9 @@ void SdlPlatform::run(const std::function<void()>& game) {
   audio.reset();
   p.video.hide();
   p.printStats();
-  // An unwritable dump ends the run with its message, as headless.
-  if (p.cutState.how() == ExitStatus::BadInput) std::fprintf(stderr, "leaper: %s\n", p.cutState.reason().c_str());
+  // Why the run was cut goes to the terminal, as headless; closing the window is the player's own doing.
+  if (p.cutState.isCut() && p.cutState.reason() != kWindowClosed)
+    std::fprintf(stderr, "leaper: %s\n", p.cutState.reason().c_str());
 }
 
 Nanos SdlPlatform::now() {
