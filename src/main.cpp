@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/driver.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
 #include "platform/script.hpp"
@@ -54,12 +55,30 @@ int writeWav(const std::string& path, const leaper::screen::Machine& machine, le
   return status;
 }
 
+// The keys and where the score file lives, below the options.
+std::string helpFooter() {
+  const auto own = leaper::platform::playerDataDir();
+  return "Keys: K or J chooses the keyboard or a joystick; the cursor keys (or\n"
+         "8 2 4 6) hop; Esc pauses; F10 or 1 aborts the game; digits and Enter\n"
+         "answer the prompts, Y or N the question \"play again\"; Ctrl+Break (or\n"
+         "Ctrl+C) at a prompt ends the program; Alt+Enter toggles full screen.\n"
+         "\n"
+         "The top-ten table, leaper.SCO, is read at the start and written when a\n"
+         "player declines another game. It is kept in the current folder, or in\n"
+         "DIR with --data-dir DIR; --data-dir alone keeps it in the player's data\n"
+         "folder, $XDG_DATA_HOME/leaper or else ~/.local/share/leaper" +
+         (own ? " (here:\n" + own->string() + ")." : std::string(".")) +
+         "\n\nScripts, exit statuses and files: see leaper(6).";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"Leaper: steer a frog across the road and the river into its five home bays.", "leaper"};
-  // Wide enough that every option, with its value, stays on one line of the help.
-  cli.get_formatter()->column_width(36);
+  // Wide enough that every option, with its value, stays on one line of the help, and narrow enough that the
+  // descriptions, wrapped by hand, fit an 80-column terminal.
+  cli.get_formatter()->column_width(35);
+  cli.footer(helpFooter());
   cli.set_version_flag("--version", std::string("leaper ") + LEAPER_VERSION);
   leaper::platform::WindowOptions window;
   std::string display = "colour";
@@ -67,6 +86,7 @@ int main(int argc, char** argv) {
   std::string scriptPath;
   leaper::screen::TimeOfDay clockAtZero{};
   std::string wavPath;
+  std::string dataDir;
   const CLI::Validator clockFormat(
       [&clockAtZero](std::string& text) {
         const auto t = parseClock(text);
@@ -75,24 +95,33 @@ int main(int argc, char** argv) {
         return std::string();
       },
       "", "");
-  cli.add_option("--scale", window.scale, "Window scale factor 1-16 (default: the largest that fits, at most 4)")
+  cli.add_option("--scale", window.scale, "Window scale 1-16 (default: the largest\nthat fits, at most 4)")
       ->type_name("N")
       ->check(CLI::Range(1, 16).description(""));
   cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
-  cli.add_flag("--square-pixels", window.squarePixels, "Square pixels instead of the 4:3 picture of the monitor");
-  cli.add_flag("--mute", window.mute, "No sound from the device (timing and --wav unchanged)");
+  cli.add_flag("--square-pixels", window.squarePixels, "Square pixels, not the monitor's 4:3 picture");
+  cli.add_flag("--mute", window.mute, "No sound from the device; timing and --wav\nstay unchanged");
   cli.add_option("--volume", window.volume, "Loudness 0-100 (default 50)")->type_name("N")->check(CLI::Range(0, 100).description(""));
-  cli.add_option("--display", display, "What the start-up display check finds (default colour)")
+  cli.add_option("--display", display, "What the start-up display check finds\n(default colour)")
       ->type_name("colour|mono|mono-only")
       ->check(CLI::IsMember({"colour", "mono", "mono-only"}).description(""));
-  cli.add_flag("--headless", headless, "No window and no sound device, virtual time; needs --script");
-  auto* scriptOption = cli.add_option("--script", scriptPath, "Keystrokes and other events at given milliseconds")->type_name("FILE");
+  auto* dataDirOption =
+      cli.add_option("--data-dir", dataDir,
+                     "Work in DIR, made if missing: the score file\nand relative paths are found there; without\n"
+                     "DIR, in the player's data folder (see below)")
+          ->type_name("[DIR]")
+          ->expected(0, 1);
+  cli.add_flag("--headless", headless, "No window and no sound device, virtual\ntime; needs --script");
+  auto* scriptOption =
+      cli.add_option("--script", scriptPath, "Keystrokes and other events at given\nmilliseconds (see leaper(6))")
+          ->type_name("FILE");
   auto* clockOption = cli.add_option_function<std::string>(
                              "--clock", [](const std::string&) {},
-                             "Headless only: the time of day at virtual time 0 (default 00:00:00.00)")
+                             "Headless only: the time of day at virtual\ntime 0 (default 00:00:00.00)")
                           ->type_name("HH:MM:SS[.hh]")
                           ->check(clockFormat);
-  auto* wavOption = cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file (48 kHz, mono, 16 bit)")->type_name("FILE");
+  auto* wavOption =
+      cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file\n(48 kHz, mono, 16 bit)")->type_name("FILE");
   try {
     cli.parse(argc, argv);
     // An empty FILE would otherwise read as no option at all: no script, or no sound file at the end.
@@ -108,6 +137,14 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "leaper: %s\nTry leaper --help.\n", e.what());
     return 2;
+  }
+
+  // Before anything else, so that the score file, the script, its dumps and the sound file are all found there.
+  if (dataDirOption->count() > 0) {
+    if (const auto failure = leaper::platform::enterDataDir(dataDir)) {
+      std::fprintf(stderr, "leaper: %s\n", failure->c_str());
+      return 2;
+    }
   }
 
   window.display = display == "mono"        ? leaper::screen::StartupDisplay::Mono

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/binary_run.hpp"
+#include "support/scoped_variable.hpp"
 
 namespace leaper::e2e {
 namespace {
@@ -120,23 +121,7 @@ TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {
 // does not exist, so a run that got as far as opening the window would end with status 1 instead, and no test
 // can ever open a real one.
 TEST_F(HeadlessRun, ABadWindowCommandLineIsRefusedBeforeTheWindowOpens) {
-  struct VideoDriverGuard {
-    std::string saved;
-    bool had = false;
-    VideoDriverGuard() {
-      if (const char* old = std::getenv("SDL_VIDEODRIVER")) {
-        saved = old;
-        had = true;
-      }
-      setenv("SDL_VIDEODRIVER", "no_such_video_driver", 1);
-    }
-    ~VideoDriverGuard() {
-      if (had)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-      else
-        unsetenv("SDL_VIDEODRIVER");
-    }
-  } guard;
+  const testing::ScopedVariable videoDriver("SDL_VIDEODRIVER", "no_such_video_driver");
   writeScript("0 Jump\n", "bad.txt");
   struct Case {
     const char* arguments;
@@ -164,7 +149,7 @@ TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
   const Outcome r = run("--help");
   EXPECT_EQ(r.status, 0);
   const char* options[] = {"--help",  "--version",  "--scale", "--fullscreen", "--square-pixels", "--mute",
-                           "--volume", "--display", "--headless", "--script", "--clock",          "--wav"};
+                           "--volume", "--display", "--data-dir", "--headless", "--script",     "--clock", "--wav"};
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
@@ -184,6 +169,18 @@ TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
   // Planned options that do not exist yet are not offered.
   EXPECT_EQ(r.out.find("--record"), std::string::npos);
   EXPECT_EQ(r.out.find("--playback"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, HelpFitsAnEightyColumnTerminalAndNamesTheKeysAndTheScoreFile) {
+  const testing::ScopedVariable xdg("XDG_DATA_HOME", "/somewhere/data");
+  const Outcome r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80U) << r.out.substr(start, end - start);
+  EXPECT_EQ(start, r.out.size()) << "the help does not end with a line end";
+  for (const char* text : {"cursor keys", "Esc", "F10", "Ctrl+Break", "leaper.SCO", "/somewhere/data/leaper"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << " is missing from\n" << r.out;
 }
 
 TEST_F(HeadlessRun, VersionNamesTheProgram) {
