@@ -1,13 +1,18 @@
 # The two commands of the README: `make run` builds and plays, `make test` builds and tests.
 # Both first install the Debian packages the build needs, when any is missing.
+# `make install` (PREFIX, default /usr/local; DESTDIR honoured) and `make uninstall` install the game and its
+# desktop files; `make deb` builds a Debian package, leaper_*.deb, here.
 
 # What the game needs to build, and what the tests and benchmarks need besides.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db
+# What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary.
+DEB_PACKAGES  := dpkg-dev
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
+PREFIX   ?= /usr/local
 
-.PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean
+.PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean install uninstall deb
 
 run: build
 	./$(BUILD)/leaper
@@ -30,6 +35,26 @@ fuzz: test-deps
 	  corpus=$$(mktemp -d); cp fuzz/corpus/$$t/* $$corpus/; \
 	  echo "== $$t"; build-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; rm -rf $$corpus; \
 	done
+
+# Builds what is installed (the game and its icons), not the tests.
+install: deps
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target leaper leaper_icons
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes what the last `make install` from this build folder put in place, as its manifest lists it (give the
+# same DESTDIR).
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
+
+# An optimised build of its own, without the tests, packaged for /usr; the package lands in this folder.
+deb:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(DEB_PACKAGES)"
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_TESTS=OFF
+	cmake --build build-deb -j $(JOBS)
+	rm -f build-deb/leaper_*.deb
+	cd build-deb && cpack -G DEB
+	cp build-deb/leaper_*.deb .
 
 # The game alone: a player's first `make run` compiles no test.
 build: deps
@@ -58,4 +83,4 @@ install-packages:
 	fi
 
 clean:
-	rm -rf $(BUILD) build-bench build-release build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-bench build-release build-asan build-tsan build-fuzz build-deb leaper_*.deb

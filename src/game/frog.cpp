@@ -12,8 +12,6 @@ namespace {
 
 using screen::PutAction;
 
-constexpr int kSpotWidth = 14;
-constexpr int kSpotHeight = 11;
 constexpr int kMaxX = 239;
 constexpr std::string_view kLevelTune = "P2L8C.CL16CL8D.GL16FL8EL4C";
 

@@ -8,6 +8,10 @@
 
 namespace leaper::game {
 
+// The frog's spot: the pixels it covers, and the pixels captured under it.
+inline constexpr int kSpotWidth = 14;
+inline constexpr int kSpotHeight = 11;
+
 // How many of the spot's eleven pixel rows have something drawn under the frog's left 8 and right 6 columns.
 struct Support {
   int left = 0;
