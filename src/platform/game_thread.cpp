@@ -32,6 +32,14 @@ void GameThread::cut(screen::ExitStatus how, std::string reason) {
     std::lock_guard lock(mutex_);
     if (!cut_.cut(how, std::move(reason))) return;
   }
+  wakeWaits();
+}
+
+void GameThread::wakeWaits() {
+  {
+    // Taking the lock orders a cut recorded before this call against a sleeper's check of it.
+    std::lock_guard lock(mutex_);
+  }
   changed_.notify_all();
   keys_.wakeAll();
 }

@@ -41,6 +41,9 @@ class GameThread {
   bool ended() const { return ended_.load(); }
   // Records the cut (the first one counts) and wakes every wait of the game thread.
   void cut(screen::ExitStatus how, std::string reason);
+  // Wakes every wait of the game thread to look at the cut state again: for a cut recorded on the CutState
+  // itself (the script player's `close` or unwritable dump), which no wait would notice otherwise.
+  void wakeWaits();
   // Waits for the game thread and rethrows what left the game function.
   void join();
 

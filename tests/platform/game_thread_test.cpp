@@ -46,30 +46,42 @@ struct Caught {
   }
 };
 
+// A cut comes through the game thread (the window closed, a signal), or is recorded on the cut state itself (the
+// script player's `close` or unwritable dump), after which the main thread wakes the waits.
 TEST(GameThreadCrossThread, ACutWakesEachKindOfWait) {
   const std::function<void(GameThread&)> waits[] = {
       [](GameThread& g) { g.waitUntil(24h); },
       [](GameThread& g) { g.waitForKey(); },
   };
-  for (const auto& wait : waits) {
-    GameRun run;
-    Caught caught;
-    run.game.start([&] {
-      try {
-        wait(run.game);
-      } catch (const Interruption& i) {
-        caught.take(i);
-      }
-    });
-    std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(run.game.finished());
-    run.game.cut(ExitStatus::Cut, "the window was closed");
-    ASSERT_TRUE(run.finishes());
-    run.game.join();
-    EXPECT_EQ(caught.how, ExitStatus::Cut);
-    EXPECT_EQ(caught.reason, "the window was closed");
-    EXPECT_GE(run.wakes.load(), 1);  // the game's return woke the main thread
-  }
+  const std::function<void(GameRun&)> cuts[] = {
+      [](GameRun& r) { r.game.cut(ExitStatus::Cut, "the window was closed"); },
+      [](GameRun& r) {
+        r.cut.cut(ExitStatus::Cut, "the window was closed");
+        r.game.wakeWaits();
+      },
+  };
+  for (std::size_t w = 0; w < std::size(waits); ++w)
+    for (std::size_t c = 0; c < std::size(cuts); ++c) {
+      SCOPED_TRACE("wait " + std::to_string(w) + ", cut " + std::to_string(c));
+      const auto& wait = waits[w];
+      GameRun run;
+      Caught caught;
+      run.game.start([&] {
+        try {
+          wait(run.game);
+        } catch (const Interruption& i) {
+          caught.take(i);
+        }
+      });
+      std::this_thread::sleep_for(20ms);
+      EXPECT_FALSE(run.game.finished());
+      cuts[c](run);
+      ASSERT_TRUE(run.finishes());
+      run.game.join();
+      EXPECT_EQ(caught.how, ExitStatus::Cut);
+      EXPECT_EQ(caught.reason, "the window was closed");
+      EXPECT_GE(run.wakes.load(), 1);  // the game's return woke the main thread
+    }
 }
 
 TEST(GameThreadCrossThread, AfterACutKeyWaitsAreCutAgainAndOtherWaitsNoLongerBlock) {

@@ -134,13 +134,21 @@ struct SdlPlatform::Impl {
       while (SDL_PollEvent(&event) != 0) handle(event);
       if (takeStopSignals()) cut(ExitStatus::Cut, "stopped by a signal");
       // Scripted events due by now, in their order; none once the run is over.
-      if (!game.ended()) player.deliverUpTo(elapsed());
+      if (!game.ended()) deliverScript();
       if (game.ended() && !hidden) {
         video.hide();
         hidden = true;
       }
       if (!hidden && needsPresent() && elapsed() >= nextPresent) present();
     }
+  }
+
+  // The scripted events due by now. A cut that one of them makes (`close`, an unwritable dump) wakes the game's
+  // waits as any other cut does: a key wait would otherwise sleep on.
+  void deliverScript() {
+    const bool wasCut = cutState.isCut();
+    player.deliverUpTo(elapsed());
+    if (!wasCut && cutState.isCut()) game.wakeWaits();
   }
 
   bool needsPresent() const { return repaint || devices.display.version() != shownVersion; }
