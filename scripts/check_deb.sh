@@ -3,7 +3,7 @@
 # Exec line under a virtual X display, checks that the table lands in the player's data folder, and removes the
 # package again.
 #
-#   scripts/check_deb.sh      (as root: it installs and removes the package `leaper`)
+#   [JOBS=N] scripts/check_deb.sh      (as root: it installs and removes the package `leaper`)
 #
 # The package leaper must not be installed before; Xvfb is installed when missing.
 set -euo pipefail
@@ -30,7 +30,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 echo "== make deb"
-make -C "$root" deb >"$work/deb.log" 2>&1 || { tail -30 "$work/deb.log"; fail "make deb"; }
+make -C "$root" deb ${JOBS:+JOBS=$JOBS} >"$work/deb.log" 2>&1 || { tail -30 "$work/deb.log"; fail "make deb"; }
 deb=$(ls "$root"/leaper_*.deb)
 echo "$deb"
 dpkg -c "$deb"
