@@ -1,4 +1,4 @@
-// The window's key translation, typed text and joystick axis range (the SDL-free tables of the window platform).
+// The window's key translation and typed text (the SDL-free tables of the window platform).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,18 +124,6 @@ TEST(WindowTypedText, Utf8IsDecodedAndMalformedBytesSkipped) {
 TEST(WindowTypedText, CharactersWithoutACodePageCharacterAreDropped) {
   const auto typed = typedCharacters("A\xF0\x9F\x98\x80" "b");
   EXPECT_EQ(std::string(typed.begin(), typed.end()), "Ab");
-}
-
-TEST(JoystickAxisRange, FullAxisRangeMapsOntoZeroTo255) {
-  struct Case {
-    int axis;
-    int expected;
-  };
-  const Case cases[] = {{-32768, 0}, {-1, 127}, {0, 128}, {32767, 255}, {-40000, 0}, {40000, 255}, {16384, 191}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.axis);
-    EXPECT_EQ(stickAxisValue(c.axis), c.expected);
-  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// How the window's keys, typed text and joystick axes become the PC's: which key a physical key delivers under
-// the modifiers held, the characters of typed text, and the range of a joystick axis. Free of SDL, so that the
-// tables can be tested without a window; sdl_keys.cpp translates SDL's events into these terms.
+// How the window's keys and typed text become the PC's: which key a physical key delivers under the modifiers
+// held, and the characters of typed text. Free of SDL, so that the tables can be tested without a window;
+// sdl_keys.cpp translates SDL's events into these terms.
 #pragma once
 
 #include <array>
@@ -134,12 +134,6 @@ inline std::vector<std::uint8_t> typedCharacters(std::string_view utf8) {
   for (char32_t cp : decodeUtf8(utf8))
     if (auto c = screen::cp437FromUnicode(cp)) out.push_back(*c);
   return out;
-}
-
-// A joystick axis, -32768 ... 32767, on the PC's scale 0-255; the centre 0 is 128.
-constexpr int stickAxisValue(int axis) {
-  const long clamped = axis < -32768 ? -32768 : axis > 32767 ? 32767 : axis;
-  return static_cast<int>(((clamped + 32768) * 255 + 32767) / 65535);
 }
 
 }  // namespace leaper::platform::window

@@ -1,9 +1,56 @@
-// The first joystick or game controller, and its latest axes.
+// SDL's controllers, joysticks and cursor keys in the terms of stick_mapping.hpp.
 #include "platform/sdl/sdl_joystick.hpp"
 
-#include "platform/sdl/input_map.hpp"
+#include <array>
+#include <utility>
 
 namespace leaper::platform {
+namespace {
+
+// The keys that stand in for the stick, by key code (following the layout) or, on the keypad, by scan code
+// (whatever Num Lock makes of them): the same keys that steer the frog in keyboard mode.
+constexpr std::array<std::pair<SDL_Keycode, StickDirection>, 8> kStandInKeys{{
+    {SDLK_UP, StickDirection::Up},
+    {SDLK_DOWN, StickDirection::Down},
+    {SDLK_LEFT, StickDirection::Left},
+    {SDLK_RIGHT, StickDirection::Right},
+    {SDLK_8, StickDirection::Up},
+    {SDLK_2, StickDirection::Down},
+    {SDLK_4, StickDirection::Left},
+    {SDLK_6, StickDirection::Right},
+}};
+
+constexpr std::array<std::pair<SDL_Scancode, StickDirection>, 4> kStandInKeypad{{
+    {SDL_SCANCODE_KP_8, StickDirection::Up},
+    {SDL_SCANCODE_KP_2, StickDirection::Down},
+    {SDL_SCANCODE_KP_4, StickDirection::Left},
+    {SDL_SCANCODE_KP_6, StickDirection::Right},
+}};
+
+std::optional<StickDirection> standInDirection(const SDL_Keysym& key) {
+  for (const auto& [scancode, direction] : kStandInKeypad)
+    if (key.scancode == scancode) return direction;
+  for (const auto& [keycode, direction] : kStandInKeys)
+    if (key.sym == keycode) return direction;
+  return std::nullopt;
+}
+
+constexpr std::array<std::pair<SDL_GameControllerButton, ControllerButton>, 6> kButtons{{
+    {SDL_CONTROLLER_BUTTON_START, ControllerButton::Start},
+    {SDL_CONTROLLER_BUTTON_BACK, ControllerButton::Back},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, ControllerButton::DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, ControllerButton::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, ControllerButton::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, ControllerButton::DpadRight},
+}};
+
+ControllerButton buttonOf(int sdlButton) {
+  for (const auto& [sdl, button] : kButtons)
+    if (sdl == sdlButton) return button;
+  return ControllerButton::Other;
+}
+
+}  // namespace
 
 SdlJoystick::~SdlJoystick() { close(); }
 
@@ -19,12 +66,19 @@ void SdlJoystick::open(int deviceIndex) {
     return;
   }
   id_ = SDL_JoystickInstanceID(joystick_);
-  const int x = controller_ != nullptr ? SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX)
-                                       : SDL_JoystickGetAxis(joystick_, 0);
-  const int y = controller_ != nullptr ? SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY)
-                                       : SDL_JoystickGetAxis(joystick_, 1);
-  std::lock_guard lock(mutex_);
-  latest_ = screen::StickSample{window::stickAxisValue(x), window::stickAxisValue(y), std::nullopt, std::nullopt};
+  if (controller_ != nullptr) {
+    const char* name = SDL_GameControllerName(controller_);
+    mapping_.attach(id_, name != nullptr ? name : "", SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
+                    SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+    // A D-pad held while the controller is plugged in counts at once.
+    for (const auto& [sdl, button] : kButtons)
+      if (SDL_GameControllerGetButton(controller_, sdl) != 0) mapping_.buttonChanged(id_, button, true);
+  } else {
+    const char* name = SDL_JoystickName(joystick_);
+    mapping_.attach(id_, name != nullptr ? name : "", SDL_JoystickNumAxes(joystick_) > 0 ? SDL_JoystickGetAxis(joystick_, 0) : 0,
+                    SDL_JoystickNumAxes(joystick_) > 1 ? SDL_JoystickGetAxis(joystick_, 1) : 0);
+    if (SDL_JoystickNumHats(joystick_) > 0) mapping_.hatMoved(id_, SDL_JoystickGetHat(joystick_, 0));
+  }
 }
 
 void SdlJoystick::openFirst() {
@@ -41,44 +95,67 @@ void SdlJoystick::close() {
   id_ = -1;
 }
 
-void SdlJoystick::store(int axis, int value) {
-  std::lock_guard lock(mutex_);
-  latest_[static_cast<std::size_t>(axis)] = window::stickAxisValue(value);
-}
-
-void SdlJoystick::handle(const SDL_Event& event) {
+std::optional<screen::Key> SdlJoystick::handle(const SDL_Event& event) {
+  std::optional<screen::Key> typed;
   switch (event.type) {
     case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED:
+      // A controller announces itself twice, as a joystick and as a controller; the first one opens it.
       if (joystick_ == nullptr) open(event.jdevice.which);
       break;
     case SDL_JOYDEVICEREMOVED:
-      if (event.jdevice.which == id_) {
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (mapping_.detach(event.jdevice.which)) {
         close();
-        {
-          std::lock_guard lock(mutex_);
-          latest_ = screen::StickSample{};
-        }
         openFirst();
       }
       break;
     case SDL_JOYAXISMOTION:
-      if (controller_ == nullptr && event.jaxis.which == id_ && event.jaxis.axis < 2)
-        store(event.jaxis.axis, event.jaxis.value);
+      if (controller_ == nullptr) mapping_.axisMoved(event.jaxis.which, event.jaxis.axis, event.jaxis.value);
+      break;
+    case SDL_JOYHATMOTION:
+      if (controller_ == nullptr && event.jhat.hat == 0) mapping_.hatMoved(event.jhat.which, event.jhat.value);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (controller_ != nullptr && event.caxis.which == id_) {
-        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) store(0, event.caxis.value);
-        if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) store(1, event.caxis.value);
-      }
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        mapping_.axisMoved(event.caxis.which, event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, event.caxis.value);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      typed = mapping_.buttonChanged(event.cbutton.which, buttonOf(event.cbutton.button),
+                                     event.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (const auto direction = standInDirection(event.key.keysym))
+        mapping_.keyChanged(event.key.keysym.scancode, *direction, event.type == SDL_KEYDOWN);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mapping_.releaseKeys();
       break;
     default:
-      break;
+      return std::nullopt;
   }
+  publish();
+  return typed;
+}
+
+void SdlJoystick::publish() {
+  const auto now = mapping_.sample();
+  std::lock_guard lock(mutex_);
+  latest_ = now;
 }
 
 void SdlJoystick::setPosition(int x, int y) {
-  std::lock_guard lock(mutex_);
-  latest_ = screen::StickSample{x, y, std::nullopt, std::nullopt};
+  mapping_.place(x, y);
+  publish();
+}
+
+std::optional<std::string> SdlJoystick::takeTitle() {
+  std::string steering = mapping_.steering();
+  if (shownSteering_ == steering) return std::nullopt;
+  shownSteering_ = steering;
+  return windowTitle(steering);
 }
 
 screen::StickSample SdlJoystick::sample() const {

@@ -1,12 +1,17 @@
-// The first joystick or game controller, opened and read on the main thread, and its latest axes shared with the
-// game thread under a lock. Joysticks that come and go while the game runs are picked up.
+// The device that steers the PC's joystick: the first game controller or plain joystick, opened and read on the
+// main thread, or the keyboard's cursor keys while there is none. Devices that come and go while the game runs
+// are picked up. The latest axes are shared with the game thread under a lock.
 #pragma once
 
 #include <SDL.h>
 
 #include <mutex>
+#include <optional>
+#include <string>
 
+#include "platform/stick_mapping.hpp"
 #include "screen/host.hpp"
+#include "screen/input/key_codes.hpp"
 
 namespace leaper::platform {
 
@@ -17,26 +22,31 @@ class SdlJoystick {
   SdlJoystick(const SdlJoystick&) = delete;
   SdlJoystick& operator=(const SdlJoystick&) = delete;
 
-  // Main thread: device arrivals and removals, axis motion.
-  void handle(const SDL_Event& event);
+  // Main thread: device arrivals and removals, axis, hat and button motion, the stand-in keys and the loss of
+  // the keyboard. Returns the key a controller button types.
+  std::optional<screen::Key> handle(const SDL_Event& event);
   bool present() const { return joystick_ != nullptr; }
-  // A scripted position of the first joystick; the device's next motion overrides it.
+  // A scripted position of the first joystick; the device's (or the stand-in keys') next motion overrides it.
   void setPosition(int x, int y);
+  // The window's title, once at the start and again whenever another device takes over the steering.
+  std::optional<std::string> takeTitle();
 
-  // Any thread: the latest axes; nullopt axes where no joystick answers.
+  // Any thread: the latest axes.
   screen::StickSample sample() const;
 
  private:
   void openFirst();
   void open(int deviceIndex);
   void close();
-  void store(int axis, int value);
+  void publish();
 
   SDL_GameController* controller_ = nullptr;
   SDL_Joystick* joystick_ = nullptr;
   SDL_JoystickID id_ = -1;
+  StickMapping mapping_;
+  std::optional<std::string> shownSteering_;
   mutable std::mutex mutex_;
-  screen::StickSample latest_{};
+  screen::StickSample latest_ = StickMapping{}.sample();
 };
 
 }  // namespace leaper::platform

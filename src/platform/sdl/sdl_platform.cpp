@@ -132,6 +132,7 @@ struct SdlPlatform::Impl {
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
       SDL_JoystickUpdate();
       while (SDL_PollEvent(&event) != 0) handle(event);
+      if (const auto title = joystick.takeTitle()) video.setTitle(*title);
       if (takeStopSignals()) cut(ExitStatus::Cut, "stopped by a signal");
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
@@ -167,6 +168,7 @@ struct SdlPlatform::Impl {
       wakePending.store(false);
       return;
     }
+    if (const auto key = joystick.handle(event); key && !cutState.isCut()) devices.keys.press(*key);
     switch (event.type) {
       case SDL_QUIT:
         cut(ExitStatus::Cut, kWindowClosed);
@@ -199,7 +201,6 @@ struct SdlPlatform::Impl {
           for (std::uint8_t c : window::typedCharacters(event.text.text)) devices.keys.type(c);
         break;
       default:
-        joystick.handle(event);
         break;
     }
   }

@@ -172,6 +172,8 @@ void SdlVideo::toggleFullscreen() {
   SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void SdlVideo::setTitle(const std::string& title) { SDL_SetWindowTitle(window_.get(), title.c_str()); }
+
 void SdlVideo::hide() { SDL_HideWindow(window_.get()); }
 
 std::string SdlVideo::describe() const {

@@ -34,6 +34,7 @@ class SdlVideo {
 
   void present(const screen::Frame& frame);
   void toggleFullscreen();
+  void setTitle(const std::string& title);
   void hide();
 
   // Whether presents wait for the display's refresh; when they do not, frames are paced by `framePeriod`.
