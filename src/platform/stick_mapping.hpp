@@ -84,7 +84,8 @@ class StickMapping {
   std::optional<std::pair<int, int>> placed_;
 };
 
-// The window's title, e.g. "Leaper — joystick: keyboard".
+// The window's title, e.g. "Leaper - joystick: keyboard"; characters of a device's name that are not printable
+// ASCII show as '?'.
 std::string windowTitle(std::string_view steering);
 
 }  // namespace leaper::platform

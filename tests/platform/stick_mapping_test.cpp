@@ -169,15 +169,17 @@ TEST(StickMapping, StartTypesEnterAndBackTypesEscOnPress) {
 
 TEST(StickMapping, TitleNamesWhatSteers) {
   StickMapping m;
-  EXPECT_EQ(windowTitle(m.steering()), "Leaper \u2014 joystick: keyboard");
+  EXPECT_EQ(windowTitle(m.steering()), "Leaper - joystick: keyboard");
   m.attach(kPad, "Sofa Pad", 0, 0);
-  EXPECT_EQ(windowTitle(m.steering()), "Leaper \u2014 joystick: Sofa Pad");
+  EXPECT_EQ(windowTitle(m.steering()), "Leaper - joystick: Sofa Pad");
   m.attach(kOther, "Second Pad", 0, 0);
   EXPECT_EQ(m.steering(), "Sofa Pad");
   m.detach(kPad);
   EXPECT_EQ(m.steering(), "keyboard");
   m.attach(kOther, "", 0, 0);
   EXPECT_EQ(m.steering(), "controller") << "a device without a name";
+  EXPECT_EQ(windowTitle("Man\u00e9ge\tPad \xff"), "Leaper - joystick: Man?ge?Pad ?")
+      << "one '?' for each character that is not printable ASCII, and for each malformed byte";
 }
 
 }  // namespace

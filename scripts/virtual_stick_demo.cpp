@@ -1,0 +1,164 @@
+// The game in its window, as `leaper --script GAME-SCRIPT` runs it, with a game controller that a plan plugs in,
+// moves and pulls out while the game runs. The controller is SDL's virtual one: it has to live in the game's own
+// process, so this program stands in for the game's entry point. Run by scripts/demo_virtual_stick.sh.
+//
+//   virtual_stick_demo GAME-SCRIPT PLAN
+//
+// Each line of the plan: milliseconds since the start, then one of
+//   attach                       plug the controller in
+//   detach                       pull it out
+//   axis leftx|lefty VALUE       move the left stick (-32768 ... 32767)
+//   press|release BUTTON         a button by SDL's name: start, back, dpup, dpdown, dpleft, dpright, a, ...
+// Blank lines and lines starting with # are skipped.
+#include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/driver.hpp"
+#include "platform/posix_file_system.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "screen/machine.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PlanStep {
+  std::chrono::milliseconds at{0};
+  std::string action;
+  std::string name;
+  int value = 0;
+};
+
+std::vector<PlanStep> loadPlan(const char* path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(std::string("cannot read the plan ") + path);
+  std::vector<PlanStep> plan;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    long ms = 0;
+    PlanStep step;
+    words >> ms >> step.action;
+    if (step.action == "axis") words >> step.name >> step.value;
+    if (step.action == "press" || step.action == "release") words >> step.name;
+    const bool known = step.action == "attach" || step.action == "detach" ||
+                       (step.action == "axis" && (step.name == "leftx" || step.name == "lefty")) ||
+                       ((step.action == "press" || step.action == "release") &&
+                        SDL_GameControllerGetButtonFromString(step.name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID);
+    if (!words || !known) throw std::runtime_error(std::string(path) + ":" + std::to_string(number) + ": cannot read '" + line + "'");
+    step.at = std::chrono::milliseconds(ms);
+    plan.push_back(step);
+  }
+  return plan;
+}
+
+// The virtual controller, worked from a thread of its own under SDL's joystick lock while the window's main
+// thread reads it.
+class VirtualController {
+ public:
+  ~VirtualController() { detach(); }
+
+  void apply(const PlanStep& step) {
+    SDL_LockJoysticks();
+    if (step.action == "attach") attach();
+    if (step.action == "detach") detach();
+    if (step.action == "axis" && joystick_ != nullptr)
+      SDL_JoystickSetVirtualAxis(joystick_, step.name == "leftx" ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
+                                 static_cast<Sint16>(step.value));
+    if ((step.action == "press" || step.action == "release") && joystick_ != nullptr)
+      SDL_JoystickSetVirtualButton(joystick_, SDL_GameControllerGetButtonFromString(step.name.c_str()),
+                                   step.action == "press" ? 1 : 0);
+    SDL_UnlockJoysticks();
+  }
+
+ private:
+  void attach() {
+    if (joystick_ != nullptr) return;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Virtual Sofa Pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    joystick_ = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (joystick_ == nullptr) std::fprintf(stderr, "virtual_stick_demo: no virtual controller: %s\n", SDL_GetError());
+  }
+
+  void detach() {
+    if (joystick_ == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: virtual_stick_demo GAME-SCRIPT PLAN\n");
+    return 2;
+  }
+  try {
+    leaper::platform::WindowOptions options;
+    options.mute = true;
+    options.script = leaper::platform::loadScript(argv[1]);
+    const std::vector<PlanStep> plan = loadPlan(argv[2]);
+    leaper::screen::Devices devices;
+    leaper::platform::PosixFileSystem fileSystem;
+    leaper::platform::SdlPlatform platform(devices, options);
+    leaper::screen::Machine machine(platform, devices, fileSystem);
+
+    // The plan's times count from here, as the script's count from the platform's start just before.
+    const auto start = Clock::now();
+    std::fprintf(stderr, "virtual_stick_demo: started\n");
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stop = false;
+    VirtualController controller;
+    std::thread hand([&] {
+      std::unique_lock lock(mutex);
+      for (const PlanStep& step : plan) {
+        if (stopped.wait_until(lock, start + step.at, [&] { return stop; })) return;
+        controller.apply(step);
+        std::fprintf(stderr, "virtual_stick_demo: %5lld ms %s %s\n",
+                     static_cast<long long>(step.at.count()), step.action.c_str(), step.name.c_str());
+      }
+    });
+
+    int status = 0;
+    platform.run([&] {
+      leaper::app::Session session;
+      try {
+        leaper::app::runDriver(leaper::app::realPhases(machine, session));
+      } catch (const leaper::screen::ProgramEnd& end) {
+        status = static_cast<int>(end.how);
+      }
+    });
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    stopped.notify_all();
+    hand.join();
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "virtual_stick_demo: %s\n", e.what());
+    return 1;
+  }
+}
