@@ -7,8 +7,9 @@
 #
 #   scripts/demo_virtual_stick.sh [OUT]      (default OUT: a new temporary folder)
 #
-# Builds scripts/virtual_stick_demo.cpp in build-bench. Needs Xvfb, xdotool and xwininfo; as root, missing
-# Debian packages are installed.
+# Builds scripts/virtual_stick_demo.cpp in build-bench (JOBS parallel jobs, default: all cores). Needs Xvfb,
+# xdotool and xwininfo; as root, missing Debian packages are installed. The cars are not the script's to steer:
+# a push that comes while a frog run over is being taken off moves nothing, so a run may show one hop fewer.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,7 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j "$(nproc)" --target virtual_stick_demo >/dev/null
+cmake --build "$root/build-bench" -j "${JOBS:-$(nproc)}" --target virtual_stick_demo >/dev/null
 demo=$root/build-bench/virtual_stick_demo
 
 xvfb_pid=""

@@ -55,7 +55,8 @@ std::vector<PlanStep> loadPlan(const char* path) {
                        (step.action == "axis" && (step.name == "leftx" || step.name == "lefty")) ||
                        ((step.action == "press" || step.action == "release") &&
                         SDL_GameControllerGetButtonFromString(step.name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID);
-    if (!words || !known) throw std::runtime_error(std::string(path) + ":" + std::to_string(number) + ": cannot read '" + line + "'");
+    if (!words || !known)
+      throw std::runtime_error(std::string(path) + ":" + std::to_string(number) + ": cannot read '" + line + "'");
     step.at = std::chrono::milliseconds(ms);
     plan.push_back(step);
   }
@@ -72,9 +73,10 @@ class VirtualController {
     SDL_LockJoysticks();
     if (step.action == "attach") attach();
     if (step.action == "detach") detach();
-    if (step.action == "axis" && joystick_ != nullptr)
-      SDL_JoystickSetVirtualAxis(joystick_, step.name == "leftx" ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
-                                 static_cast<Sint16>(step.value));
+    if (step.action == "axis" && joystick_ != nullptr) {
+      const int axis = step.name == "leftx" ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY;
+      SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(step.value));
+    }
     if ((step.action == "press" || step.action == "release") && joystick_ != nullptr)
       SDL_JoystickSetVirtualButton(joystick_, SDL_GameControllerGetButtonFromString(step.name.c_str()),
                                    step.action == "press" ? 1 : 0);

@@ -68,15 +68,17 @@ void SdlJoystick::open(int deviceIndex) {
   id_ = SDL_JoystickInstanceID(joystick_);
   if (controller_ != nullptr) {
     const char* name = SDL_GameControllerName(controller_);
-    mapping_.attach(id_, name != nullptr ? name : "", SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
+    mapping_.attach(id_, name != nullptr ? name : "",
+                    SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
                     SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
     // A D-pad held while the controller is plugged in counts at once.
     for (const auto& [sdl, button] : kButtons)
       if (SDL_GameControllerGetButton(controller_, sdl) != 0) mapping_.buttonChanged(id_, button, true);
   } else {
     const char* name = SDL_JoystickName(joystick_);
-    mapping_.attach(id_, name != nullptr ? name : "", SDL_JoystickNumAxes(joystick_) > 0 ? SDL_JoystickGetAxis(joystick_, 0) : 0,
-                    SDL_JoystickNumAxes(joystick_) > 1 ? SDL_JoystickGetAxis(joystick_, 1) : 0);
+    const int axes = SDL_JoystickNumAxes(joystick_);
+    mapping_.attach(id_, name != nullptr ? name : "", axes > 0 ? SDL_JoystickGetAxis(joystick_, 0) : 0,
+                    axes > 1 ? SDL_JoystickGetAxis(joystick_, 1) : 0);
     if (SDL_JoystickNumHats(joystick_) > 0) mapping_.hatMoved(id_, SDL_JoystickGetHat(joystick_, 0));
   }
 }
@@ -117,8 +119,10 @@ std::optional<screen::Key> SdlJoystick::handle(const SDL_Event& event) {
       if (controller_ == nullptr && event.jhat.hat == 0) mapping_.hatMoved(event.jhat.which, event.jhat.value);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
-        mapping_.axisMoved(event.caxis.which, event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, event.caxis.value);
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+        mapping_.axisMoved(event.caxis.which, 0, event.caxis.value);
+      else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+        mapping_.axisMoved(event.caxis.which, 1, event.caxis.value);
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
