@@ -20,7 +20,9 @@
   let framePending = false;
   let image = null;
   let soundState = 'off';     // off, starting, running, unavailable
-  let soundBlocks = 0;
+  let soundBlocks = 0;        // blocks of tones rendered for the worklet
+  let soundAnswers = 0;       // its requests answered, with tones or a rest
+  let wakeWorklet = () => {};
   let storageKept = true;
   let finished = false;
 
@@ -71,6 +73,7 @@
       if (leaper.firstFrameMs === null) leaper.firstFrameMs = performance.now();
       leaper.frames++;
     },
+    wakeSound() { wakeWorklet(); },
     storageFailed(why) {
       storageKept = false;
       note('storage-note', 'This browser does not keep the score file (' + why + '): download it before you leave.');
@@ -89,6 +92,7 @@
     frames: 0,
     soundState() { return soundState; },
     soundBlocks() { return soundBlocks; },
+    soundAnswers() { return soundAnswers; },
     storageKept() { return storageKept; },
     finished() { return finished; },
   };
@@ -107,16 +111,21 @@
       const node = new AudioWorkletNode(audio, 'leaper-tones', {
         numberOfInputs: 0, outputChannelCount: [1], processorOptions: { block: kSoundBlock },
       });
+      // Each request of the worklet is answered with a block of samples, or with a rest when the game is silent
+      // and has no tone to come; the game wakes it with its next tone.
       node.port.onmessage = (event) => {
         const frames = event.data;
-        let samples = new Float32Array(frames);
-        if (host) {
-          const address = Module._leaper_render_sound(host, frames);
-          samples = Module.HEAPF32.slice(address >> 2, (address >> 2) + frames);
+        const address = host ? Module._leaper_render_sound(host, frames) : 0;
+        soundAnswers++;
+        if (!address) {
+          node.port.postMessage('rest');
+          return;
         }
+        const samples = Module.HEAPF32.slice(address >> 2, (address >> 2) + frames);
         soundBlocks++;
         node.port.postMessage(samples, [samples.buffer]);
       };
+      wakeWorklet = () => node.port.postMessage('wake');
       node.connect(audio.destination);
       await audio.resume();
       if (host) Module._leaper_sound_started(host, audio.sampleRate);

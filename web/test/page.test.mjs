@@ -97,7 +97,7 @@ describe('the web page', { timeout: 120000 }, () => {
 
     await page.keyboard.press('k');
     await canvasShows(page, pixelsOfVram(nativeFile(native, 'skill.vram')));
-    await page.waitForFunction(() => Module.leaper.soundState() === 'running' && Module.leaper.soundBlocks() > 0);
+    await page.waitForFunction(() => Module.leaper.soundState() === 'running' && Module.leaper.soundAnswers() > 0);
     assert.equal(await page.locator('#sound-note').isVisible(), false);
 
     await page.keyboard.press('Enter');
@@ -110,6 +110,25 @@ describe('the web page', { timeout: 120000 }, () => {
     const framesLater = await page.evaluate(() => Module.leaper.frames);
     assert.ok(framesLater - framesAtStart >= 4, `the playfield moves (${framesLater - framesAtStart} frames in 2 s)`);
     if (process.env.LEAPER_SCREENSHOT) await page.screenshot({ path: process.env.LEAPER_SCREENSHOT });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a key held down repeats at the pace of the PC keyboard, not of the browser', async () => {
+    // The script only reads the screen back, late enough for the keys the test holds down by hand.
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, withScript(server.url, '4000 text skill.txt\n'));
+    await page.waitForFunction(() => Module.leaper.firstFrameMs !== null);
+    await page.keyboard.press('k');
+    await page.waitForTimeout(800);
+    // Held 1.2 s with a single key-down event: the first 1, then repeats from 0.5 s on, about eleven a second.
+    await page.keyboard.down('1');
+    await page.waitForTimeout(1200);
+    await page.keyboard.up('1');
+    const text = Buffer.from(await waitForPageFile(page, '/dumps/skill.txt')).toString('latin1');
+    const line = text.split('\n').find((l) => l.includes('Skill Level'));
+    const ones = (line.match(/\]: (1*)/) || ['', ''])[1].length;
+    assert.ok(ones >= 7 && ones <= 10, `the held 1 gave ${ones} characters: ${JSON.stringify(line)}`);
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -23,6 +23,7 @@ EM_ASYNC_JS(void, sleepInBrowser, (double ms), { await Module.leaper.sleep(ms); 
 // Ends that sleep early: a key has arrived.
 EM_JS(void, wakeGame, (), { Module.leaper.wake(); });
 EM_JS(void, requestFrame, (), { Module.leaper.requestFrame(); });
+EM_JS(void, wakeSound, (), { Module.leaper.wakeSound(); });
 EM_JS(void, drawPicture, (const std::uint32_t* pixels, int width, int height),
       { Module.leaper.drawPicture(pixels, width, height); });
 EM_JS(void, attachHost, (void* host), { Module.leaper.attach(host); });
@@ -52,6 +53,11 @@ std::uint32_t canvasPixel(std::uint32_t argb) {
 }
 
 constexpr EM_BOOL kHandled = EM_TRUE;
+
+// The audio worklet's block (leaper.js asks for blocks of this size), 10.7 ms at 48 kHz.
+constexpr int kSoundBlockFrames = 512;
+// How far before the moment a resting worklet is woken its first block starts.
+constexpr Nanos kWakeMargin = std::chrono::milliseconds(5);
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* host) {
   return static_cast<WebPlatform*>(host)->keyDown(e->key, e->code, e->ctrlKey != 0, e->altKey != 0,
@@ -98,11 +104,16 @@ Nanos WebPlatform::elapsed() const {
 
 // ---- the game's side
 
-void WebPlatform::announceScreen() {
-  const auto version = devices_.display.version();
-  if (version == announcedVersion_) return;
-  announcedVersion_ = version;
-  requestFrame();
+void WebPlatform::announceChanges() {
+  if (const auto version = devices_.display.version(); version != announcedVersion_) {
+    announcedVersion_ = version;
+    requestFrame();
+  }
+  if (soundResting_ && devices_.tones.lastEnd() != restingToneEnd_) {
+    soundResting_ = false;
+    soundWokenAt_ = elapsed();
+    wakeSound();
+  }
 }
 
 void WebPlatform::throwIfCut() {
@@ -135,19 +146,19 @@ void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
 }
 
 Nanos WebPlatform::now() {
-  announceScreen();
+  announceChanges();
   return elapsed();
 }
 
 void WebPlatform::poll() {
-  announceScreen();
+  announceChanges();
   if (waitsAreOver()) return;
   deliverDue();
   throwIfCut();
 }
 
 void WebPlatform::waitUntil(Nanos deadline) {
-  announceScreen();
+  announceChanges();
   for (;;) {
     if (waitsAreOver()) return;
     deliverDue();
@@ -159,7 +170,7 @@ void WebPlatform::waitUntil(Nanos deadline) {
 }
 
 void WebPlatform::waitForKey() {
-  announceScreen();
+  announceChanges();
   if (ended_) return;
   // A key read after the run was cut does not wait: it is cut again, so that no read loop can spin.
   if (cutSeen_) cut_.raise();
@@ -184,7 +195,7 @@ void WebPlatform::finish() {
   if (!waitsAreOver()) deliverDue();
   ended_ = true;
   player_.stop();
-  announceScreen();
+  announceChanges();
 }
 
 // ---- the page's side, while the game sleeps
@@ -201,15 +212,29 @@ void WebPlatform::present() {
 
 void WebPlatform::soundStarted(int sampleRate) {
   sampleRate_ = sampleRate;
-  audioClock_.emplace(sampleRate, 512);
+  audioClock_.emplace(sampleRate, kSoundBlockFrames);
 }
 
 const float* WebPlatform::renderSound(int frames) {
   samples_.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0F);
   if (!audioClock_) return samples_.data();
-  const Nanos start = audioClock_->blockStart(elapsed(), frames);
+  Nanos now = elapsed();
+  if (soundWokenAt_) {
+    // After a rest the samples start again a little before the tone that woke them, so none of it is lost;
+    // the clock follows the requests from there on.
+    audioClock_.emplace(sampleRate_, kSoundBlockFrames);
+    now = std::min(now, *soundWokenAt_ - kWakeMargin + audioClock_->lead());
+    soundWokenAt_.reset();
+  }
+  const Nanos start = audioClock_->blockStart(now, frames);
   const std::span<float> out(samples_);
   devices_.tones.render(start, sampleRate_, out);
+  const Nanos end = start + Nanos{std::int64_t{1'000'000'000} * frames / sampleRate_};
+  if (devices_.tones.lastEnd() < end && std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0F; })) {
+    soundResting_ = true;
+    restingToneEnd_ = devices_.tones.lastEnd();
+    return nullptr;
+  }
   for (float& s : out) s *= gain_;
   return samples_.data();
 }

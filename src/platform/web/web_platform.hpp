@@ -51,7 +51,8 @@ class WebPlatform final : public screen::Host {
   void present();
   // The page's audio has started at this sample rate.
   void soundStarted(int sampleRate);
-  // The next block of samples for the audio worklet; `frames` of them.
+  // The next block of samples for the audio worklet, `frames` of them; null when the block is silent and no tone
+  // is to come: the worklet then rests (plays silence without asking) until a tone wakes it.
   const float* renderSound(int frames);
   // A key went down or up; whether the browser's own action for it is to be suppressed.
   bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift);
@@ -63,8 +64,9 @@ class WebPlatform final : public screen::Host {
 
  private:
   screen::Nanos elapsed() const;
-  // Asks for an animation frame when the screen has changed since the last request.
-  void announceScreen();
+  // Asks for an animation frame when the screen has changed since the last request, and wakes a resting audio
+  // worklet when the tones have changed.
+  void announceChanges();
   // Scripted events and key repeats due by now.
   void deliverDue();
   // The earliest time something is due to be delivered.
@@ -93,6 +95,9 @@ class WebPlatform final : public screen::Host {
   std::vector<std::uint32_t> rgba_;
   std::optional<window::AudioClock> audioClock_;
   int sampleRate_ = 0;
+  bool soundResting_ = false;
+  screen::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest
+  std::optional<screen::Nanos> soundWokenAt_;  // when a tone woke it, until its first block is rendered
   float gain_ = 0;
   std::vector<float> samples_;
 };
