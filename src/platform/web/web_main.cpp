@@ -20,7 +20,6 @@ namespace {
 
 using leaper::platform::web::WebPlatform;
 using leaper::screen::ExitStatus;
-using leaper::screen::ProgramEnd;
 
 // A page option (see leaper.js's option()); empty when not given.
 EM_JS(char*, pageOption, (const char* name), {
@@ -44,15 +43,6 @@ void placeDumps(std::vector<leaper::platform::ScriptEvent>& events) {
     if (event.path.empty()) continue;
     const auto slash = event.path.find_last_of('/');
     event.path = "/dumps/" + (slash == std::string::npos ? event.path : event.path.substr(slash + 1));
-  }
-}
-
-int play(leaper::screen::Machine& machine) {
-  leaper::app::Session session;
-  try {
-    leaper::app::runDriver(leaper::app::realPhases(machine, session));
-  } catch (const ProgramEnd& end) {
-    return static_cast<int>(end.how);
   }
 }
 
@@ -94,7 +84,7 @@ int main() {
     leaper::platform::web::StoredFileSystem files;
     WebPlatform platform(devices, std::move(options));
     leaper::screen::Machine machine(platform, devices, files);
-    const int status = play(machine);
+    const int status = static_cast<int>(leaper::app::play(machine));
     platform.present();
     showEnd(status, platform.cutReason().c_str());
     return status;
