@@ -50,13 +50,13 @@ export async function serve(root = webBuild) {
 
 // Chromium without its network services, first-run set-up or updates; browsers' rule that sound starts only on
 // a user's gesture is kept on, so that a page starting its sound too early shows here as it would for a player.
-export async function launchBrowser() {
+export async function launchBrowser({ env } = {}) {
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: process.env.LEAPER_CHROMIUM || '/usr/bin/chromium', args });
+  return chromium.launch({ executablePath: process.env.LEAPER_CHROMIUM || '/usr/bin/chromium', args, env });
 }
 
 // A page with its errors collected; `init` runs in the page before its own scripts.

@@ -170,6 +170,25 @@ describe('the web page', { timeout: 120000 }, () => {
       await context.close();
     });
 
+  test('with no audio device the page plays on', async () => {
+    // No sound server to reach and no sound card: the browser has no output device at all.
+    const env = { ...process.env, PULSE_SERVER: 'unix:/nonexistent/pulse', ALSA_CONFIG_PATH: '/dev/null' };
+    const deviceless = await launchBrowser({ env });
+    try {
+      const context = await deviceless.newContext();
+      const { page, errors } = await openPage(context, withScript(server.url, kPromptScript));
+      await page.waitForFunction(() => Module.leaper.firstFrameMs !== null);
+      await page.keyboard.press('Shift');
+      await page.waitForFunction(() => ['running', 'unavailable'].includes(Module.leaper.soundState()));
+      const web = await waitForPageFile(page, '/dumps/speed.vram');
+      assert.deepEqual(web, nativeFile(native, 'speed.vram'));
+      await canvasShows(page, pixelsOfVram(nativeFile(native, 'speed.vram')));
+      assert.deepEqual(errors, []);
+    } finally {
+      await deviceless.close();
+    }
+  });
+
   test('without sound in the browser the page says so and the game plays on', async () => {
     const context = await browser.newContext();
     const { page, errors } = await openPage(context, withScript(server.url, kPromptScript), {
