@@ -15,13 +15,13 @@ import {
 // and the virtual-time headless run show the same screen at these moments.
 const kPromptScript = [
   '300 "k"',
-  '1200 vram skill.vram',
-  '1500 Enter',
-  '2400 vram speed.vram',
+  '1500 vram skill.vram',
+  '2000 Enter',
+  '3000 vram speed.vram',
 ].join('\n') + '\n';
 
 // A whole short game: keyboard, default skill and speed, abort at once, no second game; the table is written.
-const kGameScript = ['300 "k"', '1000 Enter', '1700 Enter', '3000 F10', '6000 "n"'].join('\n') + '\n';
+const kGameScript = ['300 "k"', '1300 Enter', '2300 Enter', '4000 F10', '7000 "n"'].join('\n') + '\n';
 
 let server;
 let browser;
