@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/driver.hpp"
 #include "platform/script.hpp"
@@ -65,9 +65,8 @@ int main() {
                                              : leaper::screen::StartupDisplay::Colour;
   if (const std::string volume = option("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
   if (const std::string script = option("script"); !script.empty()) {
-    std::istringstream in(script);
     try {
-      options.script = leaper::platform::parseScript(in);
+      options.script = leaper::platform::parseScript(std::string_view(script));
     } catch (const leaper::platform::ScriptError& e) {
       showEnd(static_cast<int>(ExitStatus::BadInput), ("script line " + std::to_string(e.line()) + ": " + e.what()).c_str());
       return static_cast<int>(ExitStatus::BadInput);

@@ -40,10 +40,10 @@ float gainOf(int volume) {
   return v * v;
 }
 
-// A key's identity for the repeat: its physical code, hashed.
-std::uint32_t keyIdentity(std::string_view code) {
+// A key's identity for the repeat: its physical code (its name where the browser gives no code), hashed.
+std::uint32_t keyIdentity(std::string_view key, std::string_view code) {
   std::uint32_t h = 2166136261u;
-  for (char c : code) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  for (char c : code.empty() ? key : code) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
   return h;
 }
 
@@ -67,7 +67,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* host) {
 }
 
 EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* e, void* host) {
-  static_cast<WebPlatform*>(host)->keyUp(e->code);
+  static_cast<WebPlatform*>(host)->keyUp(e->key, e->code);
   return EM_FALSE;
 }
 
@@ -243,7 +243,7 @@ bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt
   const BrowserKeyAction action = browserKeyAction(key, ctrl, alt, shift);
   // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
   if (!action.delivers() || action.action.kind == window::KeyAction::Kind::ToggleFullscreen) return false;
-  const auto identity = keyIdentity(code);
+  const auto identity = keyIdentity(key, code);
   if (typematic_.repeatingKey() == identity) return true;  // the browser's own repeat: the PC's repeat stands instead
   typematic_.press(identity, elapsed(), true);
   held_ = action;
@@ -254,7 +254,7 @@ bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt
   return true;
 }
 
-void WebPlatform::keyUp(const char* code) { typematic_.release(keyIdentity(code)); }
+void WebPlatform::keyUp(const char* key, const char* code) { typematic_.release(keyIdentity(key, code)); }
 
 void WebPlatform::focusLost() { typematic_.stop(); }
 

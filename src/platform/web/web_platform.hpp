@@ -56,7 +56,7 @@ class WebPlatform final : public screen::Host {
   const float* renderSound(int frames);
   // A key went down or up; whether the browser's own action for it is to be suppressed.
   bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift);
-  void keyUp(const char* code);
+  void keyUp(const char* key, const char* code);
   void focusLost();
 
   // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
