@@ -61,7 +61,7 @@ constexpr Nanos kWakeMargin = std::chrono::milliseconds(5);
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* host) {
   return static_cast<WebPlatform*>(host)->keyDown(e->key, e->code, e->ctrlKey != 0, e->altKey != 0,
-                                                  e->shiftKey != 0)
+                                                  e->shiftKey != 0, e->repeat != 0)
              ? kHandled
              : EM_FALSE;
 }
@@ -239,13 +239,15 @@ const float* WebPlatform::renderSound(int frames) {
   return samples_.data();
 }
 
-bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift) {
+bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
   const BrowserKeyAction action = browserKeyAction(key, ctrl, alt, shift);
   // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
-  if (!action.delivers() || action.action.kind == window::KeyAction::Kind::ToggleFullscreen) return false;
-  const auto identity = keyIdentity(key, code);
-  if (typematic_.repeatingKey() == identity) return true;  // the browser's own repeat: the PC's repeat stands instead
-  typematic_.press(identity, elapsed(), true);
+  const bool delivers = action.delivers() && action.action.kind != window::KeyAction::Kind::ToggleFullscreen;
+  // The browser's own repeat is ignored: the PC's repeat stands instead.
+  if (repeat) return delivers;
+  // Every key that goes down ends the repeat of the one before; those that deliver nothing do not repeat.
+  typematic_.press(keyIdentity(key, code), elapsed(), delivers);
+  if (!delivers) return false;
   held_ = action;
   if (player_.delivering()) {
     deliverHeldKey();

@@ -55,7 +55,7 @@ class WebPlatform final : public screen::Host {
   // is to come: the worklet then rests (plays silence without asking) until a tone wakes it.
   const float* renderSound(int frames);
   // A key went down or up; whether the browser's own action for it is to be suppressed.
-  bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift);
+  bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat);
   void keyUp(const char* key, const char* code);
   void focusLost();
 
