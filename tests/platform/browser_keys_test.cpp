@@ -27,7 +27,7 @@ TEST(BrowserKeys, NamesDeliverThePcKeysOrTypedCharacters) {
       {"K", false, false, true, {}, {'K'}},
       {" ", false, false, false, {}, {' '}},
       {"7", false, false, false, {}, {'7'}},  // a keypad digit with Num Lock on is named by its digit
-      {"\xC3\xA9", false, false, false, {}, {}},    // é: the font draws no such character, so it is dropped
+      {"\xC3\xA9", false, false, false, {}, {0x82}},  // é in code page 437
       {"@", true, true, false, {}, {'@'}},            // AltGr reaches the page as Ctrl and Alt together
       {"\xE2\x82\xAC", false, false, false, {}, {}},  // the euro sign is not in the code page
       {"ArrowUp", false, false, false, pressOf(Key::Up), {}},
