@@ -40,6 +40,8 @@
   const leaper = {
     // ---- calls from the game
     attach(address) { host = address; },
+    // A page option: window.leaper<Name> when a test has set it before the page's scripts ran (leaperScript,
+    // leaperDisplay, leaperVolume), else the address's query (?script=, ?display=, ?volume=).
     option(name) {
       const hook = window['leaper' + name.charAt(0).toUpperCase() + name.slice(1)];
       if (typeof hook === 'string') return hook;
