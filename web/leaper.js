@@ -25,6 +25,7 @@
   let wakeWorklet = () => {};
   let storageKept = true;
   let finished = false;
+  let lastError = '';
 
   function note(id, text) {
     const element = byId(id);
@@ -83,7 +84,8 @@
     storageChanged() { updateDownload(); },
     ended(status, why) {
       finished = true;
-      const reason = why ? ' (' + why + ')' : '';
+      // A run error's report goes to standard error as well as to the screen, which the end clears.
+      const reason = why ? ' (' + why + ')' : status === 1 && lastError ? ': ' + lastError : '';
       note('status', status === 1 || status === 2
         ? 'The game stopped with an error' + reason + '. Reload the page to play again.'
         : 'The game has ended' + reason + '. Reload the page to play again.');
@@ -203,7 +205,10 @@
     leaper,
     canvas,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      lastError = text;
+      console.warn(text);
+    },
     onAbort: (what) => note('status', 'The game stopped: ' + what),
   };
 })();

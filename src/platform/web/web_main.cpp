@@ -84,7 +84,6 @@ int main() {
     WebPlatform platform(devices, std::move(options));
     leaper::screen::Machine machine(platform, devices, files);
     const int status = static_cast<int>(leaper::app::play(machine));
-    platform.present();
     showEnd(status, platform.cutReason().c_str());
     return status;
   } catch (const std::exception& e) {

@@ -195,13 +195,14 @@ void WebPlatform::finish() {
   if (!waitsAreOver()) deliverDue();
   ended_ = true;
   player_.stop();
-  announceChanges();
 }
 
 // ---- the page's side, while the game sleeps
 
 void WebPlatform::present() {
-  if (devices_.display.version() == shownVersion_) return;
+  // After the end the canvas keeps the last screen it showed: the end's own clearing is not shown, as a window
+  // closes instead.
+  if (ended_ || devices_.display.version() == shownVersion_) return;
   devices_.display.copyTo(frame_);
   shownVersion_ = frame_.version;
   const auto& argb = converter_.convert(frame_);

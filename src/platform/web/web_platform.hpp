@@ -47,7 +47,7 @@ class WebPlatform final : public screen::Host {
   void finish() override;
 
   // Called by the page while the game sleeps.
-  // Draws the screen into the canvas if it changed since it was last drawn.
+  // Draws the screen into the canvas if it changed since it was last drawn, until the program has ended.
   void present();
   // The page's audio has started at this sample rate.
   void soundStarted(int sampleRate);
