@@ -12,7 +12,14 @@ BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 
-.PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean install uninstall deb
+# The browser build: emscripten from Debian (its optimiser needs acorn from Debian's node modules), served on the
+# loopback address for a browser on the same machine; its tests drive Debian's Chromium from node.
+WEB_PACKAGES := emscripten node-acorn chromium
+WEB_BUILD    := build-web
+WEB_PORT     := 8080
+export NODE_PATH := /usr/share/nodejs
+
+.PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
 
 run: build
 	./$(BUILD)/leaper
@@ -65,6 +72,23 @@ build-tests: test-deps
 	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+web: web-deps
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Serving the game on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The browser tests need the native build too: they compare the page with a headless run.
+web-test: web build
+	cd web/test && npm ci --no-audit --no-fund
+	cd web/test && node --test page.test.mjs
+
+# Node and npm as the machine has them; Debian's when there are none.
+web-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WEB_PACKAGES) python3 $$(command -v npm >/dev/null || echo nodejs npm)"
+
 deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES)"
 
@@ -83,4 +107,4 @@ install-packages:
 	fi
 
 clean:
-	rm -rf $(BUILD) build-bench build-release build-asan build-tsan build-fuzz build-deb leaper_*.deb
+	rm -rf $(BUILD) build-bench build-release build-asan build-tsan build-fuzz build-deb leaper_*.deb $(WEB_BUILD) web/test/node_modules

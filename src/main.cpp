@@ -19,7 +19,6 @@
 namespace {
 
 using leaper::screen::ExitStatus;
-using leaper::screen::ProgramEnd;
 
 // HH:MM:SS or HH:MM:SS.hh, each field two digits.
 std::optional<leaper::screen::TimeOfDay> parseClock(const std::string& text) {
@@ -36,15 +35,8 @@ std::optional<leaper::screen::TimeOfDay> parseClock(const std::string& text) {
   return t;
 }
 
-// Runs the driver on a machine until endProgram; the way it ended becomes the exit status.
-int play(leaper::screen::Machine& machine) {
-  leaper::app::Session session;
-  try {
-    leaper::app::runDriver(leaper::app::realPhases(machine, session));
-  } catch (const ProgramEnd& end) {
-    return static_cast<int>(end.how);
-  }
-}
+// Runs the program on a machine until endProgram; the way it ended becomes the exit status.
+int play(leaper::screen::Machine& machine) { return static_cast<int>(leaper::app::play(machine)); }
 
 int writeWav(const std::string& path, const leaper::screen::Machine& machine, leaper::screen::Nanos end, int status) {
   if (path.empty()) return status;

@@ -47,4 +47,13 @@ void runDriver(const Phases& p) {
   throw screen::ProgramEnd{screen::ExitStatus::Fatal};
 }
 
+screen::ExitStatus play(screen::Machine& m) {
+  Session session;
+  try {
+    runDriver(realPhases(m, session));
+  } catch (const screen::ProgramEnd& end) {
+    return end.how;
+  }
+}
+
 }  // namespace leaper::app

@@ -44,4 +44,7 @@ struct Session {
 // The real phases on a machine.
 Phases realPhases(screen::Machine& m, Session& session);
 
+// Runs the program on a machine until endProgram; how it ended, which is the exit status.
+screen::ExitStatus play(screen::Machine& m);
+
 }  // namespace leaper::app

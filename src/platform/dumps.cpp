@@ -2,7 +2,10 @@
 // the palette, and the screen read back as text, cell by cell, through the font.
 #include "platform/dumps.hpp"
 
+// The browser build has no picture library: there a picture dump fails as an unwritable one does.
+#ifndef LEAPER_NO_PNG
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -86,6 +89,11 @@ void writeDump(const ScriptEvent& event, const screen::Frame& frame) {
   }
 }
 
+#ifdef LEAPER_NO_PNG
+void writePngDump(const screen::Frame&, const std::string& path) {
+  cannotWrite(path, "pictures are not made in the browser build (vram and text dumps are)");
+}
+#else
 void writePngDump(const screen::Frame& frame, const std::string& path) {
   std::vector<std::uint8_t> rgb;
   rgb.reserve(3 * screen::kScreenWidth * screen::kScreenHeight);
@@ -105,5 +113,6 @@ void writePngDump(const screen::Frame& frame, const std::string& path) {
   png_image_free(&image);
   if (!written) cannotWrite(path, message);
 }
+#endif
 
 }  // namespace leaper::platform

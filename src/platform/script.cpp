@@ -176,7 +176,11 @@ ScriptError::ScriptError(int line, const std::string& what) : std::runtime_error
 
 std::vector<ScriptEvent> parseScript(std::istream& in) {
   const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string_view rest = all;
+  return parseScript(std::string_view(all));
+}
+
+std::vector<ScriptEvent> parseScript(std::string_view script) {
+  std::string_view rest = script;
   if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);  // a byte-order mark some editors write
   std::vector<ScriptEvent> events;
   std::chrono::milliseconds latest{0};

@@ -6,6 +6,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/input/key_codes.hpp"
@@ -35,6 +36,8 @@ class ScriptError : public std::runtime_error {
 };
 
 std::vector<ScriptEvent> parseScript(std::istream& in);
+// The same for a script's whole text (the browser build has it from the page, and no streams).
+std::vector<ScriptEvent> parseScript(std::string_view script);
 // Reads and parses a file; a file that cannot be read is a ScriptError of line 0.
 std::vector<ScriptEvent> loadScript(const std::string& path);
 

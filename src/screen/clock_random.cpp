@@ -1,7 +1,7 @@
 // The time of day as 'hh:mm:ss', and the 24-bit linear congruential random generator.
 #include "screen/clock_random.hpp"
 
-#include <bit>
+#include <cstring>
 #include <cstdio>
 
 #include "screen/machine.hpp"
@@ -36,7 +36,12 @@ void seedRandom(Machine& m, int n) {
 // A negative x restarts a sequence of its own: the seed becomes the low 24 bits of x's single-precision bit
 // pattern, and the number after that seed is returned, so the same x always gives the same number.
 float randomNumber(Machine& m, float x) {
-  if (x < 0.0F) m.random.seed = std::bit_cast<std::uint32_t>(x) & kSeedMask;
+  if (x < 0.0F) {
+    // Copied rather than std::bit_cast, which the browser build's C++ library lacks.
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    m.random.seed = bits & kSeedMask;
+  }
   if (x != 0.0F) m.random.seed = nextSeed(m.random.seed);
   return static_cast<float>(m.random.seed) / kSeedRange;
 }

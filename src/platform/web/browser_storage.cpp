@@ -1,0 +1,72 @@
+// IndexedDB through emscripten's IDBFS. A failed save is shown on the page and does not fail the game's file
+// call: the file is complete in the page's memory, and the page offers it for download.
+#include "platform/web/browser_storage.hpp"
+
+#include <emscripten.h>
+#include <unistd.h>
+
+namespace leaper::platform::web {
+namespace {
+
+// Mounts the folder (once) and copies between it and IndexedDB: from the browser's storage when `load`, to it
+// otherwise. Returns whether the browser keeps the files.
+EM_ASYNC_JS(int, syncStorage, (const char* folder, int load), {
+  const path = UTF8ToString(folder);
+  if (load) {
+    FS.mkdirTree(path);
+    try {
+      FS.mount(IDBFS, {}, path);
+    } catch (e) {
+      Module.leaper.storageFailed(String(e));
+      return 0;
+    }
+  }
+  const error = await new Promise(function(done) { FS.syncfs(!!load, done); });
+  if (error) {
+    Module.leaper.storageFailed(String(error && error.message || error));
+    return 0;
+  }
+  Module.leaper.storageChanged();
+  return 1;
+});
+
+void save() { syncStorage(kStorageFolder, 0); }
+
+}  // namespace
+
+void openStorage() {
+  syncStorage(kStorageFolder, 1);
+  chdir(kStorageFolder);
+}
+
+int StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
+  const int err = PosixFileSystem::openPath(path, access, fd);
+  if (err == 0 && access != Access::Read) writing_.insert(fd);
+  return err;
+}
+
+int StoredFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
+  const int err = PosixFileSystem::createBeside(path, fd, temporary);
+  if (err == 0) writing_.insert(fd);
+  return err;
+}
+
+int StoredFileSystem::closeFile(int fd) {
+  const int err = PosixFileSystem::closeFile(fd);
+  if (writing_.erase(fd) > 0) save();
+  return err;
+}
+
+int StoredFileSystem::renamePath(const std::string& from, const std::string& to) {
+  const int err = PosixFileSystem::renamePath(from, to);
+  if (err == 0) save();
+  return err;
+}
+
+int StoredFileSystem::removePath(const std::string& path) {
+  const int err = PosixFileSystem::removePath(path);
+  if (err == 0) save();
+  return err;
+}
+
+}  // namespace leaper::platform::web

@@ -1,0 +1,34 @@
+// The files the game writes, kept in the browser: the game's working folder lives in IndexedDB, loaded once at
+// the start and written back whenever a file the game wrote is complete, so that the top-ten table survives a
+// reload byte for byte.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "platform/posix_file_system.hpp"
+
+namespace leaper::platform::web {
+
+// The folder the game works in: its files are the ones the browser keeps.
+inline constexpr const char* kStorageFolder = "/leaper";
+
+// Makes kStorageFolder the working folder and fills it with what the browser kept. When the browser keeps
+// nothing (storage refused or unavailable) the folder lives only as long as the page, and the page says so.
+void openStorage();
+
+// The POSIX calls on the page's file system, with the folder written back to the browser's storage after each
+// call that completes a change: closing a file opened for writing, a rename, a removal.
+class StoredFileSystem final : public PosixFileSystem {
+ public:
+  int openPath(const std::string& path, Access access, int& fd) override;
+  int createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  int closeFile(int fd) override;
+  int renamePath(const std::string& from, const std::string& to) override;
+  int removePath(const std::string& path) override;
+
+ private:
+  std::set<int> writing_;
+};
+
+}  // namespace leaper::platform::web

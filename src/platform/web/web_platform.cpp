@@ -1,0 +1,264 @@
+// The browser platform. What the page does with the pictures, the samples and the notes is web/leaper.js's
+// (the object Module.leaper); this side decides what and when.
+#include "platform/web/web_platform.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <span>
+#include <string_view>
+
+#include "screen/sound/tone_timeline.hpp"
+
+namespace leaper::platform::web {
+namespace {
+
+using screen::Nanos;
+
+// Sleeps `ms` milliseconds (forever when negative) or until the page wakes the game with a key.
+EM_ASYNC_JS(void, sleepInBrowser, (double ms), { await Module.leaper.sleep(ms); });
+// Ends that sleep early: a key has arrived.
+EM_JS(void, wakeGame, (), { Module.leaper.wake(); });
+EM_JS(void, requestFrame, (), { Module.leaper.requestFrame(); });
+EM_JS(void, wakeSound, (), { Module.leaper.wakeSound(); });
+EM_JS(void, drawPicture, (const std::uint32_t* pixels, int width, int height),
+      { Module.leaper.drawPicture(pixels, width, height); });
+EM_JS(void, attachHost, (void* host), { Module.leaper.attach(host); });
+EM_JS(void, detachHost, (), { Module.leaper.attach(0); });
+// The local time of day, in hundredths of a second since midnight.
+EM_JS(double, localHundredths, (), {
+  const d = new Date();
+  return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
+});
+
+// Loudness 0-100 on a square law, as in the window: 50 is a quarter of the full amplitude.
+float gainOf(int volume) {
+  const float v = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0F;
+  return v * v;
+}
+
+// A key's identity for the repeat: its physical code (its name where the browser gives no code), hashed.
+std::uint32_t keyIdentity(std::string_view key, std::string_view code) {
+  std::uint32_t h = 2166136261u;
+  for (char c : code.empty() ? key : code) h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  return h;
+}
+
+// ARGB as 32-bit numbers to the canvas's byte order R, G, B, A (a little-endian ABGR number).
+std::uint32_t canvasPixel(std::uint32_t argb) {
+  return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+}
+
+constexpr EM_BOOL kHandled = EM_TRUE;
+
+// The audio worklet's block (leaper.js asks for blocks of this size), 10.7 ms at 48 kHz.
+constexpr int kSoundBlockFrames = 512;
+// How far before the moment a resting worklet is woken its first block starts.
+constexpr Nanos kWakeMargin = std::chrono::milliseconds(5);
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* host) {
+  return static_cast<WebPlatform*>(host)->keyDown(e->key, e->code, e->ctrlKey != 0, e->altKey != 0,
+                                                  e->shiftKey != 0, e->repeat != 0)
+             ? kHandled
+             : EM_FALSE;
+}
+
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* e, void* host) {
+  static_cast<WebPlatform*>(host)->keyUp(e->key, e->code);
+  return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* host) {
+  static_cast<WebPlatform*>(host)->focusLost();
+  return EM_FALSE;
+}
+
+}  // namespace
+
+WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options)
+    : devices_(devices),
+      options_(std::move(options)),
+      startMs_(emscripten_get_now()),
+      player_(std::move(options_.script), devices, cut_,
+              [this](int x, int y) { stick_ = screen::StickSample{x, y, std::nullopt, std::nullopt}; }),
+      gain_(gainOf(options_.volume)) {
+  attachHost(this);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyUp);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+}
+
+WebPlatform::~WebPlatform() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  detachHost();
+}
+
+Nanos WebPlatform::elapsed() const {
+  return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(emscripten_get_now() - startMs_));
+}
+
+// ---- the game's side
+
+void WebPlatform::announceChanges() {
+  if (const auto version = devices_.display.version(); version != announcedVersion_) {
+    announcedVersion_ = version;
+    requestFrame();
+  }
+  if (soundResting_ && devices_.tones.lastEnd() != restingToneEnd_) {
+    soundResting_ = false;
+    soundWokenAt_ = elapsed();
+    wakeSound();
+  }
+}
+
+void WebPlatform::throwIfCut() {
+  if (!cut_.isCut() || cutSeen_) return;
+  cutSeen_ = true;
+  cut_.raise();
+}
+
+void WebPlatform::deliverHeldKey() {
+  if (held_.action.kind == window::KeyAction::Kind::Press) devices_.keys.press(held_.action.key);
+  for (std::uint8_t c : held_.characters) devices_.keys.type(c);
+}
+
+void WebPlatform::deliverDue() {
+  const Nanos now = elapsed();
+  player_.deliverUpTo(now);
+  for (int n = typematic_.takeDue(now); n > 0 && player_.delivering(); --n) deliverHeldKey();
+}
+
+std::optional<Nanos> WebPlatform::nextDue() const {
+  std::optional<Nanos> due = player_.delivering() ? typematic_.nextAt() : std::nullopt;
+  if (const auto scripted = player_.nextAt()) due = due ? std::min(*due, *scripted) : *scripted;
+  return due;
+}
+
+void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
+  if (!deadline) return sleepInBrowser(-1);
+  const double ms = std::chrono::duration<double, std::milli>(*deadline - elapsed()).count();
+  sleepInBrowser(std::max(ms, 0.0));
+}
+
+Nanos WebPlatform::now() {
+  announceChanges();
+  return elapsed();
+}
+
+void WebPlatform::poll() {
+  announceChanges();
+  if (waitsAreOver()) return;
+  deliverDue();
+  throwIfCut();
+}
+
+void WebPlatform::waitUntil(Nanos deadline) {
+  announceChanges();
+  for (;;) {
+    if (waitsAreOver()) return;
+    deliverDue();
+    throwIfCut();
+    if (elapsed() >= deadline) return;
+    const auto due = nextDue();
+    sleepUntil(due ? std::min(*due, deadline) : deadline);
+  }
+}
+
+void WebPlatform::waitForKey() {
+  announceChanges();
+  if (ended_) return;
+  // A key read after the run was cut does not wait: it is cut again, so that no read loop can spin.
+  if (cutSeen_) cut_.raise();
+  for (;;) {
+    deliverDue();
+    throwIfCut();
+    if (!devices_.keys.empty()) return;
+    sleepUntil(nextDue());
+  }
+}
+
+screen::TimeOfDay WebPlatform::timeOfDay() {
+  const auto t = static_cast<long>(localHundredths());
+  return screen::TimeOfDay{static_cast<int>(t / 360000 % 24), static_cast<int>(t / 6000 % 60),
+                           static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
+}
+
+screen::StickSample WebPlatform::sampleStick() { return stick_; }
+
+void WebPlatform::finish() {
+  // What is due at this instant still happens (a dump shows the screen the end left); nothing later.
+  if (!waitsAreOver()) deliverDue();
+  ended_ = true;
+  player_.stop();
+}
+
+// ---- the page's side, while the game sleeps
+
+void WebPlatform::present() {
+  // After the end the canvas keeps the last screen it showed: the end's own clearing is not shown, as a window
+  // closes instead.
+  if (ended_ || devices_.display.version() == shownVersion_) return;
+  devices_.display.copyTo(frame_);
+  shownVersion_ = frame_.version;
+  const auto& argb = converter_.convert(frame_);
+  rgba_.resize(argb.size());
+  std::transform(argb.begin(), argb.end(), rgba_.begin(), canvasPixel);
+  drawPicture(rgba_.data(), converter_.size().width, converter_.size().height);
+}
+
+void WebPlatform::soundStarted(int sampleRate) {
+  sampleRate_ = sampleRate;
+  audioClock_.emplace(sampleRate, kSoundBlockFrames);
+}
+
+const float* WebPlatform::renderSound(int frames) {
+  samples_.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0F);
+  if (!audioClock_) return samples_.data();
+  Nanos now = elapsed();
+  if (soundWokenAt_) {
+    // After a rest the samples start again a little before the tone that woke them, so none of it is lost;
+    // the clock follows the requests from there on.
+    audioClock_.emplace(sampleRate_, kSoundBlockFrames);
+    now = std::min(now, *soundWokenAt_ - kWakeMargin + audioClock_->lead());
+    soundWokenAt_.reset();
+  }
+  const Nanos start = audioClock_->blockStart(now, frames);
+  const std::span<float> out(samples_);
+  devices_.tones.render(start, sampleRate_, out);
+  const Nanos end = start + Nanos{std::int64_t{1'000'000'000} * frames / sampleRate_};
+  if (devices_.tones.lastEnd() < end && std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0F; })) {
+    soundResting_ = true;
+    restingToneEnd_ = devices_.tones.lastEnd();
+    return nullptr;
+  }
+  for (float& s : out) s *= gain_;
+  return samples_.data();
+}
+
+bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
+  const BrowserKeyAction action = browserKeyAction(key, ctrl, alt, shift);
+  // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
+  const bool delivers = action.delivers() && action.action.kind != window::KeyAction::Kind::ToggleFullscreen;
+  // The browser's own repeat is ignored: the PC's repeat stands instead.
+  if (repeat) return delivers;
+  // Every key that goes down ends the repeat of the one before; those that deliver nothing do not repeat.
+  typematic_.press(keyIdentity(key, code), elapsed(), delivers);
+  if (!delivers) return false;
+  held_ = action;
+  if (player_.delivering()) {
+    deliverHeldKey();
+    wakeGame();
+  }
+  return true;
+}
+
+void WebPlatform::keyUp(const char* key, const char* code) { typematic_.release(keyIdentity(key, code)); }
+
+void WebPlatform::focusLost() { typematic_.stop(); }
+
+}  // namespace leaper::platform::web

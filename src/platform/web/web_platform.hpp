@@ -1,0 +1,105 @@
+// The browser platform. The game runs on the page's own thread; every wait is a sleep that hands control back
+// to the browser (ASYNCIFY unwinds and later rewinds the game's stack), so the page stays responsive and an idle
+// prompt costs nothing. Keys arrive through the browser's key events while the game sleeps, scripted events are
+// delivered at their real times by the waits, the screen is drawn into the page's canvas at the next animation
+// frame after it changed, and the tones are rendered on demand for the page's audio worklet (web/leaper.js).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cut_state.hpp"
+#include "platform/script.hpp"
+#include "platform/script_player.hpp"
+#include "platform/sdl/audio_clock.hpp"
+#include "platform/sdl/picture.hpp"
+#include "platform/typematic.hpp"
+#include "platform/web/browser_keys.hpp"
+#include "screen/devices.hpp"
+#include "screen/host.hpp"
+#include "screen/video/video_memory.hpp"
+
+namespace leaper::platform::web {
+
+struct WebOptions {
+  screen::StartupDisplay display = screen::StartupDisplay::Colour;
+  int volume = 50;
+  std::vector<ScriptEvent> script;
+};
+
+class WebPlatform final : public screen::Host {
+ public:
+  WebPlatform(screen::Devices& devices, WebOptions options);
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  // Host
+  screen::Nanos now() override;
+  void waitUntil(screen::Nanos deadline) override;
+  void waitForKey() override;
+  void poll() override;
+  screen::TimeOfDay timeOfDay() override;
+  screen::StickSample sampleStick() override;
+  screen::StartupDisplay startupDisplay() override { return options_.display; }
+  void finish() override;
+
+  // Called by the page while the game sleeps.
+  // Draws the screen into the canvas if it changed since it was last drawn, until the program has ended.
+  void present();
+  // The page's audio has started at this sample rate.
+  void soundStarted(int sampleRate);
+  // The next block of samples for the audio worklet, `frames` of them; null when the block is silent and no tone
+  // is to come: the worklet then rests (plays silence without asking) until a tone wakes it.
+  const float* renderSound(int frames);
+  // A key went down or up; whether the browser's own action for it is to be suppressed.
+  bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat);
+  void keyUp(const char* key, const char* code);
+  void focusLost();
+
+  // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
+  std::string cutReason() const { return cut_.reason(); }
+
+ private:
+  screen::Nanos elapsed() const;
+  // Asks for an animation frame when the screen has changed since the last request, and wakes a resting audio
+  // worklet when the tones have changed.
+  void announceChanges();
+  // Scripted events and key repeats due by now.
+  void deliverDue();
+  // The earliest time something is due to be delivered.
+  std::optional<screen::Nanos> nextDue() const;
+  // Sleeps until `deadline` (forever without one) or until a key wakes the game, handing control to the browser.
+  void sleepUntil(std::optional<screen::Nanos> deadline);
+  // Throws the Interruption the first time the game sees a cut; after that waits no longer block.
+  void throwIfCut();
+  bool waitsAreOver() const { return ended_ || cutSeen_; }
+  void deliverHeldKey();
+
+  screen::Devices& devices_;
+  WebOptions options_;
+  double startMs_;
+  CutState cut_;
+  screen::StickSample stick_{};
+  ScriptPlayer player_;
+  Typematic typematic_;
+  BrowserKeyAction held_;
+  bool ended_ = false;
+  bool cutSeen_ = false;
+  std::uint64_t announcedVersion_ = ~std::uint64_t{0};
+  std::uint64_t shownVersion_ = ~std::uint64_t{0};
+  screen::Frame frame_;
+  window::PictureConverter converter_;
+  std::vector<std::uint32_t> rgba_;
+  std::optional<window::AudioClock> audioClock_;
+  int sampleRate_ = 0;
+  bool soundResting_ = false;
+  screen::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest
+  std::optional<screen::Nanos> soundWokenAt_;  // when a tone woke it, until its first block is rendered
+  float gain_ = 0;
+  std::vector<float> samples_;
+};
+
+}  // namespace leaper::platform::web

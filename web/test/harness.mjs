@@ -1,0 +1,134 @@
+// What the browser tests share: the web build served on a free loopback port, Debian's Chromium started
+// headless through playwright-core (no browser is downloaded), the headless native build run on a script, and
+// the colour screen's memory as the pixels a canvas shows.
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, '..', '..');
+export const webBuild = process.env.LEAPER_WEB_BUILD || path.join(repo, 'build-web');
+export const nativeBinary = process.env.LEAPER_BINARY || path.join(repo, 'build', 'leaper');
+export const fixtures = path.join(repo, 'tests', 'fixtures');
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves the web build's folder on 127.0.0.1 at a port the system picks.
+export async function serve(root = webBuild) {
+  for (const file of ['index.html', 'leaper.js', 'game.js', 'game.wasm', 'sound-worklet.js'])
+    if (!fs.existsSync(path.join(root, file))) throw new Error(`${root}/${file} is missing: run make web first`);
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'content-type': kTypes[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Chromium without its network services, first-run set-up or updates; browsers' rule that sound starts only on
+// a user's gesture is kept on, so that a page starting its sound too early shows here as it would for a player.
+export async function launchBrowser({ env } = {}) {
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--autoplay-policy=user-gesture-required',
+  ];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: process.env.LEAPER_CHROMIUM || '/usr/bin/chromium', args, env });
+}
+
+// A page with its errors collected; `init` runs in the page before its own scripts.
+export async function openPage(context, url, { init } = {}) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  if (init) await page.addInitScript(init);
+  await page.goto(url);
+  return { page, errors };
+}
+
+// The address of the page playing a script.
+export function withScript(url, script) {
+  return `${url}?script=${encodeURIComponent(script)}`;
+}
+
+// Runs the native build headless on a script in a fresh folder (with `files` copied in first); returns the
+// folder and the exit status.
+export async function runHeadless(script, files = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-test-'));
+  fs.writeFileSync(path.join(dir, 'run.script'), script);
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  try {
+    await promisify(execFile)(nativeBinary, ['--headless', '--script', 'run.script'], { cwd: dir });
+    return { dir, status: 0 };
+  } catch (error) {
+    if (typeof error.code !== 'number') throw error;
+    return { dir, status: error.code };
+  }
+}
+
+// The colour screen's four colours, and the 320 x 200 pixels its memory shows (even lines in the first bank,
+// odd lines in the second, four pixels a byte, the leftmost in the top bits) as RGBA bytes.
+const kPalette = [[0x00, 0x00, 0x00], [0x00, 0xAA, 0x00], [0xAA, 0x00, 0x00], [0xAA, 0x55, 0x00]];
+export function pixelsOfVram(vram) {
+  const out = new Uint8Array(320 * 200 * 4);
+  for (let y = 0; y < 200; ++y) {
+    for (let x = 0; x < 320; ++x) {
+      const byte = vram[0x2000 * (y % 2) + 80 * Math.floor(y / 2) + Math.floor(x / 4)];
+      const colour = kPalette[(byte >> (6 - 2 * (x % 4))) & 3];
+      out.set([...colour, 255], 4 * (y * 320 + x));
+    }
+  }
+  return out;
+}
+
+// The canvas's pixels as RGBA bytes, with its size.
+export async function canvasPixels(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return { width: canvas.width, height: canvas.height, data: Array.from(image.data) };
+  });
+  return { width, height, data: Uint8Array.from(data) };
+}
+
+// A file of the page's file system, or null.
+export function pageFile(page, name) {
+  return page.evaluate((file) => {
+    try {
+      return Array.from(Module.FS.readFile(file));
+    } catch (error) {
+      return null;
+    }
+  }, name).then((bytes) => (bytes ? Uint8Array.from(bytes) : null));
+}
+
+// How many of two equal-sized pixel arrays' pixels differ.
+export function differingPixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.length; i += 4)
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) ++count;
+  return count;
+}
