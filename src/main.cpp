@@ -9,6 +9,7 @@
 #include "platform/data_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
+#include "platform/record/run_inputs.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/stop_signals.hpp"
@@ -35,8 +36,15 @@ std::optional<leaper::screen::TimeOfDay> parseClock(const std::string& text) {
   return t;
 }
 
-// Runs the program on a machine until endProgram; the way it ended becomes the exit status.
-int play(leaper::screen::Machine& machine) { return static_cast<int>(leaper::app::play(machine)); }
+// Runs the program on a machine until endProgram; the way it ended becomes the exit status. A playback prints the
+// final score of each game.
+int play(leaper::screen::Machine& machine, bool printScores = false) {
+  if (!printScores) return static_cast<int>(leaper::app::play(machine));
+  return static_cast<int>(leaper::app::play(machine, [games = 0](const leaper::game::GameState& game) mutable {
+    std::printf("game %d: score %.0f\n", ++games, static_cast<double>(game.score));
+    std::fflush(stdout);
+  }));
+}
 
 int writeWav(const std::string& path, const leaper::screen::Machine& machine, leaper::screen::Nanos end, int status) {
   if (path.empty()) return status;
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
   leaper::screen::TimeOfDay clockAtZero{};
   std::string wavPath;
   std::string dataDir;
+  std::string recordPath, playbackPath;
   const CLI::Validator clockFormat(
       [&clockAtZero](std::string& text) {
         const auto t = parseClock(text);
@@ -103,7 +112,7 @@ int main(int argc, char** argv) {
                      "DIR, in the player's data folder (see below)")
           ->type_name("[DIR]")
           ->expected(0, 1);
-  cli.add_flag("--headless", headless, "No window and no sound device, virtual\ntime; needs --script");
+  cli.add_flag("--headless", headless, "No window and no sound device, virtual\ntime; needs --script or --playback");
   auto* scriptOption =
       cli.add_option("--script", scriptPath, "Keystrokes and other events at given\nmilliseconds (see leaper(6))")
           ->type_name("FILE");
@@ -114,13 +123,23 @@ int main(int argc, char** argv) {
                           ->check(clockFormat);
   auto* wavOption =
       cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file\n(48 kHz, mono, 16 bit)")->type_name("FILE");
+  auto* recordOption = cli.add_option("--record", recordPath, "Write the run's inputs to a recording")->type_name("FILE");
+  auto* playbackOption =
+      cli.add_option("--playback", playbackPath, "Play a recording back exactly; a --script\nmay add dumps")
+          ->type_name("FILE");
   try {
     cli.parse(argc, argv);
     // An empty FILE would otherwise read as no option at all: no script, or no sound file at the end.
-    for (const auto* option : {scriptOption, wavOption})
+    for (const auto* option : {scriptOption, wavOption, recordOption, playbackOption})
       if (option->count() > 0 && option->as<std::string>().empty())
         throw CLI::ValidationError(option->get_name(), "needs a file name");
-    if (headless && scriptPath.empty()) throw CLI::ValidationError("--headless", "needs --script FILE");
+    if (recordOption->count() > 0 && playbackOption->count() > 0)
+      throw CLI::ValidationError("--record", "cannot be given with --playback");
+    if (headless && scriptPath.empty() && playbackPath.empty())
+      throw CLI::ValidationError("--headless", "needs --script FILE or --playback FILE");
+    for (const char* name : {"--clock", "--display"})
+      if (!playbackPath.empty() && cli.count(name) > 0)
+        throw CLI::ValidationError(name, "comes from the recording in a playback");
     if (clockOption->count() > 0 && !headless) throw CLI::ValidationError("--clock", "is for headless runs only");
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e);
@@ -145,6 +164,7 @@ int main(int argc, char** argv) {
   if (!scriptPath.empty()) {
     try {
       window.script = leaper::platform::loadScript(scriptPath);
+      if (!playbackPath.empty()) leaper::platform::record::checkPlaybackScript(window.script);
     } catch (const leaper::platform::ScriptError& e) {
       if (e.line() > 0)
         std::fprintf(stderr, "leaper: %s:%d: %s\n", scriptPath.c_str(), e.line(), e.what());
@@ -152,6 +172,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "leaper: %s: %s\n", scriptPath.c_str(), e.what());
       return 2;
     }
+  }
+
+  std::optional<leaper::platform::record::RecordingFiles> recording;
+  try {
+    recording.emplace(recordPath, playbackPath, LEAPER_VERSION);
+  } catch (const leaper::platform::record::RecordingError& e) {
+    std::fprintf(stderr, "leaper: %s\n", e.what());
+    return 2;
   }
 
   // SIGINT and SIGTERM are blocked in every thread; the platforms look for them while they wait and end the run
@@ -166,20 +194,22 @@ int main(int argc, char** argv) {
     if (headless) {
       leaper::platform::HeadlessPlatform platform(
           devices, leaper::platform::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
-      leaper::screen::Machine machine(platform, devices, fileSystem);
-      int status = play(machine);
+      leaper::platform::record::RunInputs inputs(platform, *recording);
+      leaper::screen::Machine machine(inputs.host(), devices, fileSystem, inputs.keySource());
+      int status = play(machine, inputs.playingBack());
       // A cut due at the very instant the program ended by itself still decides the status.
       if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(ExitStatus::OwnExit))
         status = static_cast<int>(*cut);
       // Why the run was cut short (an unwritable dump, `close`, no key left, a signal) goes to the terminal.
       if (platform.cutBy()) std::fprintf(stderr, "leaper: %s\n", platform.cutReason().c_str());
-      return writeWav(wavPath, machine, platform.clock(), status);
+      return writeWav(wavPath, machine, platform.clock(), inputs.conclude(status));
     }
     leaper::platform::SdlPlatform platform(devices, window);
-    leaper::screen::Machine machine(platform, devices, fileSystem);
+    leaper::platform::record::RunInputs inputs(platform, *recording);
+    leaper::screen::Machine machine(inputs.host(), devices, fileSystem, inputs.keySource());
     int status = 0;
-    platform.run([&] { status = play(machine); });
-    return writeWav(wavPath, machine, platform.now(), status);
+    platform.run([&] { status = play(machine, inputs.playingBack()); });
+    return writeWav(wavPath, machine, platform.now(), inputs.conclude(status));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "leaper: %s\n", e.what());
     return 1;

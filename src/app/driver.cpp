@@ -47,10 +47,17 @@ void runDriver(const Phases& p) {
   throw screen::ProgramEnd{screen::ExitStatus::Fatal};
 }
 
-screen::ExitStatus play(screen::Machine& m) {
+screen::ExitStatus play(screen::Machine& m, const GameEnded& gameEnded) {
   Session session;
+  Phases phases = realPhases(m, session);
+  if (gameEnded)
+    phases.runGame = [&session, &gameEnded, run = phases.runGame] {
+      const auto outcome = run();
+      gameEnded(session.game);
+      return outcome;
+    };
   try {
-    runDriver(realPhases(m, session));
+    runDriver(phases);
   } catch (const screen::ProgramEnd& end) {
     return end.how;
   }

@@ -44,7 +44,9 @@ struct Session {
 // The real phases on a machine.
 Phases realPhases(screen::Machine& m, Session& session);
 
-// Runs the program on a machine until endProgram; how it ended, which is the exit status.
-screen::ExitStatus play(screen::Machine& m);
+// Runs the program on a machine until endProgram; how it ended, which is the exit status. `gameEnded`, when given,
+// is shown each game as it ends.
+using GameEnded = std::function<void(const game::GameState&)>;
+screen::ExitStatus play(screen::Machine& m, const GameEnded& gameEnded = nullptr);
 
 }  // namespace leaper::app

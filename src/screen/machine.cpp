@@ -18,10 +18,11 @@ std::uint8_t equipmentOf(StartupDisplay display) {
 
 }  // namespace
 
-Machine::Machine(Host& h, Devices& devices, FileSystem& fileSystem)
+Machine::Machine(Host& h, Devices& devices, FileSystem& fileSystem, KeySource* source)
     : host(h),
       display(devices.display),
       keys(devices.keys),
+      keySource(source),
       sound{devices.tones, {}},
       files(fileSystem),
       equipmentByte(equipmentOf(h.startupDisplay())),

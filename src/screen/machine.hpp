@@ -15,6 +15,7 @@
 #include "screen/input/key_codes.hpp"
 #include "screen/input/key_queue.hpp"
 #include "screen/input/key_reads.hpp"
+#include "screen/input/key_source.hpp"
 #include "screen/input/line_editor.hpp"
 #include "screen/input/number_input.hpp"
 #include "screen/sound/music_string.hpp"
@@ -38,14 +39,16 @@ inline constexpr std::uint8_t kNoColourAdapter = 255;
 
 class Machine {
  public:
-  // The devices are shared with the host's own threads; the file system is the one the files use.
-  Machine(Host& host, Devices& devices, FileSystem& fileSystem);
+  // The devices are shared with the host's own threads; the file system is the one the files use; the key source,
+  // when there is one, stands between the key reads and the key queue.
+  Machine(Host& host, Devices& devices, FileSystem& fileSystem, KeySource* keySource = nullptr);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   Host& host;
   Display& display;
   KeyQueue& keys;
+  KeySource* const keySource;
   GraphicsState graphics;
   TextState text;
   DrawStringState drawing;

@@ -22,6 +22,7 @@ constexpr Modifiers kCtrlNumLock{.ctrl = true, .numLock = true};
 KeyAction pressOf(Key key) { return KeyAction{KeyAction::Kind::Press, key}; }
 constexpr KeyAction kIgnore{};
 constexpr KeyAction kToggle{KeyAction::Kind::ToggleFullscreen, Key::Enter};
+constexpr KeyAction kScreenshot{KeyAction::Kind::Screenshot, Key::Enter};
 
 struct KeyCase {
   const char* name;
@@ -64,6 +65,9 @@ TEST(WindowKeyMapping, PhysicalKeysDeliverThePcKeys) {
       {"Alt+Enter toggles full screen", PhysicalKey::Return, kAlt, kToggle},
       {"Alt+keypad Enter toggles full screen", PhysicalKey::KeypadEnter, kAlt, kToggle},
       {"Alt+cursor key has no code", PhysicalKey::Up, kAlt, kIgnore},
+      {"F12 takes a screenshot", PhysicalKey::F12, kNone, kScreenshot},
+      {"Ctrl+F12 takes a screenshot too", PhysicalKey::F12, kCtrl, kScreenshot},
+      {"Alt+F12 takes a screenshot too", PhysicalKey::F12, kAlt, kScreenshot},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,7 +18,7 @@ namespace leaper::platform::window {
 // since its keys carry digits or cursor movements depending on Num Lock.
 enum class PhysicalKey : std::uint8_t {
   Other, Up, Down, Left, Right, Home, End, Insert, Delete, PageUp, PageDown,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F12,
   Escape, Return, KeypadEnter, Backspace, Tab, Pause, LetterC,
   Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9, KeypadPeriod,
 };
@@ -31,9 +31,9 @@ struct Modifiers {
 };
 
 // What a key press does: nothing (the key has no code here, or its character arrives as typed text), a key of
-// the PC's table, or the window's own full-screen toggle.
+// the PC's table, or one of the window's own: the full-screen toggle, a screenshot.
 struct KeyAction {
-  enum class Kind : std::uint8_t { Ignore, Press, ToggleFullscreen };
+  enum class Kind : std::uint8_t { Ignore, Press, ToggleFullscreen, Screenshot };
   Kind kind = Kind::Ignore;
   screen::Key key = screen::Key::Enter;
   friend bool operator==(const KeyAction&, const KeyAction&) = default;
@@ -111,6 +111,8 @@ constexpr KeyAction actionOf(PhysicalKey key, Modifiers mods) {
     if (mods.numLock != mods.shift) return detail::ignore();
     key = detail::kKeypadCursor[static_cast<std::size_t>(key) - static_cast<std::size_t>(PhysicalKey::Keypad0)];
   }
+  // F12 is the window's own under any modifiers: it never reaches the key queue.
+  if (key == PhysicalKey::F12) return KeyAction{KeyAction::Kind::Screenshot, screen::Key::Enter};
   if (mods.alt) {
     const bool enter = key == PhysicalKey::Return || key == PhysicalKey::KeypadEnter;
     return enter && !mods.ctrl ? KeyAction{KeyAction::Kind::ToggleFullscreen, screen::Key::Enter} : detail::ignore();

@@ -26,7 +26,7 @@ constexpr std::array<std::pair<SDL_Scancode, PhysicalKey>, 12> kKeypad{{
     {SDL_SCANCODE_KP_ENTER, PhysicalKey::KeypadEnter},
 }};
 
-constexpr std::array<std::pair<SDL_Keycode, PhysicalKey>, 29> kKeys{{
+constexpr std::array<std::pair<SDL_Keycode, PhysicalKey>, 30> kKeys{{
     {SDLK_UP, PhysicalKey::Up},
     {SDLK_DOWN, PhysicalKey::Down},
     {SDLK_LEFT, PhysicalKey::Left},
@@ -47,6 +47,7 @@ constexpr std::array<std::pair<SDL_Keycode, PhysicalKey>, 29> kKeys{{
     {SDLK_F8, PhysicalKey::F8},
     {SDLK_F9, PhysicalKey::F9},
     {SDLK_F10, PhysicalKey::F10},
+    {SDLK_F12, PhysicalKey::F12},
     {SDLK_ESCAPE, PhysicalKey::Escape},
     {SDLK_RETURN, PhysicalKey::Return},
     {SDLK_RETURN2, PhysicalKey::Return},

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/game_thread.hpp"
+#include "platform/screenshot.hpp"
 #include "platform/script_player.hpp"
 #include "platform/sdl/input_map.hpp"
 #include "platform/stop_signals.hpp"
@@ -194,7 +195,7 @@ struct SdlPlatform::Impl {
         repaint = true;
         break;
       case SDL_KEYDOWN:
-        pressKey(event.key.keysym);
+        pressKey(event.key.keysym, event.key.repeat != 0);
         break;
       case SDL_TEXTINPUT:
         if (!cutState.isCut())
@@ -205,13 +206,29 @@ struct SdlPlatform::Impl {
     }
   }
 
-  void pressKey(const SDL_Keysym& keysym) {
+  void pressKey(const SDL_Keysym& keysym, bool repeat) {
     const auto action = window::actionOf(physicalKeyOf(keysym), modifiersOf(keysym.mod));
-    if (action.kind == window::KeyAction::Kind::ToggleFullscreen) {
+    if (action.kind == window::KeyAction::Kind::Screenshot) {
+      if (!repeat) takeScreenshot();
+    } else if (action.kind == window::KeyAction::Kind::ToggleFullscreen) {
       video.toggleFullscreen();
       repaint = true;
     } else if (action.kind == window::KeyAction::Kind::Press && !cutState.isCut()) {
       devices.keys.press(action.key);
+    }
+  }
+
+  // On the main thread, from the shared screen: the game's timing is not touched.
+  void takeScreenshot() {
+    screen::Frame shot;
+    devices.display.copyTo(shot);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    try {
+      std::fprintf(stderr, "leaper: screenshot %s\n", saveScreenshot(shot, "", local).c_str());
+    } catch (const ScreenshotError& e) {
+      std::fprintf(stderr, "leaper: %s\n", e.what());
     }
   }
 

@@ -4,10 +4,15 @@
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
+namespace {
+
+std::optional<Keystroke> takeKey(Machine& m) { return m.keySource ? m.keySource->take(m.keys) : m.keys.take(); }
+
+}  // namespace
 
 std::string readKey(Machine& m) {
   m.host.poll();
-  const auto k = m.keys.take();
+  const auto k = takeKey(m);
   if (!k) return "";
   if (k->isExtended()) return std::string{'\0', static_cast<char>(k->scan)};
   return std::string(1, static_cast<char>(k->character));
@@ -16,7 +21,7 @@ std::string readKey(Machine& m) {
 Keystroke nextKeystroke(Machine& m) {
   for (;;) {
     m.host.waitForKey();
-    if (const auto k = m.keys.take()) return *k;
+    if (const auto k = takeKey(m)) return *k;
   }
 }
 

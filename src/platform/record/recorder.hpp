@@ -1,0 +1,52 @@
+// Records a run's inputs as the services receive them: it stands between the services and the platform (and
+// between the key reads and the key queue), passes every call on, and writes a line for every input, flushed at
+// once, so that a run cut short leaves a recording that is sound up to the cut.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/record/recording.hpp"
+#include "screen/host.hpp"
+#include "screen/input/key_source.hpp"
+
+namespace leaper::platform::record {
+
+class Recorder final : public screen::Host, public screen::KeySource {
+ public:
+  // Writes the header and the start-up display to `out` (open for writing, owned by the caller) at once.
+  Recorder(screen::Host& inner, std::FILE* out, std::string_view programVersion);
+
+  // Host
+  screen::Nanos now() override;
+  void waitUntil(screen::Nanos deadline) override;
+  void waitForKey() override;
+  void poll() override;
+  screen::TimeOfDay timeOfDay() override;
+  screen::StickSample sampleStick() override;
+  screen::StartupDisplay startupDisplay() override { return display_; }
+  void finish() override;
+
+  // KeySource
+  std::optional<screen::Keystroke> take(screen::KeyQueue& queue) override;
+
+  // Why the recording could not be written in full; empty when it was.
+  const std::string& writeFault() const { return writeFault_; }
+
+ private:
+  // Runs a call of the platform; an end from outside that leaves it is recorded (the first one only).
+  template <class Call>
+  decltype(auto) watched(Call&& call);
+  void write(const Entry& entry);
+  void writeLine(const std::string& line);
+
+  screen::Host& inner_;
+  std::FILE* out_;
+  screen::StartupDisplay display_;
+  bool cutRecorded_ = false;
+  std::string writeFault_;
+};
+
+}  // namespace leaper::platform::record

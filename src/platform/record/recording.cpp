@@ -1,0 +1,242 @@
+// Writing and reading the lines of a recording.
+#include "platform/record/recording.hpp"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace leaper::platform::record {
+namespace {
+
+constexpr std::string_view kMagic = "leaper-recording";
+
+struct KindName {
+  Entry::Kind kind;
+  std::string_view word;
+  std::string_view request;
+};
+constexpr std::array<KindName, 7> kKinds{{
+    {Entry::Kind::Display, "display", "the start-up display"},
+    {Entry::Kind::Clock, "clock", "the time of day"},
+    {Entry::Kind::Key, "key", "a key read"},
+    {Entry::Kind::Wait, "wait", "a key wait"},
+    {Entry::Kind::Stick, "stick", "a joystick sample"},
+    {Entry::Kind::Cut, "cut", "an end from outside"},
+    {Entry::Kind::End, "end", "the end of the program"},
+}};
+
+struct DisplayName {
+  screen::StartupDisplay display;
+  std::string_view word;
+};
+constexpr std::array<DisplayName, 3> kDisplays{{
+    {screen::StartupDisplay::Colour, "colour"},
+    {screen::StartupDisplay::Mono, "mono"},
+    {screen::StartupDisplay::MonoOnly, "mono-only"},
+}};
+
+const KindName& nameOf(Entry::Kind kind) {
+  for (const auto& k : kKinds)
+    if (k.kind == kind) return k;
+  return kKinds.back();
+}
+
+std::vector<std::string_view> wordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t", pos);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    words.push_back(line.substr(start, end - start));
+    pos = end;
+  }
+  return words;
+}
+
+[[noreturn]] void fault(const std::string& what) { throw RecordingError(what); }
+
+// A whole decimal number within [low, high], nothing else in the word.
+template <class T>
+T numberOf(std::string_view word, T low, T high, std::string_view what) {
+  T value{};
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || value < low || value > high)
+    fault(std::string(what) + " wants a whole number " + std::to_string(low) + "-" + std::to_string(high) +
+          ", not '" + std::string(word) + "'");
+  return value;
+}
+
+// HH:MM:SS.hh, every field two digits.
+screen::TimeOfDay clockOf(std::string_view word) {
+  const bool shaped = word.size() == 11 && word[2] == ':' && word[5] == ':' && word[8] == '.';
+  auto field = [&](std::size_t at, int high) {
+    const char a = word[at], b = word[at + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
+    const int value = (a - '0') * 10 + (b - '0');
+    return value <= high ? value : -1;
+  };
+  screen::TimeOfDay t{};
+  if (shaped) t = {field(0, 23), field(3, 59), field(6, 59), field(9, 99)};
+  if (!shaped || t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0)
+    fault("a time of day is HH:MM:SS.hh, not '" + std::string(word) + "'");
+  return t;
+}
+
+void wantWords(const std::vector<std::string_view>& words, std::size_t count, std::string_view shape) {
+  if (words.size() != count) fault("'" + std::string(words[0]) + "' is written " + std::string(shape));
+}
+
+}  // namespace
+
+std::string headerLine(std::string_view programVersion) {
+  return std::string(kMagic) + " " + std::to_string(kFormatVersion) + " " + std::string(programVersion);
+}
+
+void checkHeader(std::string_view line, std::string_view programVersion) {
+  const auto words = wordsOf(line);
+  if (words.size() != 3 || words[0] != kMagic) fault("not a recording (it does not start with " + std::string(kMagic) + ")");
+  if (words[1] != std::to_string(kFormatVersion))
+    fault("a recording of format " + std::string(words[1]) + "; this program reads format " +
+          std::to_string(kFormatVersion));
+  if (words[2] != programVersion)
+    fault("recorded by leaper " + std::string(words[2]) + "; this is leaper " + std::string(programVersion) +
+          ", whose game may differ");
+}
+
+std::string formatEntry(const Entry& entry) {
+  std::string line(nameOf(entry.kind).word);
+  switch (entry.kind) {
+    case Entry::Kind::Display:
+      for (const auto& d : kDisplays)
+        if (d.display == entry.display) line += " " + std::string(d.word);
+      break;
+    case Entry::Kind::Clock: {
+      char text[16];
+      std::snprintf(text, sizeof text, " %02d:%02d:%02d.%02d", entry.clock.hours, entry.clock.minutes,
+                    entry.clock.seconds, entry.clock.hundredths);
+      line += text;
+      break;
+    }
+    case Entry::Kind::Key:
+      if (entry.key)
+        line += " " + std::to_string(entry.key->character) + " " + std::to_string(entry.key->scan);
+      else
+        line += " none";
+      break;
+    case Entry::Kind::Wait:
+    case Entry::Kind::Cut:
+      line += " " + std::to_string(entry.at.count());
+      break;
+    case Entry::Kind::Stick:
+      for (const auto& axis : entry.stick) line += axis ? " " + std::to_string(*axis) : std::string(" -");
+      break;
+    case Entry::Kind::End:
+      break;
+  }
+  return line;
+}
+
+Entry parseEntry(std::string_view line) {
+  const auto words = wordsOf(line);
+  if (words.empty()) fault("an empty line");
+  Entry entry;
+  const KindName* kind = nullptr;
+  for (const auto& k : kKinds)
+    if (k.word == words[0]) kind = &k;
+  if (!kind) fault("'" + std::string(words[0]) + "' is not an input");
+  entry.kind = kind->kind;
+  switch (entry.kind) {
+    case Entry::Kind::Display: {
+      wantWords(words, 2, "'display colour', 'display mono' or 'display mono-only'");
+      const DisplayName* found = nullptr;
+      for (const auto& d : kDisplays)
+        if (d.word == words[1]) found = &d;
+      if (!found) fault("'" + std::string(words[1]) + "' is not a display");
+      entry.display = found->display;
+      break;
+    }
+    case Entry::Kind::Clock:
+      wantWords(words, 2, "'clock HH:MM:SS.hh'");
+      entry.clock = clockOf(words[1]);
+      break;
+    case Entry::Kind::Key:
+      if (words.size() == 2 && words[1] == "none") break;
+      wantWords(words, 3, "'key CHARACTER SCAN' or 'key none'");
+      entry.key = screen::Keystroke{numberOf<std::uint8_t>(words[1], 0, 255, "a character"),
+                                    numberOf<std::uint8_t>(words[2], 0, 255, "a scan code")};
+      break;
+    case Entry::Kind::Wait:
+    case Entry::Kind::Cut:
+      wantWords(words, 2, "with a time in nanoseconds");
+      entry.at = screen::Nanos{numberOf<std::int64_t>(words[1], 0, std::numeric_limits<std::int64_t>::max(), "a time")};
+      break;
+    case Entry::Kind::Stick:
+      wantWords(words, 5, "'stick X1 Y1 X2 Y2', each 0-255 or '-'");
+      for (std::size_t i = 0; i < 4; ++i)
+        if (words[i + 1] != "-") entry.stick[i] = numberOf<int>(words[i + 1], 0, 255, "an axis");
+      break;
+    case Entry::Kind::End:
+      wantWords(words, 1, "alone");
+      break;
+  }
+  return entry;
+}
+
+std::string_view requestOf(Entry::Kind kind) { return nameOf(kind).request; }
+
+Recording parseRecording(std::string_view text, std::string name, std::string_view programVersion) {
+  Recording recording;
+  recording.name = std::move(name);
+  std::size_t pos = 0;
+  int number = 0;
+  while (pos < text.size()) {
+    const std::size_t newline = text.find('\n', pos);
+    const bool ended = newline != std::string_view::npos;
+    std::string_view line = text.substr(pos, ended ? newline - pos : std::string_view::npos);
+    pos = ended ? newline + 1 : text.size();
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (number == 1) {
+      try {
+        checkHeader(line, programVersion);
+      } catch (const RecordingError& e) {
+        fault(recording.name + ":1: " + e.what());
+      }
+      continue;
+    }
+    Recording::Line entry{number, std::string(line), std::nullopt, ""};
+    try {
+      if (!ended) fault("the line is cut short (it has no line end)");
+      entry.entry = parseEntry(line);
+    } catch (const RecordingError& e) {
+      entry.fault = e.what();
+    }
+    recording.lines.push_back(std::move(entry));
+  }
+  if (number == 0) fault(recording.name + ": an empty file, not a recording");
+  const auto& first = recording.lines;
+  if (first.empty() || !first[0].entry || first[0].entry->kind != Entry::Kind::Display)
+    fault(recording.name + ":2: the recording does not begin with the start-up display");
+  return recording;
+}
+
+Recording loadRecording(const std::string& path, std::string_view programVersion) {
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (!file) fault("cannot read the recording " + path + ": " + std::strerror(errno));
+  std::string bytes;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
+  if (std::ferror(file.get())) fault("cannot read the recording " + path + ": " + std::strerror(errno));
+  return parseRecording(bytes, path, programVersion);
+}
+
+}  // namespace leaper::platform::record

@@ -1,0 +1,76 @@
+// The recording format: a header line with the format's version and the program's, then one line per input the
+// services received, in order. Text, so that two recordings can be compared with diff:
+//
+//   leaper-recording 1 0.1.0      the header: format 1, made by leaper 0.1.0
+//   display colour                the start-up display (colour, mono or mono-only)
+//   clock 12:34:56.78             a reading of the time of day
+//   key 107 0                     a read of the key queue: character and scan code (0 72 is cursor up) ...
+//   key none                      ... or nothing waiting
+//   wait 1250000000               a key wait ended: nanoseconds since the run started
+//   stick 128 128 - -             a joystick sample: four axes 0-255, '-' for one that did not respond
+//   cut 98000000000               the run was ended from outside at this time (window closed, signal, close)
+//   end                           the program ended by itself
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/host.hpp"
+#include "screen/input/key_codes.hpp"
+
+namespace leaper::platform::record {
+
+inline constexpr int kFormatVersion = 1;
+
+// One line after the header.
+struct Entry {
+  enum class Kind { Display, Clock, Key, Wait, Stick, Cut, End };
+  explicit Entry(Kind k = Kind::End) : kind(k) {}
+  Kind kind;
+  screen::StartupDisplay display = screen::StartupDisplay::Colour;  // Display
+  screen::TimeOfDay clock{};                                        // Clock
+  std::optional<screen::Keystroke> key;                             // Key
+  screen::Nanos at{0};                                              // Wait, Cut
+  screen::StickSample stick{};                                      // Stick
+};
+
+// A recording that cannot be read or does not fit this program.
+class RecordingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string headerLine(std::string_view programVersion);
+// Throws RecordingError saying what is wrong: not a recording, another format, another program version.
+void checkHeader(std::string_view line, std::string_view programVersion);
+
+std::string formatEntry(const Entry& entry);
+// Throws RecordingError saying what is wrong with the line.
+Entry parseEntry(std::string_view line);
+
+// What the program asks for when it needs an entry of this kind: "a key read", "a joystick sample", ...
+std::string_view requestOf(Entry::Kind kind);
+
+// A recording read back: the lines after the header, each with its entry or what keeps it from being read.
+struct Recording {
+  struct Line {
+    int number = 0;  // in the file, the header being line 1
+    std::string text;
+    std::optional<Entry> entry;
+    std::string fault;  // why it cannot be read, when entry is empty
+  };
+  std::string name;  // the file's name, for messages
+  std::vector<Line> lines;
+};
+
+// Reads a recording. The header and the start-up display after it must be right (else RecordingError); a later
+// line that cannot be read is kept with its fault, so that a playback goes as far as the recording is sound. The last line must end with a line end: one
+// without was cut short while it was written.
+Recording parseRecording(std::string_view text, std::string name, std::string_view programVersion);
+// Reads the file; RecordingError when it cannot be read.
+Recording loadRecording(const std::string& path, std::string_view programVersion);
+
+}  // namespace leaper::platform::record

@@ -1,0 +1,60 @@
+// What stands between the platform and the machine for a run's inputs: a recorder for --record, a playback for
+// --playback, or nothing. The recording is opened before anything starts, so that a recording that cannot be
+// written or read is refused before a window opens; the run's exit status then has the recording's say.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/record/playback.hpp"
+#include "platform/record/recorder.hpp"
+#include "platform/record/recording.hpp"
+#include "screen/host.hpp"
+#include "screen/input/key_source.hpp"
+
+namespace leaper::platform::record {
+
+// The files of --record and --playback, opened. Throws RecordingError when the one to write cannot be created or
+// the one to play back cannot be read or is not a recording of this program.
+class RecordingFiles {
+ public:
+  RecordingFiles(const std::string& recordPath, const std::string& playbackPath, std::string_view programVersion);
+
+ private:
+  friend class RunInputs;
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::string recordPath_;
+  std::unique_ptr<std::FILE, Closer> out_;
+  std::optional<Recording> playback_;
+  std::string version_;
+};
+
+class RunInputs {
+ public:
+  RunInputs(screen::Host& platform, RecordingFiles& files);
+
+  // What the machine is built on.
+  screen::Host& host() { return recorder_ ? *recorder_ : playback_ ? static_cast<screen::Host&>(*playback_) : platform_; }
+  screen::KeySource* keySource() {
+    return recorder_ ? static_cast<screen::KeySource*>(&*recorder_) : playback_ ? &*playback_ : nullptr;
+  }
+  bool playingBack() const { return playback_.has_value(); }
+
+  // The exit status with the recording's say: why a playback ended the run or found the recording longer than
+  // the run, and a recording that could not be written in full, go to standard error; a playback that stopped
+  // matching, or a recording not written in full, makes the status 2.
+  int conclude(int status);
+
+ private:
+  screen::Host& platform_;
+  RecordingFiles& files_;
+  std::optional<Recorder> recorder_;
+  std::optional<Playback> playback_;
+};
+
+}  // namespace leaper::platform::record

@@ -1,0 +1,151 @@
+// The recording's lines: every input written and read back alike, the faults of a line that cannot be read, and
+// the header that tells a recording of this program from anything else.
+#include "platform/record/recording.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace leaper::platform::record {
+namespace {
+
+using namespace std::chrono_literals;
+
+Entry keyEntry(std::optional<screen::Keystroke> key) {
+  Entry e(Entry::Kind::Key);
+  e.key = key;
+  return e;
+}
+
+TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
+  Entry display(Entry::Kind::Display);
+  display.display = screen::StartupDisplay::MonoOnly;
+  Entry clock(Entry::Kind::Clock);
+  clock.clock = {23, 59, 7, 3};
+  Entry wait(Entry::Kind::Wait);
+  wait.at = 1250000001ns;
+  Entry cut(Entry::Kind::Cut);
+  cut.at = 98000000000ns;
+  Entry stick(Entry::Kind::Stick);
+  stick.stick = {0, 255, std::nullopt, 128};
+  const struct {
+    Entry entry;
+    std::string line;
+  } cases[] = {
+      {display, "display mono-only"},
+      {clock, "clock 23:59:07.03"},
+      {keyEntry(screen::Keystroke{107, 0}), "key 107 0"},
+      {keyEntry(screen::Keystroke{0, 72}), "key 0 72"},
+      {keyEntry(std::nullopt), "key none"},
+      {wait, "wait 1250000001"},
+      {cut, "cut 98000000000"},
+      {stick, "stick 0 255 - 128"},
+      {Entry(Entry::Kind::End), "end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(formatEntry(c.entry), c.line);
+    const Entry back = parseEntry(c.line);
+    EXPECT_EQ(formatEntry(back), c.line);
+    EXPECT_EQ(back.kind, c.entry.kind);
+  }
+  EXPECT_EQ(parseEntry("key 0 72").key, (screen::Keystroke{0, 72}));
+  EXPECT_EQ(parseEntry("stick 0 255 - 128").stick, stick.stick);
+  EXPECT_EQ(parseEntry("wait 1250000001").at, 1250000001ns);
+}
+
+TEST(RecordingFormat, ALineThatCannotBeReadSaysWhatIsWrong) {
+  const struct {
+    const char* line;
+    const char* fault;
+  } cases[] = {
+      {"", "an empty line"},
+      {"press 13", "'press' is not an input"},
+      {"key 256 0", "whole number 0-255, not '256'"},
+      {"key 13", "'key CHARACTER SCAN' or 'key none'"},
+      {"key 1x 0", "not '1x'"},
+      {"key -1 0", "not '-1'"},
+      {"clock 24:00:00.00", "HH:MM:SS.hh, not '24:00:00.00'"},
+      {"clock 12:00:00", "HH:MM:SS.hh"},
+      {"wait", "with a time in nanoseconds"},
+      {"wait -5", "not '-5'"},
+      {"wait 99999999999999999999", "not '99999999999999999999'"},
+      {"stick 1 2 3", "'stick X1 Y1 X2 Y2'"},
+      {"stick 1 2 3 300", "not '300'"},
+      {"display vga", "'vga' is not a display"},
+      {"end now", "alone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      parseEntry(c.line);
+      ADD_FAILURE() << "read without a fault";
+    } catch (const RecordingError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(RecordingFormat, TheHeaderNamesTheFormatAndTheProgramVersionAndOnlyAMatchIsTaken) {
+  EXPECT_EQ(headerLine("0.1.0"), "leaper-recording 1 0.1.0");
+  EXPECT_NO_THROW(checkHeader("leaper-recording 1 0.1.0", "0.1.0"));
+  const struct {
+    const char* header;
+    const char* fault;
+  } cases[] = {
+      {"0 \"k\"", "not a recording"},
+      {"leaper-recording 1", "not a recording"},
+      {"leaper-recording 2 0.1.0", "a recording of format 2; this program reads format 1"},
+      {"leaper-recording 1 0.2.0", "recorded by leaper 0.2.0; this is leaper 0.1.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    try {
+      checkHeader(c.header, "0.1.0");
+      ADD_FAILURE() << "taken";
+    } catch (const RecordingError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(RecordingFormat, AFileIsReadLineByLineAndALineWithoutItsEndCountsAsCutShort) {
+  const Recording r =
+      parseRecording("leaper-recording 1 0.1.0\r\ndisplay mono\r\nkex\nkey 13 0\nwait 12", "r.txt", "0.1.0");
+  ASSERT_EQ(r.lines.size(), 4U);
+  EXPECT_EQ(r.name, "r.txt");
+  EXPECT_EQ(r.lines[0].number, 2);
+  EXPECT_EQ(r.lines[0].entry->display, screen::StartupDisplay::Mono) << "a CR before the line end is dropped";
+  EXPECT_FALSE(r.lines[1].entry);
+  EXPECT_EQ(r.lines[1].text, "kex");
+  EXPECT_NE(r.lines[1].fault.find("'kex' is not an input"), std::string::npos);
+  EXPECT_EQ(r.lines[2].entry->key, (screen::Keystroke{13, 0})) << "a line after a fault is still read";
+  EXPECT_EQ(r.lines[3].number, 5);
+  EXPECT_FALSE(r.lines[3].entry) << "the last line has no line end: it may have lost digits";
+  EXPECT_NE(r.lines[3].fault.find("cut short"), std::string::npos);
+}
+
+TEST(RecordingFormat, AFileIsNoRecordingWithoutTheRightHeaderAndTheStartUpDisplay) {
+  const struct {
+    const char* text;
+    const char* fault;
+  } cases[] = {
+      {"", "r.txt: an empty file"},
+      {"leaper-recording 1 9.9.9\ndisplay colour\n", "r.txt:1: recorded by leaper 9.9.9"},
+      {"leaper-recording 1 0.1.0\n", "r.txt:2: the recording does not begin with the start-up display"},
+      {"leaper-recording 1 0.1.0\nkey 13 0\n", "r.txt:2: the recording does not begin with the start-up display"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      parseRecording(c.text, "r.txt", "0.1.0");
+      ADD_FAILURE() << "taken";
+    } catch (const RecordingError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace leaper::platform::record
