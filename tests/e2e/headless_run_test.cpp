@@ -108,6 +108,11 @@ TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {
       {"--headless --script s.txt extra", "extra"},
       {"--headless --script ''", "script"},
       {"--headless --script s.txt --wav ''", "--wav"},
+      {"--headless --script s.txt --record ''", "--record"},
+      {"--headless --playback ''", "--playback"},
+      {"--headless --script s.txt --record r.txt --playback r.txt", "--record"},
+      {"--headless --playback s.txt --clock 10:00:00", "--clock"},
+      {"--headless --playback s.txt --display mono", "--display"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -136,6 +141,9 @@ TEST_F(HeadlessRun, ABadWindowCommandLineIsRefusedBeforeTheWindowOpens) {
       {"--script ''", "script"},
       {"--wav ''", "--wav"},
       {"--mute extra", "extra"},
+      {"--playback missing.txt", "missing.txt"},
+      {"--playback bad.txt", "bad.txt:1: not a recording"},
+      {"--record no/such/folder/r.txt", "cannot write the recording no/such/folder/r.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -149,7 +157,8 @@ TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
   const Outcome r = run("--help");
   EXPECT_EQ(r.status, 0);
   const char* options[] = {"--help",  "--version",  "--scale", "--fullscreen", "--square-pixels", "--mute",
-                           "--volume", "--display", "--data-dir", "--headless", "--script",     "--clock", "--wav"};
+                           "--volume", "--display", "--data-dir", "--headless", "--script",     "--clock", "--wav",
+                           "--record", "--playback"};
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
@@ -166,9 +175,6 @@ TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
     }
     EXPECT_EQ(found, 1) << r.out;
   }
-  // Planned options that do not exist yet are not offered.
-  EXPECT_EQ(r.out.find("--record"), std::string::npos);
-  EXPECT_EQ(r.out.find("--playback"), std::string::npos);
 }
 
 TEST_F(HeadlessRun, HelpFitsAnEightyColumnTerminalAndNamesTheKeysAndTheScoreFile) {

@@ -1,0 +1,179 @@
+// Recordings with the real binary, headless: a recorded game played back gives the same dumps, score file, sound
+// and status, and a recording that stops matching the program is refused, naming its line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/binary_run.hpp"
+
+namespace leaper::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = testing::RunOutcome;
+
+constexpr int kDumps = 15;
+
+// A game at skill 2 that hops about until its fifth frog is lost, a name for the table, and no second game; a vram
+// dump every 4 seconds of play and text dumps of the end. Every dump's name starts with `prefix`.
+std::string gameScript(const std::string& prefix, bool withKeys) {
+  const char* hops[] = {"Up", "Up", "Left", "Up", "Right", "Up", "Down", "Up"};
+  std::string s;
+  if (withKeys) s += "0 \"k\"\n100 \"2\"\n100 Enter\n200 Enter\n";
+  for (int i = 0; i < 150; ++i) {
+    const int t = 700 + 400 * i;
+    if (withKeys) s += std::to_string(t) + " " + hops[i % 8] + "\n";
+    if (i % 10 == 0) s += std::to_string(t) + " vram " + prefix + "v" + std::to_string(i / 10) + ".bin\n";
+  }
+  if (withKeys) s += "70000 \"ANN\"\n70000 Enter\n";
+  s += "70100 text " + prefix + "table.txt\n";
+  if (withKeys) s += "70200 \"n\"\n";
+  return s;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> result;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    result.push_back(text.substr(start, end - start));
+  return result;
+}
+
+class RecordPlayback : public testing::BinaryRun {
+ protected:
+  // Records the game: its outcome, with the recording in game.rec and the score file moved to recorded.SCO, so
+  // that the playback starts from the same empty folder as the recorded run did.
+  Outcome recordGame() {
+    writeFile("game.txt", gameScript("rec-", true));
+    const Outcome r = run("--headless --script game.txt --clock 01:02:03.04 --wav rec.wav --record game.rec");
+    if (exists("leaper.SCO")) fs::rename(dir_ / "leaper.SCO", dir_ / "recorded.SCO");
+    return r;
+  }
+  Outcome playBack(const std::string& recording, const std::string& options = "") {
+    writeFile("dumps.txt", gameScript("play-", false));
+    return run("--headless --playback " + recording + " --script dumps.txt " + options);
+  }
+  std::vector<std::string> lines(const std::string& name) const { return linesOf(contents(name)); }
+  void writeLines(const std::string& name, const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    writeFile(name, text);
+  }
+};
+
+TEST_F(RecordPlayback, APlayedBackGameGivesTheSameDumpsScoreFileSoundAndStatusAndPrintsItsScore) {
+  // Recording changes nothing in the run itself.
+  writeFile("plain.txt", gameScript("plain-", true));
+  const Outcome plain = run("--headless --script plain.txt --clock 01:02:03.04 --wav plain.wav");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  fs::rename(dir_ / "leaper.SCO", dir_ / "plain.SCO");
+  const Outcome recorded = recordGame();
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_EQ(contents("recorded.SCO"), contents("plain.SCO"));
+  EXPECT_EQ(contents("rec.wav"), contents("plain.wav"));
+  EXPECT_EQ(recorded.out, "") << "only a playback prints the scores";
+
+  const Outcome played = playBack("game.rec", "--wav play.wav");
+  EXPECT_EQ(played.status, recorded.status) << played.err;
+  EXPECT_EQ(played.err, "");
+  for (int i = 0; i < kDumps; ++i) {
+    const std::string name = "v" + std::to_string(i) + ".bin";
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(exists("play-" + name));
+    EXPECT_EQ(contents("play-" + name), contents("rec-" + name));
+    EXPECT_EQ(contents("plain-" + name), contents("rec-" + name));
+  }
+  EXPECT_EQ(contents("play-table.txt"), contents("rec-table.txt"));
+  EXPECT_EQ(contents("leaper.SCO"), contents("recorded.SCO"));
+  EXPECT_EQ(contents("play.wav"), contents("rec.wav"));
+
+  // The score the game ended with, as the table shows it: "  4590   ANN".
+  const auto table = lines("rec-table.txt");
+  ASSERT_GT(table.size(), 10U);
+  const std::string entry = table[10];
+  ASSERT_NE(entry.find("ANN"), std::string::npos) << entry;
+  const std::string score = entry.substr(entry.find_first_not_of(' '), entry.find("   ANN") - entry.find_first_not_of(' '));
+  EXPECT_EQ(played.out, "game 1: score " + score + "\n");
+}
+
+TEST_F(RecordPlayback, ARunCutShortIsRecordedUpToTheCutAndPlaysBackToTheSameEnd) {
+  // The game's script up to 10 s, where the run is closed.
+  std::string script;
+  for (const auto& line : linesOf(gameScript("rec-", true)))
+    if (std::stoi(line) < 10000) script += line + "\n";
+  writeFile("game.txt", script + "10000 close\n");
+  const Outcome recorded = run("--headless --script game.txt --clock 01:02:03.04 --record game.rec");
+  ASSERT_EQ(recorded.status, 3) << recorded.err;
+  EXPECT_EQ(lines("game.rec").back(), "cut 10000000000");
+
+  const Outcome played = playBack("game.rec");
+  EXPECT_EQ(played.status, 3);
+  EXPECT_NE(played.err.find("game.rec:"), std::string::npos) << played.err;
+  EXPECT_NE(played.err.find("the recorded run was cut short here"), std::string::npos) << played.err;
+  EXPECT_EQ(played.out, "") << "no game ended";
+  for (int i = 0; i < kDumps; ++i) {
+    const std::string name = "v" + std::to_string(i) + ".bin";
+    SCOPED_TRACE(name);
+    EXPECT_EQ(exists("play-" + name), exists("rec-" + name));
+    if (exists("rec-" + name)) {
+      EXPECT_EQ(contents("play-" + name), contents("rec-" + name));
+    }
+  }
+  EXPECT_TRUE(exists("rec-v2.bin"));
+  EXPECT_FALSE(exists("rec-v3.bin"));
+}
+
+TEST_F(RecordPlayback, ARecordingThatStopsMatchingTheProgramIsRefusedNamingItsLine) {
+  ASSERT_EQ(recordGame().status, 0);
+  const std::string recording = contents("game.rec");
+  const auto all = lines("game.rec");
+
+  // Cut in the middle of a line: that line cannot be read.
+  writeFile("half.rec", recording.substr(0, recording.size() / 2));
+  // Cut after a line: the recording ends before the program does.
+  writeLines("short.rec", std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(all.size() / 2)));
+  // The control choice changed from K to J: the game samples the joystick where the recording holds key reads.
+  auto joystick = all;
+  ASSERT_EQ(joystick[4], "key 107 0");
+  joystick[4] = "key 106 0";
+  writeLines("edited.rec", joystick);
+  auto other = all;
+  other[0] = "leaper-recording 1 0.0.9";
+  writeLines("version.rec", other);
+  other[0] = "leaper-recording 2 0.1.0";
+  writeLines("format.rec", other);
+
+  const struct {
+    const char* file;
+    int status;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {"half.rec", 2, {"half.rec:", "cut short", "the program asked for"}},
+      {"short.rec", 3, {"short.rec: the recording ends after line " + std::to_string(all.size() / 2),
+                        "the program asked for"}},
+      {"edited.rec", 2, {"edited.rec:", "the program asked for a joystick sample, but the recording holds a key read"}},
+      {"version.rec", 2, {"version.rec:1: recorded by leaper 0.0.9"}},
+      {"format.rec", 2, {"format.rec:1: a recording of format 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome r = playBack(c.file);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in " << r.err;
+    EXPECT_NE(contents("leaper.SCO"), contents("recorded.SCO")) << "the refused playback never saved the table";
+    fs::remove(dir_ / "leaper.SCO");
+  }
+}
+
+TEST_F(RecordPlayback, APlaybackTakesItsInputsFromTheRecordingAlone) {
+  ASSERT_EQ(recordGame().status, 0);
+  writeFile("keys.txt", "100 vram a.bin\n200 Up\n");
+  const Outcome r = run("--headless --playback game.rec --script keys.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("keys.txt:2: a playback takes its inputs from the recording"), std::string::npos) << r.err;
+  EXPECT_FALSE(exists("a.bin")) << "refused before the run started";
+}
+
+}  // namespace
+}  // namespace leaper::e2e
