@@ -36,16 +36,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number that nobody uses.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+start_virtual_display 1920x1080x24 "$work/xvfb.log"
 
 # PulseAudio of our own, with nothing but a null sink.
 export XDG_RUNTIME_DIR="$work/xdg"

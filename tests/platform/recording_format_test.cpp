@@ -12,6 +12,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The call must throw a RecordingError whose message holds `fault`.
+template <class Call>
+void expectFault(Call&& call, const std::string& fault) {
+  try {
+    call();
+    ADD_FAILURE() << "taken without a fault";
+  } catch (const RecordingError& e) {
+    EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+  }
+}
+
 Entry keyEntry(std::optional<screen::Keystroke> key) {
   Entry e(Entry::Kind::Key);
   e.key = key;
@@ -78,12 +89,7 @@ TEST(RecordingFormat, ALineThatCannotBeReadSaysWhatIsWrong) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    try {
-      parseEntry(c.line);
-      ADD_FAILURE() << "read without a fault";
-    } catch (const RecordingError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
-    }
+    expectFault([&] { parseEntry(c.line); }, c.fault);
   }
 }
 
@@ -101,12 +107,7 @@ TEST(RecordingFormat, TheHeaderNamesTheFormatAndTheProgramVersionAndOnlyAMatchIs
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
-    try {
-      checkHeader(c.header, "0.1.0");
-      ADD_FAILURE() << "taken";
-    } catch (const RecordingError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
-    }
+    expectFault([&] { checkHeader(c.header, "0.1.0"); }, c.fault);
   }
 }
 
@@ -138,12 +139,7 @@ TEST(RecordingFormat, AFileIsNoRecordingWithoutTheRightHeaderAndTheStartUpDispla
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    try {
-      parseRecording(c.text, "r.txt", "0.1.0");
-      ADD_FAILURE() << "taken";
-    } catch (const RecordingError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
-    }
+    expectFault([&] { parseRecording(c.text, "r.txt", "0.1.0"); }, c.fault);
   }
 }
 
