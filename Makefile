@@ -38,7 +38,7 @@ fuzz: test-deps
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: sudo apt-get install clang libclang-rt-14-dev"; exit 1; }
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLEAPER_WERROR=ON -DLEAPER_BUILD_FUZZ=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	@for t in script score_file strings; do \
+	@for t in script score_file strings recording; do \
 	  corpus=$$(mktemp -d); cp fuzz/corpus/$$t/* $$corpus/; \
 	  echo "== $$t"; build-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; rm -rf $$corpus; \
 	done

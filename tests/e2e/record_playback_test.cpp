@@ -175,5 +175,13 @@ TEST_F(RecordPlayback, APlaybackTakesItsInputsFromTheRecordingAlone) {
   EXPECT_FALSE(exists("a.bin")) << "refused before the run started";
 }
 
+TEST_F(RecordPlayback, ARecordingThatCannotBeWrittenInFullFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const Outcome r = runScript("0 \"k\"\n100 Enter\n200 Enter\n1000 F10\n2000 \"n\"\n", "--record /dev/full");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot write the recording /dev/full in full: No space left on device"), std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace leaper::e2e
