@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -73,7 +74,7 @@ std::string helpFooter() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   CLI::App cli{"Leaper: steer a frog across the road and the river into its five home bays.", "leaper"};
   // Wide enough that every option, with its value, stays on one line of the help, and narrow enough that the
   // descriptions, wrapped by hand, fit an 80-column terminal.
@@ -188,8 +189,13 @@ int main(int argc, char** argv) {
     int status = 0;
     platform.run([&] { status = play(machine); });
     return writeWav(wavPath, machine, platform.now(), status);
+  } catch (const std::bad_alloc&) {
+    throw;  // said plainly below
   } catch (const std::exception& e) {
     std::fprintf(stderr, "leaper: %s\n", e.what());
     return 1;
   }
+} catch (const std::bad_alloc&) {
+  std::fputs("leaper: out of memory\n", stderr);
+  return 1;
 }

@@ -88,6 +88,29 @@ TEST_F(HeadlessRun, ABadScriptLineIsRefusedBeforeTheRunNamingTheLine) {
   EXPECT_FALSE(fs::exists(dir_ / "out.bin")) << "the run started";
 }
 
+TEST_F(HeadlessRun, AScriptLargerThan16MiBIsRefusedWithStatus2) {
+  const Outcome r = run("--headless --script /dev/zero");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "leaper: /dev/zero: the script is larger than 16 MiB\n");
+}
+
+// Memory running out (here a script of a few million keys under a small address-space limit) ends the run with a
+// message and status 1. The sanitizers' builds need far more address space than the limit, so they skip it.
+TEST_F(HeadlessRun, RunningOutOfMemoryEndsTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's build cannot run under an address-space limit";
+#endif
+  std::string keys;
+  while (keys.size() < 16'000'000) keys += "0 Up\n";
+  writeScript(keys);
+  const std::string command = "cd '" + dir_.string() + "' && ulimit -v 150000 && '" LEAPER_BINARY
+                              "' --headless --script s.txt > stdout.txt 2> stderr.txt < /dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(contents("stderr.txt"), "leaper: out of memory\n");
+}
+
 TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {
   writeScript("0 close\n");
   struct Case {
