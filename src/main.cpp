@@ -49,8 +49,8 @@ int play(leaper::screen::Machine& machine) {
 
 int writeWav(const std::string& path, const leaper::screen::Machine& machine, leaper::screen::Nanos end, int status) {
   if (path.empty()) return status;
-  if (!leaper::screen::writeWavFile(path, machine.sound.timeline, end)) {
-    std::fprintf(stderr, "leaper: cannot write the sound file %s\n", path.c_str());
+  if (const auto why = leaper::screen::writeWavFile(path, machine.sound.timeline, end)) {
+    std::fprintf(stderr, "leaper: cannot write the sound file %s: %s\n", path.c_str(), why->c_str());
     return status == 0 ? 2 : status;
   }
   return status;

@@ -1,6 +1,7 @@
 // The real binary, run headless with a script in a fresh folder: its dumps, its refusals and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +87,13 @@ TEST_F(HeadlessRun, ABadScriptLineIsRefusedBeforeTheRunNamingTheLine) {
   EXPECT_NE(r.err.find("s.txt:2:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Jump"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "out.bin")) << "the run started";
+}
+
+TEST_F(HeadlessRun, ASoundFileThatCannotBeWrittenSaysWhy) {
+  const Outcome r = runScript("0 close\n", "--wav /dev/full");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, std::string("leaper: closed by the script\nleaper: cannot write the sound file /dev/full: ") +
+                       std::strerror(ENOSPC) + "\n");
 }
 
 TEST_F(HeadlessRun, AScriptLargerThan16MiBIsRefusedWithStatus2) {
