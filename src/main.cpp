@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/driver.hpp"
+#include "platform/clock_option.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
@@ -21,21 +22,6 @@ namespace {
 
 using leaper::screen::ExitStatus;
 using leaper::screen::ProgramEnd;
-
-// HH:MM:SS or HH:MM:SS.hh, each field two digits.
-std::optional<leaper::screen::TimeOfDay> parseClock(const std::string& text) {
-  if (text.size() != 8 && text.size() != 11) return std::nullopt;
-  auto field = [&](std::size_t at) -> int {
-    const char a = text[at], b = text[at + 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
-    return (a - '0') * 10 + (b - '0');
-  };
-  if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) return std::nullopt;
-  leaper::screen::TimeOfDay t{field(0), field(3), field(6), text.size() == 11 ? field(9) : 0};
-  if (t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0) return std::nullopt;
-  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
-  return t;
-}
 
 // Runs the driver on a machine until endProgram; the way it ended becomes the exit status.
 int play(leaper::screen::Machine& machine) {
@@ -90,7 +76,7 @@ int main(int argc, char** argv) try {
   std::string dataDir;
   const CLI::Validator clockFormat(
       [&clockAtZero](std::string& text) {
-        const auto t = parseClock(text);
+        const auto t = leaper::platform::parseClockOption(text);
         if (!t) return std::string("wants HH:MM:SS or HH:MM:SS.hh, not '") + text + "'";
         clockAtZero = *t;
         return std::string();
