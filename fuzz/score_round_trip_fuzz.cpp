@@ -2,11 +2,8 @@
 // back with the same names and the same scores to seven digits, and saving that again writes the same bytes. The
 // file name is the game's fixed one in the current folder, so the target works in a scratch folder of its own:
 // give libFuzzer absolute corpus paths.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +13,8 @@
 #include "screen/files/files.hpp"
 #include "screen/video/number_text.hpp"
 #include "support/headless_machine.hpp"
+
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -46,11 +45,7 @@ void save(const HighScoreTable& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool inScratch = [] {
-    char pattern[] = "/tmp/leaper-fuzz-XXXXXX";
-    return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
-  }();
-  if (!inScratch) std::abort();
+  leaper::fuzzing::enterScratchFolder();
   std::ofstream(kHighScoreFileName, std::ios::binary | std::ios::trunc)
       << std::string(reinterpret_cast<const char*>(data), size);
 

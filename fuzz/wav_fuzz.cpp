@@ -1,18 +1,17 @@
 // Fuzzes the WAV writer with random tone timelines of up to half a second: each four bytes are one entry (a gap, a
 // length and a frequency); the file is always written, its header agrees with its size, and a second write of the
 // same timeline gives the same bytes.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "screen/sound/tone_timeline.hpp"
 #include "screen/sound/wav_file.hpp"
+
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -32,11 +31,8 @@ std::uint32_t le32(const std::string& b, std::size_t at) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/leaper-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern) + "/run.wav";
-  }();
+  leaper::fuzzing::enterScratchFolder();
+  const std::string path = "run.wav";
   if (size < 2 || size > 400) return 0;
   leaper::screen::ToneTimeline timeline;
   Nanos at{0};

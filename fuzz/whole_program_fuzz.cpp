@@ -2,13 +2,10 @@
 // check finds, the rest is the script. Events after 20 s of virtual time are dropped and the run is closed there;
 // every dump goes to one file of the scratch folder, whatever the script names. Any run ends with its exit status,
 // never anything worse. The score file is removed before each run, so that every input replays the same way.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +14,8 @@
 #include "platform/script.hpp"
 #include "scores/high_scores.hpp"
 #include "support/headless_machine.hpp"
+
+#include "scratch_folder.hpp"
 
 namespace {
 
@@ -27,11 +26,7 @@ constexpr std::chrono::seconds kVirtualTimeCap{20};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool inScratch = [] {
-    char pattern[] = "/tmp/leaper-fuzz-XXXXXX";
-    return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
-  }();
-  if (!inScratch) std::abort();
+  leaper::fuzzing::enterScratchFolder();
   if (size == 0 || size > 4096) return 0;
   std::istringstream text(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   std::vector<ScriptEvent> script;
