@@ -8,6 +8,8 @@ GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev lib
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db
 # What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary.
 DEB_PACKAGES  := dpkg-dev
+# The fuzz targets need clang and its sanitizer and fuzzer runtime besides.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD    := build
 JOBS     := $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
@@ -34,11 +36,12 @@ bench: test-deps
 
 # Each fuzz target for FUZZ_SECONDS on a scratch copy of its seed corpus (needs clang and its runtime).
 FUZZ_SECONDS := 60
-fuzz: test-deps
-	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: sudo apt-get install clang libclang-rt-14-dev"; exit 1; }
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+fuzz:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(FUZZ_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLEAPER_WERROR=ON -DLEAPER_BUILD_FUZZ=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	@for t in script score_file strings recording; do \
+	@for t in $(FUZZ_TARGETS); do \
 	  corpus=$$(mktemp -d); cp fuzz/corpus/$$t/* $$corpus/; \
 	  echo "== $$t"; build-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; rm -rf $$corpus; \
 	done

@@ -1,11 +1,8 @@
 // Fuzzes the score-file reader: any file either loads into the ten entries or ends the run with a run error;
 // the file itself is never changed by loading. The file name is the game's fixed one in the current folder, so the
 // target works in a scratch folder of its own: give libFuzzer absolute corpus paths.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +14,8 @@
 #include "scores/high_scores.hpp"
 #include "screen/machine.hpp"
 
+#include "scratch_folder.hpp"
+
 namespace {
 
 std::string readAll(const char* path) {
@@ -27,11 +26,7 @@ std::string readAll(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool inScratch = [] {
-    char pattern[] = "/tmp/leaper-fuzz-XXXXXX";
-    return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
-  }();
-  if (!inScratch) std::abort();
+  leaper::fuzzing::enterScratchFolder();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(leaper::scores::kHighScoreFileName, std::ios::binary | std::ios::trunc) << bytes;
 

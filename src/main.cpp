@@ -2,10 +2,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "app/driver.hpp"
+#include "platform/clock_option.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
@@ -21,21 +23,6 @@ namespace {
 
 using leaper::screen::ExitStatus;
 
-// HH:MM:SS or HH:MM:SS.hh, each field two digits.
-std::optional<leaper::screen::TimeOfDay> parseClock(const std::string& text) {
-  if (text.size() != 8 && text.size() != 11) return std::nullopt;
-  auto field = [&](std::size_t at) -> int {
-    const char a = text[at], b = text[at + 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return -1;
-    return (a - '0') * 10 + (b - '0');
-  };
-  if (text[2] != ':' || text[5] != ':' || (text.size() == 11 && text[8] != '.')) return std::nullopt;
-  leaper::screen::TimeOfDay t{field(0), field(3), field(6), text.size() == 11 ? field(9) : 0};
-  if (t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0) return std::nullopt;
-  if (t.hours > 23 || t.minutes > 59 || t.seconds > 59) return std::nullopt;
-  return t;
-}
-
 // Runs the program on a machine until endProgram; the way it ended becomes the exit status. A playback prints the
 // final score of each game.
 int play(leaper::screen::Machine& machine, bool printScores = false) {
@@ -48,8 +35,8 @@ int play(leaper::screen::Machine& machine, bool printScores = false) {
 
 int writeWav(const std::string& path, const leaper::screen::Machine& machine, leaper::screen::Nanos end, int status) {
   if (path.empty()) return status;
-  if (!leaper::screen::writeWavFile(path, machine.sound.timeline, end)) {
-    std::fprintf(stderr, "leaper: cannot write the sound file %s\n", path.c_str());
+  if (const auto why = leaper::screen::writeWavFile(path, machine.sound.timeline, end)) {
+    std::fprintf(stderr, "leaper: cannot write the sound file %s: %s\n", path.c_str(), why->c_str());
     return status == 0 ? 2 : status;
   }
   return status;
@@ -74,7 +61,7 @@ std::string helpFooter() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   CLI::App cli{"Leaper: steer a frog across the road and the river into its five home bays.", "leaper"};
   // Wide enough that every option, with its value, stays on one line of the help, and narrow enough that the
   // descriptions, wrapped by hand, fit an 80-column terminal.
@@ -91,7 +78,7 @@ int main(int argc, char** argv) {
   std::string recordPath, playbackPath;
   const CLI::Validator clockFormat(
       [&clockAtZero](std::string& text) {
-        const auto t = parseClock(text);
+        const auto t = leaper::platform::parseClockOption(text);
         if (!t) return std::string("wants HH:MM:SS or HH:MM:SS.hh, not '") + text + "'";
         clockAtZero = *t;
         return std::string();
@@ -211,8 +198,13 @@ int main(int argc, char** argv) {
     int status = 0;
     platform.run([&] { status = play(machine, inputs.playingBack()); });
     return writeWav(wavPath, machine, platform.now(), inputs.conclude(status));
+  } catch (const std::bad_alloc&) {
+    throw;  // said plainly below
   } catch (const std::exception& e) {
     std::fprintf(stderr, "leaper: %s\n", e.what());
     return 1;
   }
+} catch (const std::bad_alloc&) {
+  std::fputs("leaper: out of memory\n", stderr);
+  return 1;
 }

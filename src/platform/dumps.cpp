@@ -108,10 +108,19 @@ void writePngDump(const screen::Frame& frame, const std::string& path) {
   image.width = screen::kScreenWidth;
   image.height = screen::kScreenHeight;
   image.format = PNG_FORMAT_RGB;
-  const int written = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
+  // Made in memory and written like the other dumps: libpng's own file writer removes the file at its path when
+  // a write fails, which may be a device node or a file that was there before.
+  png_alloc_size_t size = 0;
+  std::vector<std::uint8_t> png;
+  bool made = png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr) != 0;
+  if (made) {
+    png.resize(size);
+    made = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+  }
   const std::string message = image.message;
   png_image_free(&image);
-  if (!written) cannotWrite(path, message);
+  if (!made) cannotWrite(path, message);
+  writeFile(path, png.data(), size);
 }
 #endif
 

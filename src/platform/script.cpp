@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -103,9 +102,10 @@ std::string codePointName(char32_t cp) {
   return name;
 }
 
-void readText(LineReader& line, ScriptEvent base, std::vector<ScriptEvent>& out) {
+// A quoted text becomes one event holding its characters in the code page; an empty text is no event.
+void readText(LineReader& line, ScriptEvent event, std::vector<ScriptEvent>& out) {
   const std::string text = line.quotedText();
-  base.kind = ScriptEvent::Kind::Character;
+  event.kind = ScriptEvent::Kind::Characters;
   for (std::size_t pos = 0; pos < text.size();) {
     const auto cp = screen::nextCodePoint(text, pos);
     if (!cp) line.fail("the quoted text is not valid UTF-8");
@@ -114,9 +114,25 @@ void readText(LineReader& line, ScriptEvent base, std::vector<ScriptEvent>& out)
       line.fail("the character " + codePointName(*cp) + " is the picture of the control code " +
                 std::to_string(*control) + ", which a quoted text cannot type");
     if (!character) line.fail("the character " + codePointName(*cp) + " is not in the PC's character set");
-    base.character = *character;
-    out.push_back(base);
+    if (event.characters.size() == kMaxTextCharacters)
+      line.fail("a quoted text holds at most " + std::to_string(kMaxTextCharacters) +
+                " characters: split it over several lines");
+    event.characters.push_back(static_cast<char>(*character));
   }
+  if (!event.characters.empty()) out.push_back(std::move(event));
+}
+
+// The whole script, refused when it is larger than the limit: the stream may be an endless device.
+std::string readAtMostLimit(std::istream& in) {
+  std::string all;
+  char chunk[64 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (all.size() + got > kMaxScriptBytes)
+      throw ScriptError(0, "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+    all.append(chunk, got);
+  }
+  return all;
 }
 
 ScriptEvent readWordEvent(LineReader& line, ScriptEvent event) {
@@ -175,11 +191,13 @@ void readLine(std::string_view text, int number, std::chrono::milliseconds& late
 ScriptError::ScriptError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
 
 std::vector<ScriptEvent> parseScript(std::istream& in) {
-  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string all = readAtMostLimit(in);
   return parseScript(std::string_view(all));
 }
 
 std::vector<ScriptEvent> parseScript(std::string_view script) {
+  if (script.size() > kMaxScriptBytes)
+    throw ScriptError(0, "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
   std::string_view rest = script;
   if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);  // a byte-order mark some editors write
   std::vector<ScriptEvent> events;

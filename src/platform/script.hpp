@@ -14,15 +14,15 @@
 namespace leaper::platform {
 
 struct ScriptEvent {
-  enum class Kind { Key, Character, Stick, Vram, Png, Text, Close };
+  enum class Kind { Key, Characters, Stick, Vram, Png, Text, Close };
   std::chrono::nanoseconds at{0};  // a whole number of milliseconds in a script file
   Kind kind = Kind::Key;
   screen::Key key = screen::Key::Enter;  // Kind::Key
-  std::uint8_t character = 0;            // Kind::Character (code page 437)
+  std::string characters{};              // Kind::Characters: typed one after another (code page 437, never empty)
   int x = 0, y = 0;                      // Kind::Stick
   std::string path;                      // the dumps
   int line = 0;                          // where it stands in the script
-  bool isKeystroke() const { return kind == Kind::Key || kind == Kind::Character; }
+  bool isKeystroke() const { return kind == Kind::Key || kind == Kind::Characters; }
 };
 
 // A line of a script that cannot be read: its number and what is wrong.
@@ -35,6 +35,11 @@ class ScriptError : public std::runtime_error {
   int line_;
 };
 
+// The limits of a script: its size in bytes, and the characters of one quoted text.
+inline constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxTextCharacters = 64 * 1024;
+
+// Reads at most kMaxScriptBytes; a longer script is a ScriptError of line 0.
 std::vector<ScriptEvent> parseScript(std::istream& in);
 // The same for a script's whole text (the browser build has it from the page, and no streams).
 std::vector<ScriptEvent> parseScript(std::string_view script);

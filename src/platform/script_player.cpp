@@ -47,8 +47,8 @@ void ScriptPlayer::deliver(const ScriptEvent& event) {
     case ScriptEvent::Kind::Key:
       devices_.keys.press(event.key);
       break;
-    case ScriptEvent::Kind::Character:
-      devices_.keys.type(event.character);
+    case ScriptEvent::Kind::Characters:
+      for (const char c : event.characters) devices_.keys.type(static_cast<std::uint8_t>(c));
       break;
     case ScriptEvent::Kind::Stick:
       stick_(event.x, event.y);

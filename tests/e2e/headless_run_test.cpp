@@ -1,6 +1,7 @@
 // The real binary, run headless with a script in a fresh folder: its dumps, its refusals and its exit statuses.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +87,36 @@ TEST_F(HeadlessRun, ABadScriptLineIsRefusedBeforeTheRunNamingTheLine) {
   EXPECT_NE(r.err.find("s.txt:2:"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Jump"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "out.bin")) << "the run started";
+}
+
+TEST_F(HeadlessRun, ASoundFileThatCannotBeWrittenSaysWhy) {
+  const Outcome r = runScript("0 close\n", "--wav /dev/full");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, std::string("leaper: closed by the script\nleaper: cannot write the sound file /dev/full: ") +
+                       std::strerror(ENOSPC) + "\n");
+}
+
+TEST_F(HeadlessRun, AScriptLargerThan16MiBIsRefusedWithStatus2) {
+  const Outcome r = run("--headless --script /dev/zero");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "leaper: /dev/zero: the script is larger than 16 MiB\n");
+}
+
+// Memory running out (here a script of a few million keys under a small address-space limit) ends the run with a
+// message and status 1. The sanitizers' builds need far more address space than the limit, so they skip it.
+TEST_F(HeadlessRun, RunningOutOfMemoryEndsTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's build cannot run under an address-space limit";
+#endif
+  std::string keys;
+  while (keys.size() < 16'000'000) keys += "0 Up\n";
+  writeScript(keys);
+  const std::string command = "cd '" + dir_.string() + "' && ulimit -v 150000 && '" LEAPER_BINARY
+                              "' --headless --script s.txt > stdout.txt 2> stderr.txt < /dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw)) << raw;
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(contents("stderr.txt"), "leaper: out of memory\n");
 }
 
 TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {

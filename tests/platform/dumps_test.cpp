@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +135,27 @@ TEST_F(Dumps, AnUnwritableFileIsADumpError) {
   EXPECT_THROW(writeTextDump(f, missing), DumpError);
   EXPECT_THROW(writePngDump(f, missing), DumpError);
   EXPECT_THROW(writeVramDump(f, dir_.string()), DumpError);
+}
+
+// A dump to a device that takes no bytes (a full disk behaves the same) fails with the reason and leaves the
+// path as it was: the device node stays. Root makes its own full device in the scratch folder; anyone else uses
+// the system's, which they could not remove anyway.
+TEST_F(Dumps, AFailedWriteSaysWhyAndRemovesNothing) {
+  std::string full = file("full");
+  if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) full = "/dev/full";
+  const screen::Frame f;
+  const std::pair<const char*, void (*)(const screen::Frame&, const std::string&)> dumps[] = {
+      {"vram", writeVramDump}, {"text", writeTextDump}, {"png", writePngDump}};
+  for (const auto& [kind, dump] : dumps) {
+    SCOPED_TRACE(kind);
+    try {
+      dump(f, full);
+      ADD_FAILURE() << "written";
+    } catch (const DumpError& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write the dump " + full + ": " + std::strerror(ENOSPC));
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file(full));
+  }
 }
 
 }  // namespace

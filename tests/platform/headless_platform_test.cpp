@@ -262,8 +262,8 @@ TEST(HeadlessTimeOfDay, StartsAtTheGivenClockAndAdvancesWithVirtualTime) {
 TEST(HeadlessScript, DeliversTheScriptGivenAtConstruction) {
   std::vector<ScriptEvent> script(2);
   script[0].at = std::chrono::milliseconds(100);
-  script[0].kind = ScriptEvent::Kind::Character;
-  script[0].character = 'z';
+  script[0].kind = ScriptEvent::Kind::Characters;
+  script[0].characters = "z";
   script[1].at = std::chrono::milliseconds(200);
   script[1].kind = ScriptEvent::Kind::Close;
   HeadlessMachine hm(HeadlessOptions{{}, StartupDisplay::Colour, script});

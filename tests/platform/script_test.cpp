@@ -28,7 +28,12 @@ std::string describe(const ScriptEvent& e) {
   std::string out = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(e.at).count()) + ":";
   switch (e.kind) {
     case Kind::Key: return out + "key" + std::to_string(static_cast<int>(e.key));
-    case Kind::Character: return out + "char" + std::to_string(e.character);
+    case Kind::Characters: {
+      std::string typed;
+      for (const char c : e.characters)
+        typed += (typed.empty() ? "char" : " " + out + "char") + std::to_string(static_cast<std::uint8_t>(c));
+      return out + typed;
+    }
     case Kind::Stick: return out + "stick" + std::to_string(e.x) + "," + std::to_string(e.y);
     case Kind::Vram: return out + "vram " + e.path;
     case Kind::Png: return out + "png " + e.path;
@@ -111,11 +116,31 @@ TEST(ScriptParsing, DecodesUtf8TextIntoTheCodePage) {
 
 TEST(ScriptParsing, KeepsTheLineOfEachEvent) {
   const auto events = parse("# header\n\n5 \"ab\"\r\n6 close\n");
-  ASSERT_EQ(events.size(), 3U);
+  ASSERT_EQ(events.size(), 2U);
   EXPECT_EQ(events[0].line, 3);
-  EXPECT_EQ(events[1].line, 3);
-  EXPECT_EQ(events[2].line, 4);
-  EXPECT_EQ(events[2].at, milliseconds(6));
+  EXPECT_EQ(events[1].line, 4);
+  EXPECT_EQ(events[1].at, milliseconds(6));
+}
+
+// A quoted text is kept as one event holding its characters, however long; an empty one is no event at all.
+TEST(ScriptParsing, AQuotedTextIsOneEventHoldingItsCharacters) {
+  const std::string longest(65536, 'x');
+  const auto events = parse("5 \"a\\\"b\"\n6 \"\"\n7 \"" + longest + "\"");
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(events[0].kind, Kind::Characters);
+  EXPECT_EQ(events[0].characters, "a\"b");
+  EXPECT_EQ(events[1].characters, longest);
+  EXPECT_EQ(events[1].at, milliseconds(7));
+}
+
+TEST(ScriptParsing, RefusesATextOfMoreThan65536Characters) {
+  try {
+    parse("0 Up\n5 \"" + std::string(65537, 'x') + "\"");
+    ADD_FAILURE() << "accepted";
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.line(), 2);
+    EXPECT_EQ(std::string(e.what()), "a quoted text holds at most 65536 characters: split it over several lines");
+  }
 }
 
 TEST(ScriptParsing, RefusesABadLineNamingIt) {
@@ -188,6 +213,36 @@ TEST(ScriptLoading, ReadsAFileAndRefusesAMissingOne) {
     EXPECT_EQ(e.line(), 0);
   }
   EXPECT_THROW(loadScript(std::filesystem::temp_directory_path().string()), ScriptError);
+}
+
+// A script is read up to 16 MiB and no further, from a file or from an endless device; a larger one is refused
+// before any of it is parsed.
+TEST(ScriptLoading, RefusesAScriptLargerThan16MiB) {
+  constexpr std::size_t kLimit = 16 * 1024 * 1024;
+  const auto path = std::filesystem::temp_directory_path() / "leaper_script_size_test.txt";
+  std::string comments;
+  while (comments.size() + 128 <= kLimit) comments += "# " + std::string(61, 'c') + "\n";
+  comments += "0 Up" + std::string(kLimit - comments.size() - 4 - 1, ' ') + "\n";
+  ASSERT_EQ(comments.size(), kLimit);
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << comments << (over ? "#" : "");
+    if (!over) {
+      EXPECT_EQ(loadScript(path.string()).size(), 1U);
+      continue;
+    }
+    for (const std::string& script : {path.string(), std::string("/dev/zero")}) {
+      SCOPED_TRACE(script);
+      try {
+        loadScript(script);
+        ADD_FAILURE() << "accepted";
+      } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line(), 0);
+        EXPECT_EQ(std::string(e.what()), "the script is larger than 16 MiB");
+      }
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

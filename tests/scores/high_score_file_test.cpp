@@ -104,6 +104,28 @@ TEST_F(HighScoreFile, FilesThatLoadWithoutError) {
   }
 }
 
+// A file whose lines end in LF alone (or CR alone) reads as the same table as the file the game writes, and the
+// next save writes that table back with CR LF.
+TEST_F(HighScoreFile, LinesEndingInLfOrCrAloneLoadAndAreSavedWithCrLf) {
+  HighScoreTable ten;
+  for (std::size_t i = 0; i < 10; ++i) ten[i] = {static_cast<float>(1000 - 100 * i), "PLAYER " + std::to_string(i)};
+  saveHighScores(m, ten);
+  const std::string written = fileBytes(kHighScoreFileName);
+  const std::string data = written.substr(0, written.find('\x1a'));
+  for (const char* ending : {"\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(ending)));
+    std::string other;
+    for (std::size_t start = 0, end; (end = data.find("\r\n", start)) != std::string::npos; start = end + 2)
+      other += data.substr(start, end - start) + ending;
+    putFileBytes(kHighScoreFileName, other);
+    table = HighScoreTable{};
+    loadHighScores(m, table);
+    expectTable(table, ten);
+    saveHighScores(m, table);
+    EXPECT_EQ(fileBytes(kHighScoreFileName), written);
+  }
+}
+
 TEST_F(HighScoreFile, AScoreLineWithoutItsNameEndsTheRunWithInputPastEnd) {
   for (const char* fixture : {"truncated.SCO", "short_no_end_byte.SCO"}) {
     SCOPED_TRACE(fixture);

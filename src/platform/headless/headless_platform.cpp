@@ -31,12 +31,11 @@ void HeadlessPlatform::scheduleKey(Nanos at, screen::Key key) {
 }
 
 void HeadlessPlatform::scheduleText(Nanos at, std::string_view characters) {
-  for (char c : characters) {
-    ScriptEvent e;
-    e.kind = ScriptEvent::Kind::Character;
-    e.character = static_cast<std::uint8_t>(c);
-    scheduleEvent(at, e);
-  }
+  if (characters.empty()) return;
+  ScriptEvent e;
+  e.kind = ScriptEvent::Kind::Characters;
+  e.characters = characters;
+  scheduleEvent(at, std::move(e));
 }
 
 void HeadlessPlatform::scheduleStick(Nanos at, int x, int y) {

@@ -42,11 +42,15 @@ double leadingNumber(std::string_view text) {
   return static_cast<float>(value);
 }
 
-// Uses a CR and the one LF directly after it, if they come next.
+// The file is written with CR LF; a CR alone or an LF alone, as other systems' editors leave, ends a line too.
+bool isLineEnd(std::uint8_t b) { return b == '\r' || b == '\n'; }
+
+// Uses the line end that comes next, if one does: a CR and the one LF directly after it, or a lone LF.
 void takeLineEnd(FileSystem& fs, OpenFile& f) {
   auto b = peekDataByte(fs, f);
-  if (!b || *b != '\r') return;
+  if (!b || !isLineEnd(*b)) return;
   takeByte(f);
+  if (*b == '\n') return;
   b = peekDataByte(fs, f);
   if (b && *b == '\n') takeByte(f);
 }
@@ -65,7 +69,7 @@ double readNumberItem(Machine& m, int number) {
   std::string field;
   while (field.size() < kMaxItemLength) {
     const auto b = peekDataByte(fs, f);
-    if (!b || *b == ' ' || *b == ',' || *b == '\r') break;
+    if (!b || *b == ' ' || *b == ',' || isLineEnd(*b)) break;
     field.push_back(static_cast<char>(*b));
     takeByte(f);
   }
@@ -90,7 +94,7 @@ std::string readLineItem(Machine& m, int number) {
   std::string line;
   while (line.size() < kMaxItemLength) {
     const auto b = peekDataByte(fs, f);
-    if (!b || *b == '\r') break;
+    if (!b || isLineEnd(*b)) break;
     line.push_back(static_cast<char>(*b));
     takeByte(f);
   }

@@ -1,10 +1,14 @@
 // The run's sound as a WAV file: the timeline rendered from time 0, 48 kHz mono 16-bit PCM.
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "screen/sound/tone_timeline.hpp"
@@ -16,15 +20,19 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr std::size_t kChunk = 4800;
 
-void put16(std::ofstream& out, std::uint16_t v) {
-  const std::array<char, 2> b{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-  out.write(b.data(), b.size());
+void put16(std::string& out, std::uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
 }
 
-void put32(std::ofstream& out, std::uint32_t v) {
+void put32(std::string& out, std::uint32_t v) {
   put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
   put16(out, static_cast<std::uint16_t>(v >> 16));
 }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 std::int16_t toPcm(float v) {
   const long s = std::lround(static_cast<double>(v) * 32767.0);
@@ -33,26 +41,32 @@ std::int16_t toPcm(float v) {
 
 }  // namespace
 
-bool writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos end) {
+std::optional<std::string> writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos end) {
   const std::int64_t samples = std::max<std::int64_t>(0, end.count()) * kSampleRate / 1000000000;
   // The sizes in the header are 32-bit; a longer run cannot be written as one file.
   const std::int64_t dataBytes = samples * 2;
-  if (dataBytes > std::numeric_limits<std::uint32_t>::max() - 36) return false;
+  constexpr std::int64_t kMaxDataBytes = std::numeric_limits<std::uint32_t>::max() - 36;
+  if (dataBytes > kMaxDataBytes) {
+    const std::int64_t minutes = kMaxDataBytes / 2 / kSampleRate / 60;
+    return "the run is longer than the " + std::to_string(minutes / 60) + " hours " + std::to_string(minutes % 60) +
+           " minutes a WAV file can hold";
+  }
 
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write("RIFF", 4);
-  put32(out, static_cast<std::uint32_t>(36 + dataBytes));
-  out.write("WAVEfmt ", 8);
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, kSampleRate);
-  put32(out, kSampleRate * 2);
-  put16(out, 2);
-  put16(out, 16);
-  out.write("data", 4);
-  put32(out, static_cast<std::uint32_t>(dataBytes));
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return std::strerror(errno);
+  std::string header = "RIFF";
+  put32(header, static_cast<std::uint32_t>(36 + dataBytes));
+  header += "WAVEfmt ";
+  put32(header, 16);
+  put16(header, 1);  // PCM
+  put16(header, 1);  // mono
+  put32(header, kSampleRate);
+  put32(header, kSampleRate * 2);
+  put16(header, 2);
+  put16(header, 16);
+  header += "data";
+  put32(header, static_cast<std::uint32_t>(dataBytes));
+  if (std::fwrite(header.data(), 1, header.size(), file.get()) != header.size()) return std::strerror(errno);
 
   std::vector<float> block(kChunk);
   std::vector<char> bytes(kChunk * 2);
@@ -66,10 +80,10 @@ bool writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos e
       bytes[2 * i] = static_cast<char>(s & 0xFF);
       bytes[2 * i + 1] = static_cast<char>(s >> 8);
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(2 * n));
+    if (std::fwrite(bytes.data(), 1, 2 * n, file.get()) != 2 * n) return std::strerror(errno);
   }
-  out.close();
-  return !out.fail();
+  if (std::fclose(file.release()) != 0) return std::strerror(errno);
+  return std::nullopt;
 }
 
 }  // namespace leaper::screen

@@ -1,14 +1,15 @@
 // The run's sound written to a WAV file.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::screen {
 
-// The run's sound as a WAV file (48 kHz, mono, 16 bit) from time 0 to `end`. Returns false when it cannot be
-// written.
-bool writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos end);
+// The run's sound as a WAV file (48 kHz, mono, 16 bit) from time 0 to `end`. Returns why it cannot be written
+// (a run too long for the format, or the system's reason), nothing once it is written.
+std::optional<std::string> writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos end);
 
 }  // namespace leaper::screen

@@ -15,6 +15,14 @@ namespace {
 constexpr float kWholeLimit = 1e7f;
 constexpr int kSignificantDigits = 7;
 
+// The number as the game holds it, a float. NaN, an infinity and a magnitude that rounds past the largest float
+// have no single-precision form: they are an Overflow, for a field and for a number printed alone.
+float singleOf(double number) {
+  const auto value = static_cast<float>(number);
+  if (!std::isfinite(value)) throw RunError(ErrorCode::Overflow);
+  return value;
+}
+
 // The magnitude as seven significant decimal digits: value = digits x 10^(pointPosition - 7).
 struct DecimalForm {
   std::string digits;
@@ -104,7 +112,7 @@ Field findField(std::string_view format, std::size_t from) {
 }
 
 std::string fieldText(double number, const Field& field) {
-  const float value = static_cast<float>(number);
+  const float value = singleOf(number);
   auto [whole, fraction] = roundedParts(sevenDigits(std::fabs(value)), field.decimals);
   const bool zero = whole.find_first_not_of('0') == std::string::npos &&
                     fraction.find_first_not_of('0') == std::string::npos;
@@ -120,13 +128,11 @@ std::string fieldText(double number, const Field& field) {
 }  // namespace
 
 std::string numberText(double x) {
-  const float value = static_cast<float>(x);
+  const float value = singleOf(x);
   const float magnitude = std::fabs(value);
   const std::string sign = value < 0 ? "-" : " ";
   if (magnitude < kWholeLimit && magnitude == std::floor(magnitude))
     return sign + std::to_string(static_cast<long>(magnitude));
-
-  if (!std::isfinite(magnitude)) return sign + (std::isnan(magnitude) ? "nan" : "inf");
 
   const DecimalForm form = sevenDigits(magnitude);
   std::string digits = form.digits;

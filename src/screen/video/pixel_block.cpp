@@ -71,6 +71,8 @@ void putBlock(Machine& m, int x, int y, const PixelBlock& block, PutAction actio
   requireGraphicsMode(m);
   m.graphics.pointX = x;
   m.graphics.pointY = y;
+  // A block too small for its header holds no size to read.
+  if (block.capacity() < kHeaderBytes) throw RunError(ErrorCode::IllegalFunctionCall);
   const int w = block.word(0) / 2;
   const int h = block.word(1);
   const int farX = x + std::max(w, 1) - 1;

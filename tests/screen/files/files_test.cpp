@@ -94,6 +94,9 @@ TEST_F(Files, NumberItemsReadOneFieldAndItsEnding) {
       {"3x4\r\nX\r\n", 3, "X"},
       {std::string(" 7\0\0 \r\0\nX\r\n", 11), 7, "X"},  // zero bytes are passed over
       {"9\r\r\nX\r\n", 9, ""},  // only the one CR goes with the field: the next line is empty
+      {"12\nNEXT\n", 12, "NEXT"},  // a lone LF ends the field
+      {"12 \nNEXT\n", 12, "NEXT"},
+      {"12\n\nNEXT\n", 12, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
@@ -104,7 +107,7 @@ TEST_F(Files, NumberItemsReadOneFieldAndItsEnding) {
   }
 }
 
-TEST_F(Files, LineItemsKeepEverythingUpToTheCarriageReturn) {
+TEST_F(Files, LineItemsKeepEverythingUpToTheLineEnd) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -112,7 +115,8 @@ TEST_F(Files, LineItemsKeepEverythingUpToTheCarriageReturn) {
   const Case cases[] = {
       {"  ANN\r\n", {"  ANN"}},
       {"SMITH, \"J\"\r\nX\r\n", {"SMITH, \"J\"", "X"}},
-      {"A\nB\r\nC", {"A\nB", "C"}},  // a lone LF is an ordinary character
+      {"A\nB\r\nC", {"A", "B", "C"}},  // a lone LF ends a line too
+      {"A\rB\n\nC", {"A", "B", "", "C"}},
       {std::string("A\0B\r\n", 5), {"AB"}},
       {"AB\x1aIGNORED\r\n", {"AB"}},
       {std::string(300, 'L') + "\r\n", {std::string(255, 'L'), std::string(45, 'L')}},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -35,7 +36,7 @@ TEST(WavFile, ToneMeasuredFromTheSamples) {
   hm.platform.waitUntil(100ms);
   playTone(hm.machine, 1000, 18.2);  // 582 units: 0.998957 s
   const std::string path = ::testing::TempDir() + "wav_file_test.wav";
-  ASSERT_TRUE(writeWavFile(path, hm.machine.sound.timeline, 1200ms));
+  ASSERT_EQ(writeWavFile(path, hm.machine.sound.timeline, 1200ms), std::nullopt);
 
   const auto b = readFile(path);
   ASSERT_EQ(b.size(), 44U + 2U * 57600U);
@@ -77,15 +78,31 @@ TEST(WavFile, ToneMeasuredFromTheSamples) {
   EXPECT_NEAR(levels[levels.size() / 2], 16384, 200);
 }
 
-TEST(WavFile, UnwritablePathIsReported) {
+// A file that cannot be written comes back with the reason, for the message at the end of the run.
+TEST(WavFile, AFileThatCannotBeWrittenSaysWhy) {
   ToneTimeline t;
-  EXPECT_FALSE(writeWavFile(::testing::TempDir() + "no-such-folder/x.wav", t, 1s));
+  struct Case {
+    std::string path;
+    Nanos end;
+    std::string why;
+  };
+  // The header's sizes are 32-bit: 2^31 - 19 samples at most, 44739.24 s.
+  const Case cases[] = {
+      {::testing::TempDir() + "no-such-folder/x.wav", 1s, std::strerror(ENOENT)},
+      {"/dev/full", 1s, std::strerror(ENOSPC)},
+      {::testing::TempDir() + "wav_file_long.wav", 44740s, "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(writeWavFile(c.path, t, c.end).value_or("written"), c.why);
+  }
+  EXPECT_EQ(writeWavFile(::testing::TempDir() + "wav_file_long.wav", t, 0s), std::nullopt);
 }
 
 TEST(WavFile, EmptyRunIsAValidEmptyFile) {
   ToneTimeline t;
   const std::string path = ::testing::TempDir() + "wav_file_empty.wav";
-  ASSERT_TRUE(writeWavFile(path, t, 0ns));
+  ASSERT_EQ(writeWavFile(path, t, 0ns), std::nullopt);
   const auto b = readFile(path);
   ASSERT_EQ(b.size(), 44U);
   EXPECT_EQ(le32(b, 40), 0U);

@@ -138,5 +138,17 @@ TEST_F(PixelBlocks, AWriteReachingPastTheScreenDrawsNothing) {
   EXPECT_EQ(pixelAt(vram(), 319, 199), patternColour(13, 10));
 }
 
+// A block too small for its own 4-byte header says nothing of its size: it is refused before any byte is read.
+TEST_F(PixelBlocks, ABlockShorterThanItsHeaderIsRefused) {
+  paintPattern();
+  const VideoMemory before = vram();
+  for (std::size_t capacity = 0; capacity < 4; ++capacity) {
+    SCOPED_TRACE(capacity);
+    const PixelBlock block(capacity);
+    expectIllegal([&] { putBlock(m, 10, 10, block, PutAction::Set); });
+    EXPECT_EQ(vram(), before);
+  }
+}
+
 }  // namespace
 }  // namespace leaper::screen

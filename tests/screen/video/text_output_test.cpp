@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "screen/expect_run_error.hpp"
@@ -19,6 +20,7 @@ namespace {
 
 using testing::cellText;
 using testing::expectIllegal;
+using testing::expectRunError;
 using testing::rowText;
 
 class Printing : public ::testing::Test {
@@ -316,6 +318,26 @@ TEST(NumberForms, ADroppedFiveRoundsTheSeventhDigitUp) {
   }
   EXPECT_EQ(usingText("########", 1000000.5f), " 1000001");
   EXPECT_EQ(usingText("#######.#", 100000.25f), " 100000.3");
+}
+
+// The game's numbers are single precision: NaN, an infinity or a magnitude that rounds past the largest float
+// cannot be printed, in a field or on its own.
+TEST_F(Printing, ANumberBeyondSinglePrecisionIsAnOverflow) {
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 1e39, -1e39, 3.5e38};
+  for (const double value : values) {
+    SCOPED_TRACE(value);
+    expectRunError(ErrorCode::Overflow, [&] { usingText("[####]", value); });
+    expectRunError(ErrorCode::Overflow, [&] { numberText(value); });
+    locate(m, 5, 1);
+    expectRunError(ErrorCode::Overflow, [&] { printUsing(m, "[####]", value); });
+    expectRunError(ErrorCode::Overflow, [&] { printNumber(m, value); });
+    EXPECT_EQ(cells(5, 1, 10), blanks(10));
+    expectCursor(5, 1);
+  }
+  // The largest float itself still prints.
+  EXPECT_EQ(numberText(std::numeric_limits<float>::max()), " 3.402823E+38");
+  EXPECT_EQ(usingText("#", -std::numeric_limits<float>::max()), "%-3402823" + std::string(32, '0'));
 }
 
 TEST_F(Printing, LocateKeepsOmittedArgumentsAndRefusesBadOnes) {
