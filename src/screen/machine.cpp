@@ -12,6 +12,11 @@ std::string reportOf(const RunError& error) {
   return std::string(error.message()) + " in line " + std::to_string(error.line());
 }
 
+// The report on the terminal names the file a failure concerns: "leaper.SCO: Input past end in line 93".
+std::string terminalReportOf(const RunError& error) {
+  return error.file().empty() ? reportOf(error) : error.file() + ": " + reportOf(error);
+}
+
 std::uint8_t equipmentOf(StartupDisplay display) {
   return display == StartupDisplay::Colour ? kEquipmentColour80 : kEquipmentMonochrome;
 }
@@ -35,7 +40,7 @@ void Machine::endProgram(ExitStatus how) {
     closeAllFiles(*this);
   } catch (const RunError& error) {
     // A file that cannot be finished: the report goes to the terminal; the run ends all the same.
-    std::fprintf(stderr, "%s\n", reportOf(error).c_str());
+    std::fprintf(stderr, "%s\n", terminalReportOf(error).c_str());
     if (how == ExitStatus::OwnExit) how = ExitStatus::Fatal;
   }
   stopSound(*this);
@@ -54,7 +59,7 @@ void Machine::reportFatal(const RunError& error) {
   } catch (const RunError&) {
     // A failure inside the report is not reported again.
   }
-  std::fprintf(stderr, "%s\n", report.c_str());
+  std::fprintf(stderr, "%s\n", terminalReportOf(error).c_str());
   endProgram(ExitStatus::Fatal);
 }
 

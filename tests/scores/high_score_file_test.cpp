@@ -144,7 +144,8 @@ TEST_F(HighScoreFile, AScoreLineWithoutItsNameEndsTheRunWithInputPastEnd) {
         } catch (const screen::ProgramEnd& end) {
           EXPECT_EQ(end.how, screen::ExitStatus::Fatal);
         }
-        EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("Input past end in line ", 0), 0U);
+        // On the terminal the report names the file it concerns.
+        EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("leaper.SCO: Input past end in line ", 0), 0U);
       }
     }
     screen::closeAllFiles(m);

@@ -18,7 +18,7 @@ TEST_F(ScoreFileRun, AScoreLineWithoutItsNameEndsTheRunAtStartUp) {
   writeFile("leaper.SCO", scoreFixture("truncated.SCO"));
   const auto r = runScript("0 \"k\"\n100 Enter\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("Input past end in line ", 0), 0U) << r.err;
+  EXPECT_EQ(r.err.rfind("leaper.SCO: Input past end in line ", 0), 0U) << r.err;
   EXPECT_EQ(contents("leaper.SCO"), scoreFixture("truncated.SCO"));
 }
 

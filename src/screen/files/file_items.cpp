@@ -62,7 +62,7 @@ double readNumberItem(Machine& m, int number) {
   FileSystem& fs = m.files.fileSystem();
   for (;;) {
     const auto b = peekDataByte(fs, f);
-    if (!b) throw RunError(ErrorCode::InputPastEnd);
+    if (!b) throw RunError(ErrorCode::InputPastEnd).about(f.name);
     if (*b != ' ') break;
     takeByte(f);
   }
@@ -90,7 +90,7 @@ double readNumberItem(Machine& m, int number) {
 std::string readLineItem(Machine& m, int number) {
   OpenFile& f = fileInMode(m, number, FileMode::Input);
   FileSystem& fs = m.files.fileSystem();
-  if (!peekDataByte(fs, f)) throw RunError(ErrorCode::InputPastEnd);
+  if (!peekDataByte(fs, f)) throw RunError(ErrorCode::InputPastEnd).about(f.name);
   std::string line;
   while (line.size() < kMaxItemLength) {
     const auto b = peekDataByte(fs, f);

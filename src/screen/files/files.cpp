@@ -71,7 +71,7 @@ void finishFile(FileSystem& fs, OpenFile& f) {
   if (err == 0) err = fs.renamePath(f.temporary, f.name);
   if (err != 0) {
     fs.removePath(f.temporary);
-    raiseFileError(err, call);
+    raiseFileError(err, call, f.name);
   }
 }
 
@@ -88,8 +88,8 @@ ErrorCode errorForErrno(int err, FileCall call) {
   return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
 }
 
-void raiseFileError(int err, FileCall call, int line) {
-  throw RunError(errorForErrno(err, call), line);
+void raiseFileError(int err, FileCall call, const std::string& file, int line) {
+  throw RunError(errorForErrno(err, call), line).about(file);
 }
 
 FileTable::FileTable(FileSystem& fs) : own_(fs), fs_(&fs) {}
@@ -119,21 +119,21 @@ OpenFile& fileInMode(Machine& m, int number, FileMode mode) {
 void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
   auto& slot = m.files.slot(number);
   if (slot) throw RunError(ErrorCode::FileAlreadyOpen);
-  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName).about(std::string(name));
   FileSystem& fs = m.files.fileSystem();
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->name = std::string(name);
   switch (mode) {
     case FileMode::Input:
-      if (const int err = fs.openPath(f->name, FileSystem::Access::Read, f->fd)) raiseFileError(err, FileCall::OpenInput);
+      if (const int err = fs.openPath(f->name, FileSystem::Access::Read, f->fd)) raiseFileError(err, FileCall::OpenInput, f->name);
       break;
     case FileMode::Random:
-      if (const int err = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd)) raiseFileError(err, FileCall::Create);
+      if (const int err = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd)) raiseFileError(err, FileCall::Create, f->name);
       break;
     case FileMode::Output:
       // Output goes to a new file beside the target, renamed over it only once it is complete.
-      if (const int err = fs.createBeside(f->name, f->fd, f->temporary)) raiseFileError(err, FileCall::Create);
+      if (const int err = fs.createBeside(f->name, f->fd, f->temporary)) raiseFileError(err, FileCall::Create, f->name);
       break;
   }
   slot = std::move(f);
@@ -157,7 +157,7 @@ std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
   if (f.ended) return std::nullopt;
   if (f.position == f.length) {
     std::size_t got = 0;
-    if (const int err = fs.readBytes(f.fd, f.block, got)) raiseFileError(err, FileCall::Read);
+    if (const int err = fs.readBytes(f.fd, f.block, got)) raiseFileError(err, FileCall::Read, f.name);
     if (got == 0) {
       f.ended = true;
       return std::nullopt;
@@ -194,7 +194,7 @@ void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes) {
       const std::unique_ptr<OpenFile> dropped = std::move(m.files.slot(number));
       fs.closeFile(dropped->fd);
       fs.removePath(dropped->temporary);
-      raiseFileError(err, FileCall::Write);
+      raiseFileError(err, FileCall::Write, dropped->name);
     }
   }
 }

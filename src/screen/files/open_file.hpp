@@ -19,8 +19,8 @@ enum class FileCall { OpenInput, Create, Read, Write, Finish };
 
 // The run error for an errno value returned by a file call.
 ErrorCode errorForErrno(int err, FileCall call);
-[[noreturn]] void raiseFileError(int err, FileCall call,
-                                 int line = __builtin_LINE());
+// The run error of a failed call on the named file.
+[[noreturn]] void raiseFileError(int err, FileCall call, const std::string& file, int line = __builtin_LINE());
 
 struct OpenFile {
   FileMode mode = FileMode::Input;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace leaper::screen {
 
@@ -36,10 +37,17 @@ class RunError : public std::runtime_error {
   ErrorCode code() const { return code_; }
   std::string_view message() const { return errorMessage(code_); }
   int line() const { return line_; }
+  // The file the failure concerns, for the report on the terminal; empty for the others.
+  const std::string& file() const { return file_; }
+  RunError& about(std::string file) {
+    file_ = std::move(file);
+    return *this;
+  }
 
  private:
   ErrorCode code_;
   int line_;
+  std::string file_;
 };
 
 // How a run ended; main turns it into the exit status.

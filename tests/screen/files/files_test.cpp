@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -263,7 +264,7 @@ TEST_F(Files, SystemErrorsMapOntoTheDiskErrors) {
   }
 }
 
-TEST_F(Files, AFailingSystemCallRaisesItsErrorAndLeavesTheOldFile) {
+TEST_F(Files, AFailingSystemCallRaisesItsErrorNamingTheFileAndLeavesTheOldFile) {
   struct Case {
     FailingFileSystem::Call call;
     int err;
@@ -285,12 +286,17 @@ TEST_F(Files, AFailingSystemCallRaisesItsErrorAndLeavesTheOldFile) {
     putFileBytes(kName, "OLD");
     FailingFileSystem fs(c.call, c.err);
     m.files.useFileSystem(fs);
-    EXPECT_EQ(errorOf([&] {
-                openFile(m, 1, kName, c.mode);
-                if (c.mode == FileMode::Output) writeTextLine(m, 1, "NEW");
-                closeAllFiles(m);
-              }),
-              c.code);
+    std::optional<RunError> failure;
+    try {
+      openFile(m, 1, kName, c.mode);
+      if (c.mode == FileMode::Output) writeTextLine(m, 1, "NEW");
+      closeAllFiles(m);
+    } catch (const RunError& e) {
+      failure = e;
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code(), c.code);
+    EXPECT_EQ(failure->file(), kName);  // the terminal's report names it
     closeAllFiles(m);  // as the end of the run does: nothing is left to finish
     m.files.useFileSystem(posix);
     EXPECT_EQ(fileBytes(kName), "OLD");
