@@ -84,7 +84,7 @@ int main(int argc, char** argv) try {
         return std::string();
       },
       "", "");
-  cli.add_option("--scale", window.scale, "Window scale 1-16 (default: the largest\nthat fits, at most 4)")
+  cli.add_option("--scale", window.scale, "Window scale 1-16 (default: the largest\nthat fits, at most 5)")
       ->type_name("N")
       ->check(CLI::Range(1, 16).description(""));
   cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");

@@ -75,7 +75,7 @@ TEST(WindowPicture, VisibleCursorUnderlinesItsCell) {
     }
 }
 
-TEST(PictureSize, DefaultScaleIsTheLargestThatFitsUpToFour) {
+TEST(PictureSize, DefaultScaleIsTheLargestThatFitsUpToFourOrTheExactFiveBySix) {
   struct Case {
     Size desktop;
     bool square;
@@ -84,7 +84,7 @@ TEST(PictureSize, DefaultScaleIsTheLargestThatFitsUpToFour) {
   const Case cases[] = {
       {{1920, 1080}, false, 4}, {{1920, 1080}, true, 4}, {{1366, 768}, false, 3}, {{1366, 768}, true, 3},
       {{1280, 960}, false, 4},  {{1279, 960}, false, 3}, {{800, 600}, false, 2},  {{300, 200}, false, 1},
-      {{3840, 2160}, false, 4},
+      {{3840, 2160}, false, 5}, {{3840, 2160}, true, 4}, {{1600, 1200}, false, 5}, {{1600, 1199}, false, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.desktop.width << "x" << c.desktop.height << (c.square ? " square" : ""));
@@ -92,6 +92,7 @@ TEST(PictureSize, DefaultScaleIsTheLargestThatFitsUpToFour) {
   }
   EXPECT_EQ(pictureSize(3, false), (Size{960, 720}));
   EXPECT_EQ(pictureSize(2, true), (Size{640, 400}));
+  EXPECT_EQ(pictureSize(kExactDefaultScale, false), (Size{320 * 5, 200 * 6}));
 }
 
 TEST(PictureSize, PictureKeepsItsShapeCentredInAnyWindow) {

@@ -18,7 +18,10 @@ namespace leaper::platform::window {
 inline constexpr int kPictureWidth = screen::kScreenWidth;
 inline constexpr int kPictureHeightSquare = screen::kScreenHeight;
 inline constexpr int kPictureHeight4x3 = screen::kScreenHeight * 6 / 5;
+// The default window is at most 4 times the screen, or 5 times with the 4:3 picture: 1600 x 1200, which shows
+// each pixel as exactly 5 x 6.
 inline constexpr int kMaxDefaultScale = 4;
+inline constexpr int kExactDefaultScale = 5;
 
 // Text-mode characters: light grey on black, the cursor an underline in the last two rows of its cell.
 inline constexpr std::uint32_t kTextForeground = 0xFFAAAAAA;
@@ -40,9 +43,9 @@ constexpr Size pictureSize(int scale, bool squarePixels) {
   return Size{kPictureWidth * scale, (squarePixels ? kPictureHeightSquare : kPictureHeight4x3) * scale};
 }
 
-// The largest scale, at most 4, whose window fits the desktop; 1 when none does.
+// The largest scale, at most 4 (5 with the 4:3 picture), whose window fits the desktop; 1 when none does.
 constexpr int defaultScale(Size desktop, bool squarePixels) {
-  for (int scale = kMaxDefaultScale; scale > 1; --scale) {
+  for (int scale = squarePixels ? kMaxDefaultScale : kExactDefaultScale; scale > 1; --scale) {
     const Size size = pictureSize(scale, squarePixels);
     if (size.width <= desktop.width && size.height <= desktop.height) return scale;
   }

@@ -2,7 +2,8 @@
 // the main thread runs SDL's event loop: it hands keys to the key queue, reads the joystick, delivers scripted
 // events at their real times, notices the window closing and the stop signals, and presents the screen when it
 // has changed. It sleeps in SDL's event wait to the next thing it has to do; the game thread wakes it with an
-// event when the screen has changed or the run has ended.
+// event when the screen has changed or the run has ended. The window comes first, with its first frame; the
+// sound device and the joystick are started after it.
 #include "platform/sdl/sdl_platform.hpp"
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/flash_keeper.hpp"
 #include "platform/game_thread.hpp"
 #include "platform/screenshot.hpp"
 #include "platform/script_player.hpp"
@@ -46,17 +48,20 @@ constexpr const char* kWindowClosed = "the window was closed";
 // With a joystick present its device is read this often (SDL's own polling would wake every millisecond).
 constexpr Nanos kJoystickPeriod = 8ms;
 
-// SDL for the lifetime of the platform; the hints must be set before it starts.
+// A flash made longer ago than this many frame periods is dropped rather than shown late.
+constexpr int kFlashLagFrames = 3;
+
+// SDL for the lifetime of the platform, with its video alone at first; the hints must be set before it starts.
 struct SdlLibrary {
   SdlLibrary() {
     // The stop signals are the platform's to handle.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
-    chooseRendererDriver();
+    // The window's pixels are the display's own shared memory, not a texture of a renderer that would load
+    // OpenGL first.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     endRunOnLostWindow();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0 &&
-        SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (const auto refusal = window::refusalOf(driver ? driver : "", std::getenv("SDL_VIDEODRIVER") != nullptr)) {
       SDL_Quit();
@@ -90,11 +95,19 @@ struct SdlPlatform::Impl {
         start(Clock::now()),
         video(o),
         player(o.script, d, cutState, [this](int x, int y) { joystick.setPosition(x, y); }),
+        flashes(d.display.state(), [this] { return elapsed(); }, kFlashLagFrames * video.framePeriod()),
+        watching(d.display, flashes),
         game(d.keys, cutState, [this] { wakeMainThread(); }, start) {
     wakeEvent = SDL_RegisterEvents(1);
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     keepStats = std::getenv("LEAPER_FRAME_STATS") != nullptr;
     video.keepTimes(keepStats);
+    present();
+  }
+
+  // The joystick and the game controllers once the window shows its first frame.
+  void startJoysticks() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) SDL_InitSubSystem(SDL_INIT_JOYSTICK);
   }
 
   Nanos elapsed() const { return Clock::now() - start; }
@@ -106,6 +119,7 @@ struct SdlPlatform::Impl {
     const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
+    flashes.instantEnds();
     wakeMainThread();
   }
 
@@ -153,13 +167,12 @@ struct SdlPlatform::Impl {
     if (!wasCut && cutState.isCut()) game.wakeWaits();
   }
 
-  bool needsPresent() const { return repaint || devices.display.version() != shownVersion; }
+  bool needsPresent() const { return repaint || flashes.due(devices.display); }
 
   void present() {
     const Nanos began = elapsed();
-    devices.display.copyTo(frame);
-    video.present(frame);
-    shownVersion = frame.version;
+    flashes.next(began, devices.display, frame);
+    video.present(frame, repaint);
     repaint = false;
     nextPresent = video.presentsWait() ? elapsed() : began + video.framePeriod();
   }
@@ -242,6 +255,8 @@ struct SdlPlatform::Impl {
       std::fprintf(stderr, "leaper: %zu frames presented; conversion and presentation median %s, 99th percentile %s\n",
                    times.size(), millisecondsText(times[times.size() / 2]).c_str(), millisecondsText(p99).c_str());
     }
+    std::fprintf(stderr, "leaper: %ld screens that were taken back at once shown for a frame, %ld dropped\n",
+                 flashes.shown(), flashes.dropped());
     if (audioReport) std::fprintf(stderr, "leaper: %s\n", audioReport->c_str());
   }
 
@@ -265,10 +280,19 @@ struct SdlPlatform::Impl {
   // The main thread's own.
   ScriptPlayer player;
   screen::Frame frame;
-  std::uint64_t shownVersion = ~std::uint64_t{0};
   bool repaint = true;
   bool hidden = false;
   Nanos nextPresent{0};
+
+  // What the game thread shows, and the watch on the display that feeds it; both outlive the game thread.
+  FlashKeeper flashes;
+  struct Watching {
+    Watching(screen::Display& d, screen::DisplayWatcher& watcher) : display(d) { display.watch(&watcher); }
+    ~Watching() { display.watch(nullptr); }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+    screen::Display& display;
+  } watching;
 
   // Last, so that its thread is joined before anything it uses goes.
   GameThread game;
@@ -281,6 +305,7 @@ SdlPlatform::~SdlPlatform() = default;
 
 void SdlPlatform::run(const std::function<void()>& game) {
   Impl& p = *impl_;
+  p.startJoysticks();
   std::optional<SdlAudio> audio;
   if (!p.options.mute) audio.emplace(p.devices.tones, p.options.volume, [&p] { return p.elapsed(); });
   p.game.start(game);

@@ -14,7 +14,7 @@
 namespace leaper::platform {
 
 struct WindowOptions {
-  int scale = 0;  // 0: the largest that fits the desktop, at most 4
+  int scale = 0;  // 0: the largest that fits the desktop, at most 4 (5 with the 4:3 picture)
   bool fullscreen = false;
   bool squarePixels = false;
   bool mute = false;

@@ -1,15 +1,8 @@
 // The window and the presentation of frames.
 #include "platform/sdl/sdl_video.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <stdexcept>
-#include <string_view>
 
 #include "platform/sdl/sdl_platform.hpp"
 
@@ -26,59 +19,28 @@ constexpr auto kFallbackFramePeriod = std::chrono::nanoseconds(1'000'000'000 / 6
   throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
-// Whether OpenGL, as this display offers it, is drawn by the processor: then SDL's own software renderer does
-// the same work with far less memory, threads and time.
-bool openGlRunsInSoftware() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) return false;
-  bool software = false;
-  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    void* address = SDL_GL_GetProcAddress("glGetString");
-    GetString getString = nullptr;
-    static_assert(sizeof getString == sizeof address);
-    std::memcpy(&getString, &address, sizeof getString);
-    if (getString != nullptr) {
-      if (const unsigned char* name = getString(kGlRenderer)) {
-        const std::string_view renderer(reinterpret_cast<const char*>(name));
-        for (std::string_view mark : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-          if (renderer.find(mark) != std::string_view::npos) software = true;
-      }
-    }
-    SDL_GL_DeleteContext(context);
-  }
-  SDL_DestroyWindow(probe);
-  return software;
+// Window pixels that hold 0xAARRGGBB or 0x--RRGGBB in a 32-bit word take the converted pixels as they are.
+bool takesOurPixels(const SDL_Surface* surface) {
+  const Uint32 format = surface->format->format;
+  return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
 }
 
-// The probe runs in a child process of its own: OpenGL, once loaded, keeps its libraries, memory and threads
-// for the rest of the process, whichever renderer is then chosen.
-bool openGlRunsInSoftwareInChild() {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const int verdict = SDL_Init(SDL_INIT_VIDEO) == 0 ? (openGlRunsInSoftware() ? 1 : 0) : 2;
-    _exit(verdict);
+// The letterbox bars: the parts of the window around the picture.
+int barsAround(Size output, window::Rect place, SDL_Rect bars[2]) {
+  if (place.width < output.width) {
+    bars[0] = SDL_Rect{0, 0, place.x, output.height};
+    bars[1] = SDL_Rect{place.x + place.width, 0, output.width - place.x - place.width, output.height};
+    return 2;
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (place.height < output.height) {
+    bars[0] = SDL_Rect{0, 0, output.width, place.y};
+    bars[1] = SDL_Rect{0, place.y + place.height, output.width, output.height - place.y - place.height};
+    return 2;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+  return 0;
 }
 
 }  // namespace
-
-void chooseRendererDriver() {
-  const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  bool software = requested != nullptr && SDL_strcasecmp(requested, "software") == 0;
-  if ((requested == nullptr || *requested == '\0') && openGlRunsInSoftwareInChild()) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    software = true;
-  }
-  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
 
 SdlVideo::SdlVideo(const WindowOptions& options) : squarePixels_(options.squarePixels) {
   int scale = options.scale;
@@ -95,13 +57,20 @@ SdlVideo::SdlVideo(const WindowOptions& options) : squarePixels_(options.squareP
   if (window_ == nullptr) fail("cannot open a window");
   const Size smallest = window::pictureSize(1, squarePixels_);
   SDL_SetWindowMinimumSize(window_.get(), smallest.width, smallest.height);
+  const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (requested != nullptr && *requested != '\0') openRenderer();
+}
 
+SdlVideo::~SdlVideo() {
+  if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+}
+
+void SdlVideo::openRenderer() {
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
   if (renderer_ == nullptr) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (renderer_ == nullptr) fail("cannot draw in the window");
   SDL_RendererInfo info;
   rendererName_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "unknown";
-  textureFor(Size{screen::kScreenWidth, screen::kScreenHeight});
   measurePresents();
 }
 
@@ -130,41 +99,91 @@ void SdlVideo::measurePresents() {
   framePeriod_ = presentsWait_ ? refreshPeriod : kFallbackFramePeriod;
 }
 
-SDL_Texture* SdlVideo::textureFor(Size size) {
-  const bool graphicsSized = size == Size{screen::kScreenWidth, screen::kScreenHeight};
-  if (graphicsSized && graphicsTexture_ != nullptr) return graphicsTexture_.get();
-  if (!graphicsSized && textTexture_ != nullptr && textTextureSize_ == size) return textTexture_.get();
-  TextureHandle texture(
-      SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width, size.height));
-  if (texture == nullptr) fail("cannot make the picture's texture");
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
-  TextureHandle& slot = graphicsSized ? graphicsTexture_ : textTexture_;
-  slot = std::move(texture);
-  if (!graphicsSized) textTextureSize_ = size;
-  return slot.get();
-}
-
-void SdlVideo::present(const screen::Frame& frame) {
+void SdlVideo::present(const screen::Frame& frame, bool whole) {
   const auto start = Clock::now();
   const auto& pixels = converter_.convert(frame);
-  const Size size = converter_.size();
-  SDL_Texture* texture = textureFor(size);
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), size.width * static_cast<int>(sizeof pixels[0]));
+  if (renderer_ != nullptr)
+    presentWithRenderer(pixels, converter_.size(), whole);
+  else
+    presentToSurface(pixels, converter_.size(), whole);
+  if (keepTimes_) frameTimes_.push_back(Clock::now() - start);
+}
+
+// The scaled picture is drawn into the window's own pixels (or, when they are laid out otherwise, into ours and
+// converted by SDL), and only the rows drawn are sent to the display.
+void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, Size source, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr) return;  // no pixels while the window is being changed: it is drawn when they come back
+  const Size output{surface->w, surface->h};
+  if (surface != surface_ || output != surfaceSize_) whole = true;
+  surface_ = surface;
+  surfaceSize_ = output;
+  const window::Rect place = window::letterbox(output, squarePixels_);
+  const bool direct = takesOurPixels(surface);
+  if (!direct && (shadow_ == nullptr || shadow_->w != place.width || shadow_->h != place.height)) {
+    if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
+    shadow_ = SDL_CreateRGBSurfaceWithFormat(0, place.width, place.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (shadow_ == nullptr) fail("cannot make the picture's pixels");
+    whole = true;
+  }
+  SDL_Surface* target = direct ? surface : shadow_;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  const std::ptrdiff_t pitch = target->pitch / static_cast<int>(sizeof(std::uint32_t));
+  auto* origin = static_cast<std::uint32_t*>(target->pixels);
+  if (direct) origin += place.y * pitch + place.x;
+  const auto& bands =
+      scaler_.draw(pixels.data(), source, Size{place.width, place.height}, origin, pitch, whole);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+
+  rects_.clear();
+  for (const window::RowBand& band : bands) {
+    SDL_Rect rect{place.x, place.y + band.first, place.width, band.count};
+    if (!direct) {
+      SDL_Rect from{0, band.first, place.width, band.count};
+      SDL_BlitSurface(shadow_, &from, surface, &rect);
+      rect = SDL_Rect{place.x, place.y + band.first, place.width, band.count};
+    }
+    rects_.push_back(rect);
+  }
+  if (whole) {
+    SDL_Rect bars[2];
+    const int count = barsAround(output, place, bars);
+    if (count > 0) SDL_FillRects(surface, bars, count, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_.get());
+  } else if (!rects_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size()));
+  }
+}
+
+// The renderer gets the picture already scaled, as a texture of its final size, which it copies as it is.
+void SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, Size source, bool whole) {
   Size output;
   SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height);
   const window::Rect place = window::letterbox(output, squarePixels_);
-  // The picture covers all but the letterbox bars, so only the bars are cleared.
-  const SDL_Rect bars[2] = {
-      place.width < output.width ? SDL_Rect{0, 0, place.x, output.height} : SDL_Rect{0, 0, output.width, place.y},
-      place.width < output.width ? SDL_Rect{place.x + place.width, 0, output.width - place.x - place.width, output.height}
-                                 : SDL_Rect{0, place.y + place.height, output.width, output.height - place.y - place.height},
-  };
+  const Size size{place.width, place.height};
+  if (size.width <= 0 || size.height <= 0) return;
+  if (texture_ == nullptr || textureSize_ != size) {
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     size.width, size.height));
+    if (texture_ == nullptr) fail("cannot make the picture's texture");
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    textureSize_ = size;
+    scaled_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0);
+    whole = true;
+  }
+  const auto& bands = scaler_.draw(pixels.data(), source, size, scaled_.data(), size.width, whole);
+  for (const window::RowBand& band : bands) {
+    const SDL_Rect rect{0, band.first, size.width, band.count};
+    SDL_UpdateTexture(texture_.get(), &rect, scaled_.data() + static_cast<std::size_t>(band.first) * size.width,
+                      size.width * static_cast<int>(sizeof(std::uint32_t)));
+  }
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderFillRects(renderer_.get(), bars, 2);
+  SDL_Rect bars[2];
+  const int count = barsAround(output, place, bars);
+  if (count > 0) SDL_RenderFillRects(renderer_.get(), bars, count);
   const SDL_Rect destination{place.x, place.y, place.width, place.height};
-  SDL_RenderCopy(renderer_.get(), texture, nullptr, &destination);
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &destination);
   SDL_RenderPresent(renderer_.get());
-  if (keepTimes_) frameTimes_.push_back(Clock::now() - start);
 }
 
 void SdlVideo::toggleFullscreen() {
@@ -177,6 +196,7 @@ void SdlVideo::setTitle(const std::string& title) { SDL_SetWindowTitle(window_.g
 void SdlVideo::hide() { SDL_HideWindow(window_.get()); }
 
 std::string SdlVideo::describe() const {
+  if (renderer_ == nullptr) return "drawn into the window's pixels; paced by a 60 Hz deadline";
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(measuredInterval_).count();
   return "renderer " + rendererName_ + "; a present took " + std::to_string(micros / 1000) + "." +
          std::to_string(micros % 1000 / 100) + " ms: " +

@@ -1,6 +1,8 @@
-// The window, its renderer and the presentation of frames: the renderer is chosen (SDL's software renderer when
-// the accelerated one would run on a software rasterizer anyway), presents are timed to find out whether they
-// really wait for the display's refresh, and each frame is converted, scaled and letterboxed.
+// The window and the presentation of frames. Each frame is converted, scaled to the size it is shown at (sharp
+// bilinear) and letterboxed by our own code, which draws only the rows that changed straight into the window's
+// pixels and sends only those to the display. SDL's renderer is used only when SDL_RENDER_DRIVER asks for one:
+// then the scaled picture goes to it as a texture of the final size, and its presents are timed to find out
+// whether they wait for the display's refresh.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_scaler.hpp"
 #include "platform/sdl/picture.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 #include "screen/video/video_memory.hpp"
@@ -18,21 +21,18 @@ namespace leaper::platform {
 
 struct WindowOptions;
 
-// Before SDL starts: an explicit SDL_RENDER_DRIVER is obeyed; otherwise SDL's software renderer is chosen where
-// OpenGL would be drawn by the processor anyway. The software renderer then writes straight to the window's own
-// framebuffer. Call while the process has no other thread: it may fork a probe.
-void chooseRendererDriver();
-
 class SdlVideo {
  public:
   using Nanos = std::chrono::nanoseconds;
 
-  // Opens the window; throws std::runtime_error when it cannot.
+  // Opens the window, shown at once; throws std::runtime_error when it cannot.
   explicit SdlVideo(const WindowOptions& options);
+  ~SdlVideo();
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
-  void present(const screen::Frame& frame);
+  // Shows `frame`; `whole` draws and sends the whole window again (after it was uncovered or resized).
+  void present(const screen::Frame& frame, bool whole);
   void toggleFullscreen();
   void setTitle(const std::string& title);
   void hide();
@@ -41,29 +41,40 @@ class SdlVideo {
   bool presentsWait() const { return presentsWait_; }
   Nanos framePeriod() const { return framePeriod_; }
 
-  // The renderer's name and what the timing of presents found, for the statistics.
+  // How frames reach the window, for the statistics.
   std::string describe() const;
   // Conversion and presentation times of every frame presented (kept only when asked for).
   void keepTimes(bool keep) { keepTimes_ = keep; }
   const std::vector<Nanos>& frameTimes() const { return frameTimes_; }
 
  private:
-  void chooseRenderer();
+  void openRenderer();
   void measurePresents();
-  SDL_Texture* textureFor(window::Size size);
+  void presentToSurface(const std::vector<std::uint32_t>& pixels, window::Size source, bool whole);
+  void presentWithRenderer(const std::vector<std::uint32_t>& pixels, window::Size source, bool whole);
 
   bool squarePixels_;
-  // Declared in the order they are made, so that they go in the reverse one.
   WindowHandle window_;
-  RendererHandle renderer_;
-  TextureHandle graphicsTexture_;  // 320 x 200
-  TextureHandle textTexture_;      // 640 x 200 (80 columns) or 320 x 200 (40)
-  window::Size textTextureSize_{};
   window::PictureConverter converter_;
+  window::PictureScaler scaler_;
+
+  // Drawing into the window's own pixels.
+  SDL_Surface* surface_ = nullptr;  // the window's, as last seen
+  window::Size surfaceSize_{};
+  SDL_Surface* shadow_ = nullptr;  // 32-bit pixels of ours when the window's are of another layout
+  std::vector<SDL_Rect> rects_;
+
+  // Through SDL's renderer.
+  // Declared after the window, so that they go before it.
+  RendererHandle renderer_;
+  TextureHandle texture_;
+  window::Size textureSize_{};
+  std::vector<std::uint32_t> scaled_;
+  std::string rendererName_;
+
   bool presentsWait_ = false;
   Nanos framePeriod_ = std::chrono::microseconds(16667);
   Nanos measuredInterval_{0};
-  std::string rendererName_;
   bool keepTimes_ = false;
   std::vector<Nanos> frameTimes_;
 };

@@ -60,6 +60,16 @@ struct Frame {
   std::uint64_t version = 0;
 };
 
+// Told of each state of the screen that an edit leaves, on the game thread while the lock is held: the window
+// uses it to show states that the game replaces at the same instant.
+class DisplayWatcher {
+ public:
+  virtual void stateMade(const Frame& frame) noexcept = 0;
+
+ protected:
+  ~DisplayWatcher() = default;
+};
+
 // The shared screen. Only the game thread writes, always through edit(), which holds the lock and bumps the
 // change counter; the game thread may read its own screen through state() without the lock. Other threads copy
 // it with copyTo().
@@ -71,8 +81,12 @@ class Display {
   decltype(auto) edit(F&& change) {
     std::lock_guard lock(mutex_);
     frame_.version = version_.fetch_add(1, std::memory_order_relaxed) + 1;
+    const Told told{*this};
     return change(frame_);
   }
+
+  // Set before the game thread starts; none by default.
+  void watch(DisplayWatcher* watcher) { watcher_ = watcher; }
 
   const Frame& state() const { return frame_; }
 
@@ -88,6 +102,15 @@ class Display {
   mutable std::mutex mutex_;
   Frame frame_;
   std::atomic<std::uint64_t> version_{0};
+  DisplayWatcher* watcher_ = nullptr;
+
+  // Tells the watcher once the edit's change has been made, before the lock is let go.
+  struct Told {
+    Display& display;
+    ~Told() {
+      if (display.watcher_ != nullptr) display.watcher_->stateMade(display.frame_);
+    }
+  };
 };
 
 }  // namespace leaper::screen

@@ -1,0 +1,82 @@
+// What the window presents next. A window that shows only the latest state of the screen never shows a state
+// that the game draws and takes back at the same instant, such as the dying frog drawn and erased again before
+// each tone: on the machine the game was written for, the drawing itself took time and the frog flickered. The
+// keeper watches every state an edit leaves (on the game thread) and keeps each state that the game replaced, at
+// the same instant, by a return to an earlier state of that instant; the presenter shows each kept state for one
+// refresh before the latest one. Nothing here ever makes the game thread wait: when kept states pile up faster
+// than they can be shown, those older than the allowed lag are dropped.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "screen/host.hpp"
+#include "screen/video/video_memory.hpp"
+
+namespace leaper::platform {
+
+// A digest of what a frame looks like: its mode and what that mode shows (the graphics memory, or the character
+// screen, its width and the cursor). Frames that look alike have the same digest.
+std::uint64_t looksOf(const screen::Frame& frame);
+
+class FlashKeeper final : public screen::DisplayWatcher {
+ public:
+  using Nanos = screen::Nanos;
+  using Clock = std::function<Nanos()>;
+  static constexpr std::size_t kKept = 4;        // flashes waiting to be shown
+  static constexpr std::size_t kRemembered = 256;  // states of one instant looked back on
+
+  // `initial` is the screen before the first edit; a flash made longer than `maxLag` ago is no longer shown.
+  FlashKeeper(const screen::Frame& initial, Clock clock, Nanos maxLag);
+
+  // ---- the game thread's side
+  void stateMade(const screen::Frame& frame) noexcept override;
+  // From here on time may pass: states made after are not at the same instant as states made before.
+  void instantEnds();
+
+  // ---- the presenter's side
+  // Whether there is something to present: a kept flash, or a state of `display` not yet shown.
+  bool due(const screen::Display& display) const;
+  // The frame to present now: the oldest kept flash not older than the allowed lag (older ones are dropped),
+  // otherwise the display's latest state.
+  void next(Nanos now, const screen::Display& display, screen::Frame& out);
+
+  // Flashes shown and dropped so far, for the statistics.
+  long shown() const { return shown_; }
+  long dropped() const;
+
+ private:
+  bool seenThisInstant(std::uint64_t looks) const;
+
+  Clock clock_;
+  Nanos maxLag_;
+
+  // The game thread's own.
+  screen::Frame previous_;
+  std::uint64_t previousLooks_;
+  std::array<std::uint64_t, kRemembered> seen_{};
+  std::size_t seenCount_ = 0;
+  std::uint64_t instant_ = 0;
+
+  // Shared, under the lock.
+  mutable std::mutex mutex_;
+  struct Kept {
+    screen::Frame frame;
+    Nanos made{0};
+    std::uint64_t instant = ~std::uint64_t{0};
+  };
+  std::array<Kept, kKept> kept_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+  long dropped_ = 0;
+
+  // The presenter's own.
+  std::uint64_t shownVersion_ = ~std::uint64_t{0};
+  bool flashShown_ = false;
+  long shown_ = 0;
+};
+
+}  // namespace leaper::platform

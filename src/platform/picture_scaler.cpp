@@ -1,0 +1,103 @@
+// Sharp bilinear scaling of the picture into the window's pixels, row by changed row.
+#include "platform/picture_scaler.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace leaper::platform::window {
+namespace {
+
+// a and b mixed with b's weight w in 256ths, channel by channel (two channels at a time).
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t redBlue = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t green = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return 0xFF000000u | redBlue | green;
+}
+
+}  // namespace
+
+std::vector<Tap> axisTaps(int source, int target) {
+  std::vector<Tap> taps(static_cast<std::size_t>(std::max(target, 0)));
+  if (source <= 0) return taps;
+  // The picture repeated `whole` times is `repeated` pixels long; output pixel i's centre lies at
+  // (2i + 1) * repeated / (2 * target) - 1/2 of those, between two of them.
+  const long whole = std::max(1, target / source);
+  const long repeated = source * whole;
+  const long denominator = 2L * target;
+  for (int i = 0; i < target; ++i) {
+    const long numerator = (2L * i + 1) * repeated - target;
+    Tap& tap = taps[static_cast<std::size_t>(i)];
+    if (numerator <= 0) continue;  // before the first pixel's centre: the first pixel alone
+    const long at = numerator / denominator;
+    const long fraction = numerator % denominator;
+    const long next = std::min(at + 1, repeated - 1);
+    tap.first = static_cast<int>(at / whole);
+    tap.second = static_cast<int>(next / whole);
+    tap.weight = static_cast<int>((fraction * 512 + denominator) / (2 * denominator));
+    if (tap.second == tap.first || tap.weight == 0) {
+      tap.second = tap.first;
+      tap.weight = 0;
+    } else if (tap.weight == 256) {
+      tap.first = tap.second;
+      tap.weight = 0;
+    }
+  }
+  return taps;
+}
+
+void PictureScaler::widenRow(const std::uint32_t* row, std::uint32_t* wide) const {
+  for (const Tap& tap : columns_) {
+    *wide++ = tap.weight == 0 ? row[tap.first]
+                              : blend(row[tap.first], row[tap.second], static_cast<std::uint32_t>(tap.weight));
+  }
+}
+
+const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, Size source, Size target,
+                                                std::uint32_t* out, std::ptrdiff_t pitch, bool whole) {
+  bands_.clear();
+  if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0) return bands_;
+  const std::size_t sourceWidth = static_cast<std::size_t>(source.width);
+  const std::size_t targetWidth = static_cast<std::size_t>(target.width);
+  const std::size_t pixels = sourceWidth * static_cast<std::size_t>(source.height);
+  if (source != source_ || target != target_) {
+    source_ = source;
+    target_ = target;
+    columns_ = axisTaps(source.width, target.width);
+    rows_ = axisTaps(source.height, target.height);
+    previous_.assign(picture, picture + pixels);
+    wide_.resize(static_cast<std::size_t>(source.height) * targetWidth);
+    changed_.assign(static_cast<std::size_t>(source.height), 1);
+    whole = true;
+  }
+  // Which source rows changed; their widened rows are made again.
+  for (int y = 0; y < source.height; ++y) {
+    const std::size_t offset = static_cast<std::size_t>(y) * sourceWidth;
+    const bool differs =
+        whole || std::memcmp(previous_.data() + offset, picture + offset, sourceWidth * sizeof(std::uint32_t)) != 0;
+    changed_[static_cast<std::size_t>(y)] = differs ? 1 : 0;
+    if (!differs) continue;
+    std::memcpy(previous_.data() + offset, picture + offset, sourceWidth * sizeof(std::uint32_t));
+    widenRow(picture + offset, wide_.data() + static_cast<std::size_t>(y) * targetWidth);
+  }
+  for (int y = 0; y < target.height; ++y) {
+    const Tap& tap = rows_[static_cast<std::size_t>(y)];
+    if (!changed_[static_cast<std::size_t>(tap.first)] && !changed_[static_cast<std::size_t>(tap.second)]) continue;
+    std::uint32_t* line = out + y * pitch;
+    const std::uint32_t* upper = wide_.data() + static_cast<std::size_t>(tap.first) * targetWidth;
+    if (tap.weight == 0) {
+      std::memcpy(line, upper, targetWidth * sizeof(std::uint32_t));
+    } else {
+      const std::uint32_t* lower = wide_.data() + static_cast<std::size_t>(tap.second) * targetWidth;
+      const auto w = static_cast<std::uint32_t>(tap.weight);
+      for (std::size_t x = 0; x < targetWidth; ++x) line[x] = blend(upper[x], lower[x], w);
+    }
+    if (!bands_.empty() && bands_.back().first + bands_.back().count == y)
+      ++bands_.back().count;
+    else
+      bands_.push_back(RowBand{y, 1});
+  }
+  return bands_;
+}
+
+}  // namespace leaper::platform::window

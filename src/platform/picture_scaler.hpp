@@ -1,0 +1,55 @@
+// The picture scaled to the size it is shown at, drawn straight into the window's pixels. Where the size is a
+// whole multiple of the picture, each pixel is repeated; elsewhere the picture is first repeated by the largest
+// whole factor that fits and then smoothly scaled the rest of the way ("sharp bilinear"), so that every pixel
+// looks the same size and only the edges between pixels are blended. Only the rows that changed since the last
+// picture are drawn again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl/picture.hpp"
+
+namespace leaper::platform::window {
+
+// For one output pixel along an axis: the source pixel, the next one and the next one's weight in 256ths.
+struct Tap {
+  int first = 0;
+  int second = 0;
+  int weight = 0;
+  friend bool operator==(const Tap&, const Tap&) = default;
+};
+
+// The taps of every output pixel when `source` pixels are shown as `target` pixels.
+std::vector<Tap> axisTaps(int source, int target);
+
+// Rows [first, first + count) of the output.
+struct RowBand {
+  int first = 0;
+  int count = 0;
+  friend bool operator==(const RowBand&, const RowBand&) = default;
+};
+
+class PictureScaler {
+ public:
+  // Draws `picture` (`source` pixels, rows top to bottom) at `target` size into `out`, whose rows are `pitch`
+  // pixels apart. Only rows whose source rows differ from the previous call's are drawn, unless `whole` or the
+  // sizes changed. Returns the bands of output rows that were drawn.
+  const std::vector<RowBand>& draw(const std::uint32_t* picture, Size source, Size target, std::uint32_t* out,
+                                   std::ptrdiff_t pitch, bool whole);
+
+ private:
+  void widenRow(const std::uint32_t* row, std::uint32_t* wide) const;
+
+  Size source_{};
+  Size target_{};
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<std::uint32_t> previous_;  // the last picture
+  std::vector<std::uint32_t> wide_;      // each source row scaled across to the target width
+  std::vector<char> changed_;            // per source row
+  std::vector<RowBand> bands_;
+};
+
+}  // namespace leaper::platform::window

@@ -1,0 +1,229 @@
+// The presenter's choice of frame: states the game takes back at the same instant are shown for one refresh,
+// late ones are dropped, and everything else is shown as the latest state, as before.
+#include "platform/flash_keeper.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "game/frog.hpp"
+#include "game/game_loop.hpp"
+#include "game/game_fixture.hpp"
+#include "game/playfield.hpp"
+
+namespace leaper::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using screen::Nanos;
+
+constexpr Nanos kRefresh = 16'667'000ns;
+constexpr Nanos kTone = 54'925'000ns;  // one clock tick
+
+// A synthetic game thread: screen states are named by one byte of the graphics memory (0: the frog's spot
+// empty, 1: the frog), made through the display as the services make them, at a virtual time.
+struct Synthetic {
+  Synthetic() { display.edit([](screen::Frame& f) { f.mode = screen::ScreenMode::Graphics; }); }
+
+  void show(std::uint8_t state, std::size_t at = 0) {
+    display.edit([&](screen::Frame& f) { f.vram[at] = state; });
+  }
+  void instantEnds() { keeper.instantEnds(); }
+
+  Nanos now{0};
+  screen::Display display;
+  FlashKeeper keeper{display.state(), [this] { return now; }, 3 * kRefresh};
+  screen::Frame shown;
+  struct Watch {
+    Watch(screen::Display& d, FlashKeeper& k) : display(d) { display.watch(&k); }
+    ~Watch() { display.watch(nullptr); }
+    screen::Display& display;
+  } watch{display, keeper};
+};
+
+// What a refresh every `period` (starting at `phase`) presents while the game runs `script` up to `until`:
+// script(t) makes the states of the instant at t. Returns byte 0 of each presented frame.
+template <class Script>
+std::vector<int> presentEvery(Synthetic& s, Nanos period, Nanos phase, Nanos step, Nanos until, Script script) {
+  std::vector<int> presented;
+  Nanos nextRefresh = phase;
+  for (Nanos t{0}; t < until; t += step) {
+    s.now = t;
+    script(t);
+    s.instantEnds();
+    for (; nextRefresh < t + step; nextRefresh += period) {
+      s.now = nextRefresh;
+      if (!s.keeper.due(s.display)) continue;
+      s.keeper.next(nextRefresh, s.display, s.shown);
+      presented.push_back(s.shown.vram[0]);
+    }
+  }
+  return presented;
+}
+
+TEST(FlashKeeper, TheDeathSweepShowsTwentyOneFlashesOneRefreshEach) {
+  // Twenty-one times: the frog drawn and erased at the same instant, then a tone of one tick.
+  Synthetic s;
+  const std::vector<int> presented =
+      presentEvery(s, kRefresh, 1ms, kTone, 21 * kTone, [&](Nanos) {
+        s.show(1);
+        s.show(0);
+      });
+  int flashes = 0;
+  for (std::size_t i = 0; i < presented.size(); ++i) {
+    if (presented[i] != 1) continue;
+    ++flashes;
+    // Each flash is one refresh, followed by the frog's spot empty again.
+    ASSERT_LT(i + 1, presented.size());
+    EXPECT_EQ(presented[i + 1], 0) << i;
+  }
+  EXPECT_EQ(flashes, 21);
+  EXPECT_EQ(s.keeper.shown(), 21);
+  EXPECT_EQ(s.keeper.dropped(), 0);
+}
+
+TEST(FlashKeeper, OnlyAReturnToAnEarlierLookOfTheSameInstantKeepsAFrame) {
+  struct Case {
+    const char* what;
+    std::vector<int> states;  // -1: time may pass here
+    std::vector<int> kept;
+  };
+  const Case cases[] = {
+      {"a frog that moves: erased, then drawn elsewhere", {0, 2}, {}},
+      {"drawn and erased at once", {1, 0}, {1}},
+      {"erased at once after partial drawings: the complete drawing is kept", {3, 1, 0}, {1}},
+      {"back to a state made earlier in the instant, not its first", {5, 1, 5}, {1}},
+      {"drawn again over itself: nothing to be seen changes", {0, 0, 0}, {}},
+      {"drawn, time passes, erased: it was on show", {1, -1, 0}, {}},
+      {"two flashes at one instant: the last is kept", {1, 0, 2, 0}, {2}},
+      {"a drawing touched up and back on its way, then erased: the drawing is kept once", {1, 3, 1, 0}, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Synthetic s;
+    for (int state : c.states) {
+      if (state < 0)
+        s.instantEnds();
+      else
+        s.show(static_cast<std::uint8_t>(state));
+    }
+    std::vector<int> kept;
+    while (s.keeper.due(s.display)) {
+      s.keeper.next(0ns, s.display, s.shown);
+      if (s.shown.version != s.display.version()) kept.push_back(s.shown.vram[0]);
+    }
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+TEST(FlashKeeper, PiledUpFlashesAreDroppedSoThatTheLatestStateIsNeverLate) {
+  // Ten flashes in ten instants with no time between them; the refresh comes four frames later.
+  Synthetic s;
+  for (std::uint8_t state = 1; state <= 10; ++state) {
+    s.show(state);
+    s.show(0);
+    s.instantEnds();
+  }
+  // Only the newest few were kept at all.
+  s.now = 0ns;
+  s.keeper.next(1ms, s.display, s.shown);
+  EXPECT_EQ(s.shown.vram[0], 10 - FlashKeeper::kKept + 1);
+  EXPECT_EQ(s.keeper.dropped(), 10 - static_cast<long>(FlashKeeper::kKept));
+  // Those older than the allowed lag are dropped: the latest state comes next.
+  s.keeper.next(4 * kRefresh, s.display, s.shown);
+  EXPECT_EQ(s.shown.version, s.display.version());
+  EXPECT_EQ(s.keeper.dropped(), 10 - 1);
+  EXPECT_FALSE(s.keeper.due(s.display));
+}
+
+TEST(FlashKeeper, ASlowPresenterStillShowsTheLatestStateAfterEachFlash) {
+  // At 20 refreshes a second the sweep's flashes come faster than two refreshes each: after each flash the
+  // latest state is shown, and flashes that would be late are dropped.
+  Synthetic s;
+  const std::vector<int> presented =
+      presentEvery(s, 50ms, 1ms, kTone, 21 * kTone, [&](Nanos) {
+        s.show(1);
+        s.show(0);
+      });
+  for (std::size_t i = 0; i + 1 < presented.size(); ++i)
+    if (presented[i] == 1) {
+      EXPECT_EQ(presented[i + 1], 0) << i;
+    }
+  EXPECT_GT(s.keeper.shown(), 0);
+  EXPECT_EQ(s.keeper.shown() + s.keeper.dropped(), 21);
+}
+
+TEST(FlashKeeper, TheGameThreadAndThePresenterMeetOnlyUnderLocks) {
+  Synthetic s;
+  std::atomic<bool> done{false};
+  std::thread game([&] {
+    for (int i = 0; i < 2000; ++i) {
+      s.show(1);
+      s.show(0);
+      s.instantEnds();
+    }
+    done = true;
+  });
+  screen::Frame frame;
+  while (!done) {
+    if (s.keeper.due(s.display)) s.keeper.next(0ns, s.display, frame);
+  }
+  game.join();
+  // Every flash made was either shown or dropped.
+  while (s.keeper.due(s.display)) s.keeper.next(0ns, s.display, frame);
+  EXPECT_EQ(s.keeper.shown() + s.keeper.dropped(), 2000);
+}
+
+// The game's own sequences on the headless platform: every call into the platform ends an instant, as in the
+// window, and every flash is presented at once.
+class GameFlashes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game::setUpGame(f.m, f.g);
+    keeper = std::make_unique<FlashKeeper>(f.devices.display.state(), [this] { return f.clock(); }, 3 * kRefresh);
+    f.devices.display.watch(keeper.get());
+    f.watched.onCall = [this](std::string_view, Nanos at) {
+      keeper->instantEnds();
+      while (keeper->due(f.devices.display)) {
+        keeper->next(at, f.devices.display, shown);
+        if (shown.version != f.devices.display.version()) flashes.push_back(shown);
+      }
+    };
+  }
+  void TearDown() override { f.devices.display.watch(nullptr); }
+
+  game::testing::GameFixture f;
+  std::unique_ptr<FlashKeeper> keeper;
+  screen::Frame shown;
+  std::vector<screen::Frame> flashes;
+};
+
+TEST_F(GameFlashes, TheDyingFrogIsShownBeforeEachOfTheTwentyOneTones) {
+  f.g.frogRow = 9;
+  f.g.frogX = 120;
+  game::placeFrog(f.m, f.g);
+  game::loseFrog(f.m, f.g);
+  ASSERT_EQ(flashes.size(), 21U);
+  for (const screen::Frame& frame : flashes) EXPECT_TRUE(game::testing::frogDrawnAt(frame.vram, 120, f.g.frogY));
+  EXPECT_FALSE(game::testing::frogDrawnAt(f.devices.display.state().vram, 120, game::spotTop(9)));
+}
+
+TEST_F(GameFlashes, TicksHomesAndTheLevelTuneKeepNothing) {
+  game::clearLanes(f.m);
+  screen::fillBox(f.m, 0, game::spotTop(1), 255, game::spotTop(1) + 10, 2);
+  for (int x : {24, 72, 168, 216, 120}) {
+    f.g.frogRow = 1;
+    f.g.frogX = x;
+    f.m.keys.press(screen::Key::Up);
+    game::playTick(f.m, f.g, game::TickEntry::Place);
+  }
+  EXPECT_EQ(f.g.level, 2);  // the fifth home completed the level
+  for (int i = 0; i < 20; ++i) game::playTick(f.m, f.g, game::TickEntry::Place);
+  EXPECT_TRUE(flashes.empty()) << flashes.size();
+}
+
+}  // namespace
+}  // namespace leaper::platform
