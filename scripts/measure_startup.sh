@@ -114,6 +114,9 @@ cat >"$work/bare.c" <<'EOF'
 #include <SDL.h>
 int main(int argc, char **argv) {
   (void)argc; (void)argv;
+  /* The window's pixels in the display's shared memory, as the software renderer is meant to use them (by
+     default SDL would first try to put them in an OpenGL texture). */
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window *w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, 0);
   SDL_Renderer *r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);

@@ -12,14 +12,23 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
   return h ^ (h >> 29);
 }
 
+// Four lanes of words at a time, so that the multiplications do not wait for each other.
 template <std::size_t N>
 std::uint64_t digest(std::uint64_t h, const std::array<std::uint8_t, N>& bytes) {
   static_assert(N % 8 == 0);
-  for (std::size_t i = 0; i < N; i += 8) {
+  std::uint64_t lanes[4] = {h, h + 1, h + 2, h + 3};
+  std::size_t i = 0;
+  for (; i + 32 <= N; i += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes.data() + i, sizeof words);
+    for (std::size_t k = 0; k < 4; ++k) lanes[k] = (lanes[k] ^ words[k]) * 0x9E3779B97F4A7C15ULL;
+  }
+  for (; i < N; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + i, sizeof word);
-    h = mix(h, word);
+    lanes[0] = mix(lanes[0], word);
   }
+  for (std::uint64_t lane : lanes) h = mix(h, lane ^ (lane >> 29));
   return h;
 }
 

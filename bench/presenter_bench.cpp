@@ -1,0 +1,84 @@
+// The window's own work per frame without a window: converting the screen, scaling it to the window's size
+// (whole, or only the rows that changed) and, on the game thread, watching each edit for states taken back at
+// once.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/flash_keeper.hpp"
+#include "platform/picture_scaler.hpp"
+#include "platform/sdl/picture.hpp"
+#include "screen/video/video_memory.hpp"
+
+namespace {
+
+using leaper::platform::window::PictureConverter;
+using leaper::platform::window::PictureScaler;
+using leaper::platform::window::Size;
+
+leaper::screen::Frame playfield() {
+  leaper::screen::Frame frame;
+  frame.mode = leaper::screen::ScreenMode::Graphics;
+  for (std::size_t i = 0; i < frame.vram.size(); ++i) frame.vram[i] = static_cast<std::uint8_t>(i * 37 % 251);
+  return frame;
+}
+
+// Arguments: target width and height; whether every row changes (1) or, as while the lanes move, rows 8-170.
+void BM_ConvertAndScale(benchmark::State& state) {
+  const Size target{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const bool everyRow = state.range(2) != 0;
+  PictureConverter converter;
+  PictureScaler scaler;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
+  leaper::screen::Frame frame = playfield();
+  const auto& first = converter.convert(frame);
+  scaler.draw(first.data(), converter.size(), target, out.data(), target.width, true);
+  std::uint8_t shift = 0;
+  for (auto _ : state) {
+    ++shift;
+    for (int y = everyRow ? 0 : 8; y < (everyRow ? 200 : 171); ++y)
+      frame.vram[leaper::screen::pixelOffset(0, y)] = static_cast<std::uint8_t>(shift + y);
+    const auto& pixels = converter.convert(frame);
+    benchmark::DoNotOptimize(scaler.draw(pixels.data(), converter.size(), target, out.data(), target.width, false));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ConvertAndScale)
+    ->Args({1280, 960, 1})   // the window under a 1080-line desktop: 4 x 4.8, sharp bilinear
+    ->Args({1600, 1200, 1})  // the exact 5 x 6
+    ->Args({1440, 1080, 1})  // full screen at 1920 x 1080: 4.5 x 5.4
+    ->Args({1280, 960, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_UnchangedFrame(benchmark::State& state) {
+  PictureConverter converter;
+  PictureScaler scaler;
+  const Size target{1280, 960};
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
+  const leaper::screen::Frame frame = playfield();
+  for (auto _ : state) {
+    const auto& pixels = converter.convert(frame);
+    benchmark::DoNotOptimize(scaler.draw(pixels.data(), converter.size(), target, out.data(), target.width, false));
+  }
+}
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
+
+// What watching costs the game thread per edit of the graphics screen.
+void BM_WatchedEdit(benchmark::State& state) {
+  leaper::screen::Display display;
+  display.edit([](leaper::screen::Frame& f) { f.mode = leaper::screen::ScreenMode::Graphics; });
+  leaper::platform::FlashKeeper keeper(display.state(), [] { return leaper::screen::Nanos{0}; },
+                                       leaper::screen::Nanos{50'000'000});
+  display.watch(&keeper);
+  std::uint8_t value = 0;
+  std::size_t edits = 0;
+  for (auto _ : state) {
+    display.edit([&](leaper::screen::Frame& f) { f.vram[100] = ++value; });
+    if (++edits % 32 == 0) keeper.instantEnds();
+  }
+  display.watch(nullptr);
+}
+BENCHMARK(BM_WatchedEdit);
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Scaling the picture to the window: whole multiples repeat pixels, other sizes blend only the edges between
+// pixels so that all pixels come out the same size, and only changed rows are drawn again.
+#include "platform/picture_scaler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace leaper::platform::window {
+namespace {
+
+// How much of each source pixel the output shows, in output pixels, along one axis.
+std::vector<double> coverage(int source, const std::vector<Tap>& taps) {
+  std::vector<double> shown(static_cast<std::size_t>(source), 0.0);
+  for (const Tap& t : taps) {
+    shown[static_cast<std::size_t>(t.first)] += 1.0 - t.weight / 256.0;
+    shown[static_cast<std::size_t>(t.second)] += t.weight / 256.0;
+  }
+  return shown;
+}
+
+TEST(AxisTaps, WholeMultiplesRepeatEachPixelWithoutBlending) {
+  for (const auto& [source, target] : {std::pair{320, 1600}, std::pair{200, 1200}, std::pair{200, 800}}) {
+    SCOPED_TRACE(testing::Message() << source << " -> " << target);
+    const auto taps = axisTaps(source, target);
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(target));
+    const int factor = target / source;
+    for (int i = 0; i < target; ++i) EXPECT_EQ(taps[static_cast<std::size_t>(i)], (Tap{i / factor, i / factor, 0})) << i;
+  }
+}
+
+TEST(AxisTaps, OtherSizesShowEveryPixelAlikeAndBlendOnlyNeighboursAtTheirEdge) {
+  // The default window at 4:3 (200 rows as 960), full screen at 1080 lines (4.5 x 5.4), a window resized by
+  // hand. (Below twice the size there is nothing to repeat first, and the smooth scaling is all there is.)
+  for (const auto& [source, target] :
+       {std::pair{200, 960}, std::pair{320, 1440}, std::pair{200, 1080}, std::pair{320, 700}, std::pair{200, 401}}) {
+    SCOPED_TRACE(testing::Message() << source << " -> " << target);
+    const auto taps = axisTaps(source, target);
+    const double scale = static_cast<double>(target) / source;
+    const auto shown = coverage(source, taps);
+    // Every pixel but the two at the ends (which have no neighbour on one side) is shown the same size, within
+    // a tenth of an output pixel (repeating pixels alone would show them 4 and 5 rows high at 4.8).
+    for (int s = 1; s + 1 < source; ++s) EXPECT_NEAR(shown[static_cast<std::size_t>(s)], scale, 0.1) << s;
+    int blended = 0;
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+      const Tap& t = taps[i];
+      if (t.weight == 0) continue;
+      ++blended;
+      EXPECT_EQ(t.second, t.first + 1) << i;  // two neighbours, never pixels further apart
+    }
+    // At most two blended output pixels at each edge between two pixels: sharp, not smeared.
+    EXPECT_LE(blended, 2 * (source - 1));
+  }
+}
+
+TEST(AxisTaps, ASmallerTargetStillCoversThePicture) {
+  const auto taps = axisTaps(320, 100);
+  ASSERT_EQ(taps.size(), 100U);
+  EXPECT_EQ(taps.front().first, 1);
+  EXPECT_GE(taps.back().second, 316);
+}
+
+class Scaler : public ::testing::Test {
+ protected:
+  static constexpr Size kSource{4, 3};
+  static constexpr Size kTarget{8, 7};  // 2 across, 2.33 down
+
+  std::vector<std::uint32_t> picture = {
+      0xFF000000, 0xFF00AA00, 0xFFAA0000, 0xFFAA5500,  //
+      0xFF00AA00, 0xFF00AA00, 0xFF00AA00, 0xFF00AA00,  //
+      0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,  //
+  };
+  const std::vector<RowBand>& draw(std::vector<std::uint32_t>& out, bool whole = false) {
+    return scaler.draw(picture.data(), kSource, kTarget, out.data(), kTarget.width, whole);
+  }
+  PictureScaler scaler;
+};
+
+TEST_F(Scaler, BlendsChannelsAtTheEdgesAndCopiesTheRest) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kTarget.width * kTarget.height), 0);
+  const auto bands = draw(out);
+  EXPECT_EQ(bands, (std::vector<RowBand>{{0, 7}}));
+  const auto rows = axisTaps(kSource.height, kTarget.height);
+  for (int y = 0; y < kTarget.height; ++y) {
+    const Tap& t = rows[static_cast<std::size_t>(y)];
+    for (int x = 0; x < kTarget.width; ++x) {
+      const std::uint32_t a = picture[static_cast<std::size_t>(t.first * 4 + x / 2)];
+      const std::uint32_t b = picture[static_cast<std::size_t>(t.second * 4 + x / 2)];
+      const std::uint32_t got = out[static_cast<std::size_t>(y * kTarget.width + x)];
+      for (int shift : {0, 8, 16}) {
+        const double expected = ((a >> shift) & 0xFF) * (1 - t.weight / 256.0) + ((b >> shift) & 0xFF) * (t.weight / 256.0);
+        EXPECT_NEAR(static_cast<double>((got >> shift) & 0xFF), expected, 1.0) << x << "," << y;
+      }
+      EXPECT_EQ(got >> 24, 0xFFu);
+    }
+  }
+}
+
+TEST_F(Scaler, DrawsOnlyTheRowsOfChangedSourceRowsAndTheSameAsAWholeDrawing) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kTarget.width * kTarget.height), 0);
+  draw(out);
+  EXPECT_TRUE(draw(out).empty());  // nothing changed
+  picture[2 * 4 + 1] = 0xFFAA5500;  // the last source row
+  const auto rows = axisTaps(kSource.height, kTarget.height);
+  std::vector<RowBand> expected;
+  for (int y = 0; y < kTarget.height; ++y) {
+    const Tap& t = rows[static_cast<std::size_t>(y)];
+    if (t.first != 2 && t.second != 2) continue;
+    if (!expected.empty() && expected.back().first + expected.back().count == y)
+      ++expected.back().count;
+    else
+      expected.push_back(RowBand{y, 1});
+  }
+  EXPECT_EQ(draw(out), expected);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_GT(expected.front().first, 0);
+  std::vector<std::uint32_t> whole(out.size(), 0);
+  PictureScaler fresh;
+  fresh.draw(picture.data(), kSource, kTarget, whole.data(), kTarget.width, true);
+  EXPECT_EQ(out, whole);
+  // `whole` draws every row again, as a change of size does.
+  EXPECT_EQ(draw(out, true), (std::vector<RowBand>{{0, 7}}));
+}
+
+TEST_F(Scaler, WritesOnlyThePictureAreaOfALargerBuffer) {
+  // Into a buffer of 10-pixel rows (the window's, with the picture at its left): columns 8 and 9 stay as they are.
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(10 * kTarget.height), 0x12345678);
+  scaler.draw(picture.data(), kSource, kTarget, out.data(), 10, true);
+  for (int y = 0; y < kTarget.height; ++y)
+    for (int x = 8; x < 10; ++x) EXPECT_EQ(out[static_cast<std::size_t>(y * 10 + x)], 0x12345678u);
+}
+
+}  // namespace
+}  // namespace leaper::platform::window
