@@ -156,7 +156,7 @@ TEST(FlashKeeper, ASlowPresenterStillShowsTheLatestStateAfterEachFlash) {
   EXPECT_EQ(s.keeper.shown() + s.keeper.dropped(), 21);
 }
 
-TEST(FlashKeeper, TheGameThreadAndThePresenterMeetOnlyUnderLocks) {
+TEST(FlashKeeperCrossThread, EveryFlashIsShownOrDroppedWhileTheGameThreadDraws) {
   Synthetic s;
   std::atomic<bool> done{false};
   std::thread game([&] {
