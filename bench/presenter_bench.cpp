@@ -8,7 +8,7 @@
 
 #include "platform/flash_keeper.hpp"
 #include "platform/picture_scaler.hpp"
-#include "platform/sdl/picture.hpp"
+#include "platform/picture.hpp"
 #include "screen/video/video_memory.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/picture.hpp"
+#include "platform/picture.hpp"
 
 namespace leaper::platform::window {
 

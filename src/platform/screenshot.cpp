@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/sdl/picture.hpp"
+#include "platform/picture.hpp"
 
 namespace leaper::platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dumps.hpp"
-#include "platform/sdl/picture.hpp"
+#include "platform/picture.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 

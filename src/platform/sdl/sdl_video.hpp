@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/picture_scaler.hpp"
-#include "platform/sdl/picture.hpp"
+#include "platform/picture.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 #include "screen/video/video_memory.hpp"
 

@@ -14,7 +14,7 @@
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
 #include "platform/sdl/audio_clock.hpp"
-#include "platform/sdl/picture.hpp"
+#include "platform/picture.hpp"
 #include "platform/typematic.hpp"
 #include "platform/web/browser_keys.hpp"
 #include "screen/devices.hpp"

@@ -2,7 +2,7 @@
 // the letterboxed place of the picture.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/picture.hpp"
+#include "platform/picture.hpp"
 #include "screen/video/font.hpp"
 
 namespace leaper::platform::window {
