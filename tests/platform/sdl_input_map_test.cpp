@@ -20,6 +20,7 @@ constexpr Modifiers kNumLockShift{.shift = true, .numLock = true};
 constexpr Modifiers kCtrlNumLock{.ctrl = true, .numLock = true};
 
 KeyAction pressOf(Key key) { return KeyAction{KeyAction::Kind::Press, key}; }
+KeyAction typeOf(char c) { return KeyAction{KeyAction::Kind::Type, Key::Enter, static_cast<std::uint8_t>(c)}; }
 constexpr KeyAction kIgnore{};
 constexpr KeyAction kToggle{KeyAction::Kind::ToggleFullscreen, Key::Enter};
 constexpr KeyAction kScreenshot{KeyAction::Kind::Screenshot, Key::Enter};
@@ -60,7 +61,10 @@ TEST(WindowKeyMapping, PhysicalKeysDeliverThePcKeys) {
       {"Pause alone has no code", PhysicalKey::Pause, kNone, kIgnore},
       {"Ctrl+Up has no code", PhysicalKey::Up, kCtrl, kIgnore},
       {"Ctrl+F1 has no code", PhysicalKey::F1, kCtrl, kIgnore},
-      {"page up has no code", PhysicalKey::PageUp, kNone, kIgnore},
+      {"page up is extended 73", PhysicalKey::PageUp, kNone, pressOf(Key::PgUp)},
+      {"page down is extended 81", PhysicalKey::PageDown, kNone, pressOf(Key::PgDn)},
+      {"Ctrl+Scroll Lock is Ctrl-Break", PhysicalKey::ScrollLock, kCtrl, pressOf(Key::CtrlBreak)},
+      {"Scroll Lock alone has no code", PhysicalKey::ScrollLock, kNone, kIgnore},
       {"an unknown key", PhysicalKey::Other, kNone, kIgnore},
       {"Alt+Enter toggles full screen", PhysicalKey::Return, kAlt, kToggle},
       {"Alt+keypad Enter toggles full screen", PhysicalKey::KeypadEnter, kAlt, kToggle},
@@ -68,6 +72,7 @@ TEST(WindowKeyMapping, PhysicalKeysDeliverThePcKeys) {
       {"F12 takes a screenshot", PhysicalKey::F12, kNone, kScreenshot},
       {"Ctrl+F12 takes a screenshot too", PhysicalKey::F12, kCtrl, kScreenshot},
       {"Alt+F12 takes a screenshot too", PhysicalKey::F12, kAlt, kScreenshot},
+      {"Ctrl+Alt+Enter does not toggle", PhysicalKey::Return, Modifiers{.ctrl = true, .alt = true}, kIgnore},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,10 +82,11 @@ TEST(WindowKeyMapping, PhysicalKeysDeliverThePcKeys) {
 
 TEST(WindowKeyMapping, KeypadCarriesDigitsWithNumLockAndCursorKeysWithout) {
   const KeyCase cases[] = {
-      // With Num Lock the digits arrive as typed text, so the key press itself delivers nothing.
-      {"8 with Num Lock", PhysicalKey::Keypad8, kNumLock, kIgnore},
-      {"point with Num Lock", PhysicalKey::KeypadPeriod, kNumLock, kIgnore},
-      {"shift with Num Lock off gives the digit", PhysicalKey::Keypad2, kShift, kIgnore},
+      {"8 with Num Lock", PhysicalKey::Keypad8, kNumLock, typeOf('8')},
+      {"0 with Num Lock", PhysicalKey::Keypad0, kNumLock, typeOf('0')},
+      {"point with Num Lock", PhysicalKey::KeypadPeriod, kNumLock, typeOf('.')},
+      {"shift with Num Lock off gives the digit", PhysicalKey::Keypad2, kShift, typeOf('2')},
+      {"shift with Num Lock off gives the point", PhysicalKey::KeypadPeriod, kShift, typeOf('.')},
       {"7 is Home", PhysicalKey::Keypad7, kNone, pressOf(Key::Home)},
       {"8 is up", PhysicalKey::Keypad8, kNone, pressOf(Key::Up)},
       {"4 is left", PhysicalKey::Keypad4, kNone, pressOf(Key::Left)},
@@ -90,7 +96,10 @@ TEST(WindowKeyMapping, KeypadCarriesDigitsWithNumLockAndCursorKeysWithout) {
       {"0 is Ins", PhysicalKey::Keypad0, kNone, pressOf(Key::Ins)},
       {"point is Del", PhysicalKey::KeypadPeriod, kNone, pressOf(Key::Del)},
       {"5 carries nothing", PhysicalKey::Keypad5, kNone, kIgnore},
-      {"9 is page up, which has no code", PhysicalKey::Keypad9, kNone, kIgnore},
+      {"9 is page up", PhysicalKey::Keypad9, kNone, pressOf(Key::PgUp)},
+      {"3 is page down", PhysicalKey::Keypad3, kNone, pressOf(Key::PgDn)},
+      {"Alt with a keypad digit under Num Lock", PhysicalKey::Keypad4, Modifiers{.alt = true, .numLock = true},
+       kIgnore},
       {"shift with Num Lock on gives the cursor key", PhysicalKey::Keypad1, kNumLockShift, pressOf(Key::End)},
       {"Ctrl with keypad 4 is Ctrl-Left", PhysicalKey::Keypad4, kCtrl, pressOf(Key::CtrlLeft)},
       {"Ctrl with keypad 1 is Ctrl-End", PhysicalKey::Keypad1, kCtrl, pressOf(Key::CtrlEnd)},
@@ -99,6 +108,63 @@ TEST(WindowKeyMapping, KeypadCarriesDigitsWithNumLockAndCursorKeysWithout) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(actionOf(c.key, c.mods), c.expected);
+  }
+}
+
+TEST(WindowKeyMapping, AltWithALetterOrDigitGivesItsExtendedCode) {
+  const KeyCase cases[] = {
+      {"Alt+A", PhysicalKey::LetterA, kAlt, pressOf(Key::AltA)},
+      {"Alt+M", PhysicalKey::LetterM, kAlt, pressOf(Key::AltM)},
+      {"Alt+Z", PhysicalKey::LetterZ, kAlt, pressOf(Key::AltZ)},
+      {"Alt+Shift+Q is still Alt-Q", PhysicalKey::LetterQ, Modifiers{.alt = true, .shift = true}, pressOf(Key::AltQ)},
+      {"Alt+1", PhysicalKey::Digit1, kAlt, pressOf(Key::Alt1)},
+      {"Alt+4 does not hop", PhysicalKey::Digit4, kAlt, pressOf(Key::Alt4)},
+      {"Alt+9", PhysicalKey::Digit9, kAlt, pressOf(Key::Alt9)},
+      {"Alt+0 comes after Alt+9", PhysicalKey::Digit0, kAlt, pressOf(Key::Alt0)},
+      {"a letter alone comes as typed text", PhysicalKey::LetterA, kNone, kIgnore},
+      {"a digit alone comes as typed text", PhysicalKey::Digit4, kNone, kIgnore},
+      {"Ctrl+Alt+letter has no code", PhysicalKey::LetterA, Modifiers{.ctrl = true, .alt = true}, kIgnore},
+      {"Alt+F1 has no code", PhysicalKey::F1, kAlt, kIgnore},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(actionOf(c.key, c.mods), c.expected);
+  }
+  // Through the PC's table: the scan codes of the letters' keys and of the top row.
+  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::LetterA, kAlt).key), (screen::Keystroke{0, 30}));
+  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::LetterQ, kAlt).key), (screen::Keystroke{0, 16}));
+  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::Digit1, kAlt).key), (screen::Keystroke{0, 120}));
+  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::Digit0, kAlt).key), (screen::Keystroke{0, 129}));
+}
+
+TEST(WindowKeyMapping, EveryKeyRepeatsButTheShiftAndLockKeys) {
+  struct Case {
+    const char* name;
+    PhysicalKey key;
+    Modifiers mods;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"cursor left", PhysicalKey::Left, kNone, true},
+      {"a letter", PhysicalKey::LetterA, kNone, true},
+      {"a key of its own layout", PhysicalKey::Other, kNone, true},
+      {"Backspace", PhysicalKey::Backspace, kNone, true},
+      {"a keypad digit", PhysicalKey::Keypad4, kNumLock, true},
+      {"Alt+letter", PhysicalKey::LetterA, kAlt, true},
+      {"Shift", PhysicalKey::Shift, kNone, false},
+      {"Ctrl", PhysicalKey::Ctrl, kNone, false},
+      {"Alt", PhysicalKey::Alt, kNone, false},
+      {"Caps Lock", PhysicalKey::CapsLock, kNone, false},
+      {"Num Lock", PhysicalKey::NumLock, kNone, false},
+      {"Scroll Lock", PhysicalKey::ScrollLock, kNone, false},
+      {"Ins", PhysicalKey::Insert, kNone, false},
+      {"keypad 0 as Ins", PhysicalKey::Keypad0, kNone, false},
+      {"keypad 0 as a digit", PhysicalKey::Keypad0, kNumLock, true},
+      {"the full-screen toggle", PhysicalKey::Return, kAlt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(repeatsOnPc(c.key, c.mods), c.repeats);
   }
 }
 

@@ -26,7 +26,7 @@ constexpr std::array<std::pair<SDL_Scancode, PhysicalKey>, 12> kKeypad{{
     {SDL_SCANCODE_KP_ENTER, PhysicalKey::KeypadEnter},
 }};
 
-constexpr std::array<std::pair<SDL_Keycode, PhysicalKey>, 30> kKeys{{
+constexpr std::array<std::pair<SDL_Keycode, PhysicalKey>, 39> kKeys{{
     {SDLK_UP, PhysicalKey::Up},
     {SDLK_DOWN, PhysicalKey::Down},
     {SDLK_LEFT, PhysicalKey::Left},
@@ -57,8 +57,20 @@ constexpr std::array<std::pair<SDL_Keycode, PhysicalKey>, 30> kKeys{{
     {SDLK_PAUSE, PhysicalKey::Pause},
     // Ctrl+Pause reaches some systems as the Break or Cancel key.
     {SDLK_CANCEL, PhysicalKey::Pause},
-    {SDLK_c, PhysicalKey::LetterC},
+    {SDLK_SCROLLLOCK, PhysicalKey::ScrollLock},
+    {SDLK_LSHIFT, PhysicalKey::Shift},
+    {SDLK_RSHIFT, PhysicalKey::Shift},
+    {SDLK_LCTRL, PhysicalKey::Ctrl},
+    {SDLK_RCTRL, PhysicalKey::Ctrl},
+    {SDLK_LALT, PhysicalKey::Alt},
+    {SDLK_RALT, PhysicalKey::Alt},
+    {SDLK_CAPSLOCK, PhysicalKey::CapsLock},
+    {SDLK_NUMLOCKCLEAR, PhysicalKey::NumLock},
 }};
+
+constexpr PhysicalKey offset(PhysicalKey first, int by) {
+  return static_cast<PhysicalKey>(static_cast<int>(first) + by);
+}
 
 }  // namespace
 
@@ -67,12 +79,15 @@ window::PhysicalKey physicalKeyOf(const SDL_Keysym& key) {
     if (key.scancode == scancode) return physical;
   for (const auto& [keycode, physical] : kKeys)
     if (key.sym == keycode) return physical;
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return offset(PhysicalKey::LetterA, key.sym - SDLK_a);
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return offset(PhysicalKey::Digit0, key.sym - SDLK_0);
   return PhysicalKey::Other;
 }
 
 window::Modifiers modifiersOf(Uint16 mod) {
-  return window::Modifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0,
-                           (mod & KMOD_NUM) != 0};
+  // AltGr (the mode key) types characters of the layout; it is not the PC's Alt.
+  const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
+  return window::Modifiers{(mod & KMOD_CTRL) != 0, alt, (mod & KMOD_SHIFT) != 0, (mod & KMOD_NUM) != 0};
 }
 
 }  // namespace leaper::platform

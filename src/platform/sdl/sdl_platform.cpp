@@ -16,6 +16,8 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "platform/flash_keeper.hpp"
 #include "platform/game_thread.hpp"
@@ -23,6 +25,7 @@
 #include "platform/script_player.hpp"
 #include "platform/sdl/input_map.hpp"
 #include "platform/stop_signals.hpp"
+#include "platform/typematic.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_keys.hpp"
@@ -142,6 +145,7 @@ struct SdlPlatform::Impl {
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
       if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next);
       if (!hidden && needsPresent()) wake = std::min(wake, nextPresent);
+      if (const auto next = typematic.nextAt()) wake = std::min(wake, *next);
       const int timeout = millisecondsUntil(now, wake);
       SDL_Event event;
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
@@ -151,6 +155,7 @@ struct SdlPlatform::Impl {
       if (takeStopSignals()) cut(ExitStatus::Cut, "stopped by a signal");
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
+      deliverRepeats();
       if (game.ended() && !hidden) {
         video.hide();
         hidden = true;
@@ -192,6 +197,10 @@ struct SdlPlatform::Impl {
           case SDL_WINDOWEVENT_CLOSE:
             cut(ExitStatus::Cut, kWindowClosed);
             break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The keys held are no longer seen going up.
+            typematic.stop();
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -208,27 +217,73 @@ struct SdlPlatform::Impl {
         repaint = true;
         break;
       case SDL_KEYDOWN:
-        pressKey(event.key.keysym, event.key.repeat != 0);
+        // The host's own repeats are not the PC's: the typematic makes those. The text a repeat brings is dropped
+        // with it.
+        textFor = event.key.repeat != 0 ? TextFor::Drop : TextFor::Nothing;
+        if (event.key.repeat == 0) pressKey(event.key.keysym);
+        break;
+      case SDL_KEYUP:
+        textFor = TextFor::Nothing;
+        typematic.release(event.key.keysym.scancode);
         break;
       case SDL_TEXTINPUT:
-        if (!cutState.isCut())
-          for (std::uint8_t c : window::typedCharacters(event.text.text)) devices.keys.type(c);
+        typed(window::typedCharacters(event.text.text));
         break;
       default:
         break;
     }
   }
 
-  void pressKey(const SDL_Keysym& keysym, bool repeat) {
-    const auto action = window::actionOf(physicalKeyOf(keysym), modifiersOf(keysym.mod));
-    if (action.kind == window::KeyAction::Kind::Screenshot) {
-      if (!repeat) takeScreenshot();
-    } else if (action.kind == window::KeyAction::Kind::ToggleFullscreen) {
+  void pressKey(const SDL_Keysym& keysym) {
+    using Kind = window::KeyAction::Kind;
+    const auto physical = physicalKeyOf(keysym);
+    const auto mods = modifiersOf(keysym.mod);
+    const auto action = window::actionOf(physical, mods);
+    typematic.press(keysym.scancode, elapsed(), window::repeatsOnPc(physical, mods));
+    repeated = {};
+    if (action.kind == Kind::Screenshot) {
+      takeScreenshot();
+      return;
+    }
+    if (action.kind == Kind::ToggleFullscreen) {
       video.toggleFullscreen();
       repaint = true;
-    } else if (action.kind == window::KeyAction::Kind::Press && !cutState.isCut()) {
-      devices.keys.press(action.key);
+      return;
     }
+    if (action.kind == Kind::Press || action.kind == Kind::Type) {
+      repeated.action = action;
+      textFor = TextFor::Drop;
+      deliver(repeated);
+    } else {
+      textFor = TextFor::Repeat;
+    }
+  }
+
+  // Typed text: the characters of the last key that went down (which repeat with it), or text of its own (an
+  // input method's); never the host's repeat, nor a key that has delivered something of its own.
+  void typed(const std::vector<std::uint8_t>& characters) {
+    const TextFor what = std::exchange(textFor, TextFor::Nothing);
+    if (what == TextFor::Drop) return;
+    if (what == TextFor::Repeat) repeated.characters = characters;
+    deliver(Delivery{{}, characters});
+  }
+
+  void deliverRepeats() {
+    const int due = typematic.takeDue(elapsed());
+    for (int i = 0; i < due; ++i) deliver(repeated);
+  }
+
+  // What a key press delivers, and with it each repeat of the key.
+  struct Delivery {
+    window::KeyAction action;
+    std::vector<std::uint8_t> characters;
+  };
+
+  void deliver(const Delivery& d) {
+    if (cutState.isCut() || game.ended()) return;
+    if (d.action.kind == window::KeyAction::Kind::Press) devices.keys.press(d.action.key);
+    if (d.action.kind == window::KeyAction::Kind::Type) devices.keys.type(d.action.character);
+    for (std::uint8_t c : d.characters) devices.keys.type(c);
   }
 
   // On the main thread, from the shared screen: the game's timing is not touched.
@@ -279,6 +334,12 @@ struct SdlPlatform::Impl {
 
   // The main thread's own.
   ScriptPlayer player;
+  Typematic typematic;
+  Delivery repeated;
+  // What the next typed text belongs to: the key that just went down (and repeats), nothing that can be told
+  // (an input method's text), or a key whose text is not wanted.
+  enum class TextFor : std::uint8_t { Nothing, Repeat, Drop };
+  TextFor textFor = TextFor::Nothing;
   screen::Frame frame;
   bool repaint = true;
   bool hidden = false;

@@ -13,7 +13,7 @@ struct KeyName {
   std::string_view name;
 };
 
-constexpr std::array<KeyName, 27> kKeyNames{{
+constexpr std::array<KeyName, 65> kKeyNames{{
     {Key::Up, "Up"},           {Key::Down, "Down"},         {Key::Left, "Left"},
     {Key::Right, "Right"},     {Key::Esc, "Esc"},           {Key::Enter, "Enter"},
     {Key::Backspace, "Backspace"}, {Key::Tab, "Tab"},       {Key::Del, "Del"},
@@ -23,12 +23,30 @@ constexpr std::array<KeyName, 27> kKeyNames{{
     {Key::F2, "F2"},           {Key::F3, "F3"},             {Key::F4, "F4"},
     {Key::F5, "F5"},           {Key::F6, "F6"},             {Key::F7, "F7"},
     {Key::F8, "F8"},           {Key::F9, "F9"},             {Key::F10, "F10"},
+    {Key::PgUp, "PgUp"},       {Key::PgDn, "PgDn"},
+    {Key::AltA, "Alt-A"}, {Key::AltB, "Alt-B"}, {Key::AltC, "Alt-C"}, {Key::AltD, "Alt-D"}, {Key::AltE, "Alt-E"},
+    {Key::AltF, "Alt-F"}, {Key::AltG, "Alt-G"}, {Key::AltH, "Alt-H"}, {Key::AltI, "Alt-I"}, {Key::AltJ, "Alt-J"},
+    {Key::AltK, "Alt-K"}, {Key::AltL, "Alt-L"}, {Key::AltM, "Alt-M"}, {Key::AltN, "Alt-N"}, {Key::AltO, "Alt-O"},
+    {Key::AltP, "Alt-P"}, {Key::AltQ, "Alt-Q"}, {Key::AltR, "Alt-R"}, {Key::AltS, "Alt-S"}, {Key::AltT, "Alt-T"},
+    {Key::AltU, "Alt-U"}, {Key::AltV, "Alt-V"}, {Key::AltW, "Alt-W"}, {Key::AltX, "Alt-X"}, {Key::AltY, "Alt-Y"},
+    {Key::AltZ, "Alt-Z"},
+    {Key::Alt1, "Alt-1"}, {Key::Alt2, "Alt-2"}, {Key::Alt3, "Alt-3"}, {Key::Alt4, "Alt-4"}, {Key::Alt5, "Alt-5"},
+    {Key::Alt6, "Alt-6"}, {Key::Alt7, "Alt-7"}, {Key::Alt8, "Alt-8"}, {Key::Alt9, "Alt-9"}, {Key::Alt0, "Alt-0"},
 }};
 
 // Every key has a name, and the keystroke table has an entry for every key.
 static_assert(kKeyNames.size() == kKeystrokes.size());
-static_assert(static_cast<std::size_t>(Key::F10) + 1 == kKeystrokes.size());
+static_assert(static_cast<std::size_t>(Key::Alt0) + 1 == kKeystrokes.size());
 static_assert(keystrokeOf(Key::Up) == Keystroke{0, 72} && keystrokeOf(Key::F10) == Keystroke{0, 68});
+static_assert(keystrokeOf(Key::AltZ) == Keystroke{0, 44} && keystrokeOf(Key::Alt0) == Keystroke{0, 129});
+
+// Each name in the table stands beside its own key.
+constexpr bool namesInKeyOrder() {
+  for (std::size_t i = 0; i < kKeyNames.size(); ++i)
+    if (static_cast<std::size_t>(kKeyNames[i].key) != i) return false;
+  return true;
+}
+static_assert(namesInKeyOrder());
 
 }  // namespace
 

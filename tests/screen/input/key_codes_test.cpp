@@ -28,7 +28,9 @@ TEST(KeyNames, EveryScriptNameDeliversItsCode) {
       {"Ctrl-Left", {0, 115}}, {"Ctrl-Right", {0, 116}}, {"Ctrl-End", {0, 117}},  {"Ctrl-Home", {0, 119}},
       {"F1", {0, 59}},         {"F2", {0, 60}},         {"F5", {0, 63}},          {"F9", {0, 67}},
       {"F10", {0, 68}},        {"Esc", {27, 0}},        {"Enter", {13, 0}},       {"Backspace", {8, 0}},
-      {"Tab", {9, 0}},         {"Ctrl-Break", {3, 0}},
+      {"Tab", {9, 0}},         {"Ctrl-Break", {3, 0}},  {"PgUp", {0, 73}},       {"PgDn", {0, 81}},
+      {"Alt-A", {0, 30}},      {"Alt-B", {0, 48}},      {"Alt-P", {0, 25}},       {"Alt-Z", {0, 44}},
+      {"Alt-1", {0, 120}},     {"Alt-9", {0, 128}},     {"Alt-0", {0, 129}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,7 +41,7 @@ TEST(KeyNames, EveryScriptNameDeliversItsCode) {
 }
 
 TEST(KeyNames, OnlyTheExactNamesAreKnown) {
-  for (const char* name : {"", "up", "UP", "F11", "F0", "Ctrl-Del", "CtrlEnd", "Ctrl End", "Enter ", "A"}) {
+  for (const char* name : {"", "up", "UP", "F11", "F0", "Ctrl-Del", "CtrlEnd", "Ctrl End", "Enter ", "A", "Alt-a", "Alt-", "AltA", "PageUp"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(keyFromName(name).has_value());
   }
