@@ -47,6 +47,10 @@ void Machine::endProgram(ExitStatus how) {
   equipmentByte = startupEquipment;
   setKeyLine(*this, false);
   setScreenMode(*this, ScreenMode::Text);
+  // The cursor as the run found it (the display switch hides it and makes it one line).
+  const TextState atStartup;
+  locate(*this, std::nullopt, std::nullopt, atStartup.cursorVisible ? 1 : 0, atStartup.cursorStart,
+         atStartup.cursorStop);
   host.finish();
   throw ProgramEnd{how};
 }

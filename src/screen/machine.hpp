@@ -64,7 +64,7 @@ class Machine {
   const std::uint8_t startupEquipment;
 
   // The end of every run: a line end, files closed, sound stopped, the display switch undone and the start-up
-  // text mode restored; then throws ProgramEnd.
+  // text mode and cursor restored; then throws ProgramEnd.
   [[noreturn]] void endProgram(ExitStatus how);
   // The fatal report of a run error (also written to standard error), then endProgram.
   [[noreturn]] void reportFatal(const RunError& error);

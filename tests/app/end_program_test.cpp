@@ -43,6 +43,26 @@ TEST(EndProgram, UndoesTheDisplaySwitchAndReturnsToAnEmptyTextScreen) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(testing::screenRow(m, row), "") << row;
 }
 
+TEST(EndProgram, BringsBackTheCursorTheDisplaySwitchHid) {
+  platform::HeadlessOptions options;
+  options.display = screen::StartupDisplay::Mono;
+  HeadlessMachine hm(options);
+  screen::Machine& m = hm.machine;
+  const screen::TextState atStart = m.text;
+  ASSERT_TRUE(checkDisplay(m));
+  ASSERT_FALSE(m.text.cursorVisible);
+
+  endOf(m, screen::ExitStatus::OwnExit);
+  EXPECT_TRUE(m.text.cursorVisible);
+  EXPECT_EQ(m.text.cursorStart, atStart.cursorStart);
+  EXPECT_EQ(m.text.cursorStop, atStart.cursorStop);
+  screen::Frame frame;
+  m.display.copyTo(frame);
+  EXPECT_TRUE(frame.cursorVisible);
+  EXPECT_EQ(frame.cursorRow, 1);
+  EXPECT_EQ(frame.cursorColumn, 1);
+}
+
 class EndProgramFiles : public testing::ScratchDirectory {
  protected:
   HeadlessMachine hm;
