@@ -49,6 +49,11 @@ class Host {
   // Which displays the machine has; asked when the machine is built.
   virtual StartupDisplay startupDisplay() = 0;
 
+  // The program is about to end on a line the player must read (a run error's report, "*Break*"): a platform
+  // that shows a window keeps the screen as it stands now on view after the end, until a key or for `atMost`.
+  // Others have nothing to keep.
+  virtual void holdScreen(Nanos atMost) { (void)atMost; }
+
   // The program has ended (endProgram's last step): the window closes, nothing more is delivered and no wait
   // blocks any more.
   virtual void finish() = 0;

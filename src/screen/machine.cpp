@@ -17,6 +17,9 @@ std::string terminalReportOf(const RunError& error) {
   return error.file().empty() ? reportOf(error) : error.file() + ": " + reportOf(error);
 }
 
+// How long a window keeps the fatal report on view after the end, unless a key is pressed first.
+constexpr Nanos kReportHold = std::chrono::seconds(5);
+
 std::uint8_t equipmentOf(StartupDisplay display) {
   return display == StartupDisplay::Colour ? kEquipmentColour80 : kEquipmentMonochrome;
 }
@@ -64,6 +67,7 @@ void Machine::reportFatal(const RunError& error) {
     // A failure inside the report is not reported again.
   }
   std::fprintf(stderr, "%s\n", terminalReportOf(error).c_str());
+  host.holdScreen(kReportHold);
   endProgram(ExitStatus::Fatal);
 }
 

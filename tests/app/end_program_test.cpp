@@ -1,7 +1,11 @@
 // The end of every run: files finished, the display switch undone and the start-up text mode back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "app/display_check.hpp"
@@ -14,6 +18,7 @@ namespace leaper::app {
 namespace {
 
 using testing::HeadlessMachine;
+using namespace std::chrono_literals;
 
 screen::ExitStatus endOf(screen::Machine& m, screen::ExitStatus how) {
   try {
@@ -61,6 +66,68 @@ TEST(EndProgram, BringsBackTheCursorTheDisplaySwitchHid) {
   EXPECT_TRUE(frame.cursorVisible);
   EXPECT_EQ(frame.cursorRow, 1);
   EXPECT_EQ(frame.cursorColumn, 1);
+}
+
+// A host that keeps what the screen showed when the program asked for it to be held, and otherwise is the
+// headless platform.
+struct HoldingHost final : screen::Host {
+  explicit HoldingHost(screen::Devices& d) : inner(d), devices(d) {}
+  screen::Nanos now() override { return inner.now(); }
+  void waitUntil(screen::Nanos deadline) override { inner.waitUntil(deadline); }
+  void waitForKey() override { inner.waitForKey(); }
+  void poll() override { inner.poll(); }
+  screen::TimeOfDay timeOfDay() override { return inner.timeOfDay(); }
+  screen::StickSample sampleStick() override { return inner.sampleStick(); }
+  screen::StartupDisplay startupDisplay() override { return inner.startupDisplay(); }
+  void holdScreen(screen::Nanos atMost) override {
+    held = atMost;
+    heldRows = testing::screenRows(devices.display.state());
+  }
+  void finish() override { inner.finish(); }
+
+  platform::HeadlessPlatform inner;
+  screen::Devices& devices;
+  std::optional<screen::Nanos> held;
+  std::vector<std::string> heldRows;
+};
+
+bool showsLine(const std::vector<std::string>& rows, const std::string& line) {
+  return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.rfind(line, 0) == 0; });
+}
+
+TEST(EndProgram, TheFatalReportAndBreakAreHeldOnViewAndAPlainEndIsNot) {
+  struct Case {
+    const char* name;
+    std::function<void(screen::Machine&, HoldingHost&)> end;
+    std::optional<std::string> heldLine;
+  };
+  const Case cases[] = {
+      {"a run error", [](screen::Machine& m, HoldingHost&) { m.reportFatal(screen::RunError(screen::ErrorCode::FileNotFound, 61)); },
+       "File not found in line 61"},
+      {"Ctrl-Break at a prompt",
+       [](screen::Machine& m, HoldingHost& host) {
+         host.inner.scheduleKey(0ms, screen::Key::CtrlBreak);
+         screen::inputLine(m, "NAME", true, false);
+       },
+       "*Break*"},
+      {"the program's own end", [](screen::Machine& m, HoldingHost&) { m.endProgram(screen::ExitStatus::OwnExit); },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen::Devices devices;
+    platform::PosixFileSystem fileSystem;
+    HoldingHost host(devices);
+    screen::Machine m(host, devices, fileSystem);
+    screen::setScreenMode(m, screen::ScreenMode::Graphics);
+    EXPECT_THROW(c.end(m, host), screen::ProgramEnd);
+    ASSERT_EQ(host.held.has_value(), c.heldLine.has_value());
+    if (!c.heldLine) continue;
+    EXPECT_GT(*host.held, 0ms);
+    EXPECT_TRUE(showsLine(host.heldRows, *c.heldLine));
+    // The text screen the run ends on is empty, as before.
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(testing::screenRow(m, row), "") << row;
+  }
 }
 
 class EndProgramFiles : public testing::ScratchDirectory {

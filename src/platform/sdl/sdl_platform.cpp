@@ -144,7 +144,7 @@ struct SdlPlatform::Impl {
       // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
       if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next);
-      if (!hidden && needsPresent()) wake = std::min(wake, nextPresent);
+      if (!hidden && !game.ended() && needsPresent()) wake = std::min(wake, nextPresent);
       if (const auto next = typematic.nextAt()) wake = std::min(wake, *next);
       const int timeout = millisecondsUntil(now, wake);
       SDL_Event event;
@@ -156,11 +156,32 @@ struct SdlPlatform::Impl {
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
       deliverRepeats();
-      if (game.ended() && !hidden) {
+      // A screen held on view after the end is shown once the game thread has finished.
+      if (game.ended() && !hidden && !holdFor) {
         video.hide();
         hidden = true;
       }
-      if (!hidden && needsPresent() && elapsed() >= nextPresent) present();
+      if (!hidden && !game.ended() && needsPresent() && elapsed() >= nextPresent) present();
+    }
+  }
+
+  // Keeps the screen the program held on view after its end (game.ended() orders holdFor and heldFrame, which
+  // the game thread wrote before its end), until a key, the window's close, a stop signal or the time is up.
+  void holdEnd() {
+    if (!game.ended() || !holdFor || cutState.isCut() || hidden) return;
+    video.present(heldFrame, true);
+    const Nanos until = elapsed() + *holdFor;
+    for (Nanos now = elapsed(); now < until; now = elapsed()) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, millisecondsUntil(now, std::min(until, now + kSignalCheck))) != 0) {
+        if (event.type == SDL_QUIT) return;
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0) return;
+        if (event.type == SDL_WINDOWEVENT) {
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED) video.present(heldFrame, true);
+        }
+      }
+      if (takeStopSignals()) return;
     }
   }
 
@@ -355,6 +376,10 @@ struct SdlPlatform::Impl {
     screen::Display& display;
   } watching;
 
+  // Written by the game thread before its end (holdScreen), read by the main thread after it.
+  std::optional<Nanos> holdFor;
+  screen::Frame heldFrame;
+
   // Last, so that its thread is joined before anything it uses goes.
   GameThread game;
 };
@@ -371,6 +396,7 @@ void SdlPlatform::run(const std::function<void()>& game) {
   if (!p.options.mute) audio.emplace(p.devices.tones, p.options.volume, [&p] { return p.elapsed(); });
   p.game.start(game);
   p.eventLoop();
+  p.holdEnd();
   p.game.join();
   if (audio) p.audioReport = audio->describe();
   audio.reset();
@@ -415,6 +441,11 @@ screen::TimeOfDay SdlPlatform::timeOfDay() {
 screen::StickSample SdlPlatform::sampleStick() { return impl_->joystick.sample(); }
 
 screen::StartupDisplay SdlPlatform::startupDisplay() { return impl_->options.display; }
+
+void SdlPlatform::holdScreen(Nanos atMost) {
+  impl_->devices.display.copyTo(impl_->heldFrame);
+  impl_->holdFor = atMost;
+}
 
 void SdlPlatform::finish() {
   impl_->player.stop();

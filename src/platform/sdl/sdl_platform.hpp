@@ -40,6 +40,7 @@ class SdlPlatform final : public screen::Host {
   screen::TimeOfDay timeOfDay() override;
   screen::StickSample sampleStick() override;
   screen::StartupDisplay startupDisplay() override;
+  void holdScreen(screen::Nanos atMost) override;
   void finish() override;
 
   struct Impl;

@@ -26,6 +26,8 @@ constexpr std::uint8_t kEsc = keystrokeOf(Key::Esc).character;
 
 // The last row of the scrolling text window.
 constexpr int kLastScrollRow = 24;
+// How long a window keeps "*Break*" on view after the end, unless a key is pressed first.
+constexpr Nanos kBreakHold = std::chrono::milliseconds(1500);
 
 struct Cell {
   int row;
@@ -192,6 +194,7 @@ class LineEditor {
     placeTextCursor(line_.size());
     if (m_.text.column != 1) printLineEnd(m_);
     printText(m_, "*Break*");
+    m_.host.holdScreen(kBreakHold);
     m_.endProgram(ExitStatus::OwnExit);
   }
 
