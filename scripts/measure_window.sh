@@ -2,15 +2,19 @@
 # Measures the window under a virtual X display, for each renderer: the CPU use (all threads) while the screen
 # stands still and while it changes ten times a second, the peak resident memory, and the time one frame's
 # conversion and presentation takes (median and 99th percentile, from LEAPER_FRAME_STATS). With PulseAudio on a
-# null sink it also reports the output latency the sound device obtains.
+# null sink it also reports the output latency the sound device obtains, the CPU use of the PulseAudio daemon in
+# the same spans and, when the tone probe is given (or built in build-bench), the delay from playTone to the
+# first audible sample at the sink, worst of 100 tones after silence.
 #
-#   scripts/measure_window.sh [path/to/leaper]      (default: build/leaper; run `make build` first)
+#   scripts/measure_window.sh [path/to/leaper [path/to/tone_start_probe]]
+#       (default: build/leaper and build-bench/tone_start_probe; run `make build` first)
 #
 # Needs Xvfb; PulseAudio is optional. As root, missing Debian packages are installed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-$root/build/leaper}
+probe=${2:-$root/build-bench/tone_start_probe}
 [ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
 
 missing=""
@@ -71,6 +75,11 @@ cpu_ns() {
   echo "$total"
 }
 
+# The PulseAudio daemon's CPU time (0 without one).
+server_ns() {
+  if [ -n "$pulse_pid" ]; then cpu_ns "$pulse_pid"; else echo 0; fi
+}
+
 percent() {  # CPU nanoseconds, wall clock from, wall clock to
   awk -v d="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%.2f %%", 100 * d / ((b - a) * 1e9) }'
 }
@@ -83,18 +92,18 @@ measure() {  # label, environment (NAME=value ...), options
   local pid=$!
   local at0 c0 at1 c1 at2 c2 at3 c3 latency hwm threads
   sleep 3
-  at0=$(date +%s.%N); c0=$(cpu_ns "$pid")
+  at0=$(date +%s.%N); c0=$(cpu_ns "$pid"); s0=$(server_ns)
   sleep 8
-  at1=$(date +%s.%N); c1=$(cpu_ns "$pid")
+  at1=$(date +%s.%N); c1=$(cpu_ns "$pid"); s1=$(server_ns)
   sleep 3
-  at2=$(date +%s.%N); c2=$(cpu_ns "$pid")
+  at2=$(date +%s.%N); c2=$(cpu_ns "$pid"); s2=$(server_ns)
   # The stream's latency, sampled once a second: PulseAudio reports its buffer and the sink's own latency.
   : >"$work/latency"
   for _ in 1 2 3 4 5 6 7 8; do
     sleep 1
     pactl list sink-inputs 2>/dev/null | grep -E 'Buffer Latency|Sink Latency' >>"$work/latency" || true
   done
-  at3=$(date +%s.%N); c3=$(cpu_ns "$pid")
+  at3=$(date +%s.%N); c3=$(cpu_ns "$pid"); s3=$(server_ns)
   latency=$(awk '/Buffer Latency/ { b += $3; nb++; if ($3 > mb) mb = $3 }
                  /Sink Latency/ { s += $3; ns++; if ($3 > ms) ms = $3 }
                  END { if (nb) printf "buffer %.1f ms mean, %.1f ms most; sink %.1f ms mean, %.1f ms most (%d samples)",
@@ -106,6 +115,10 @@ measure() {  # label, environment (NAME=value ...), options
   echo "== $label"
   echo "  CPU, still screen:            $(percent $((c1 - c0)) "$at0" "$at1") of one core"
   echo "  CPU, 10 changes a second:     $(percent $((c3 - c2)) "$at2" "$at3") of one core"
+  if [ -n "$pulse_pid" ]; then
+    echo "  sound server CPU, still:       $(percent $((s1 - s0)) "$at0" "$at1") of one core"
+    echo "  sound server CPU, changing:    $(percent $((s3 - s2)) "$at2" "$at3") of one core"
+  fi
   echo "  peak resident memory:         $hwm; $threads threads"
   [ -n "$latency" ] && echo "  sound stream (PulseAudio):    $latency"
   sed 's/^leaper: /  /' "$work/err"
@@ -117,3 +130,8 @@ measure "the program's own choice (no SDL_RENDER_DRIVER), with sound" "" ""
 measure "the program's own choice, --mute" "" "--mute"
 measure "SDL's default renderer (SDL_RENDER_DRIVER=opengl), --mute" "SDL_RENDER_DRIVER=opengl" "--mute"
 measure "SDL_RENDER_DRIVER=software, --mute" "SDL_RENDER_DRIVER=software" "--mute"
+
+if [ -n "$pulse_pid" ] && [ -x "$probe" ]; then
+  echo "== tone start with sound on (${probe##*/}: 100 one-tick tones, each after 0.7-1.3 s of silence)"
+  PULSE_SOURCE=measure.monitor "$probe" 100 2>&1 | sed 's/^/  /'
+fi

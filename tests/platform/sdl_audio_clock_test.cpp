@@ -46,6 +46,25 @@ TEST_F(AudioSampleClock, FirstBlockLiesOneLeadBehindNowAndTheNextJoinIt) {
   EXPECT_EQ(clock.resyncs(), 0);
 }
 
+TEST_F(AudioSampleClock, AStartChosenAheadOfTheFirstBlockIsKeptAndTheLagMadeUpGently) {
+  // A device opened 10 ms after the tone it was opened for: its first block starts one lead before the tone.
+  const Nanos tone = 5s;
+  clock.startAt(tone - kLead);
+  Nanos previous = clock.blockStart(tone + 10ms, kFrames);
+  EXPECT_EQ(previous, tone - kLead);
+  for (int k = 1; k < 400; ++k) {
+    const Nanos now = tone + 10ms + k * kBlock;
+    const Nanos start = clock.blockStart(now, kFrames);
+    const Nanos step = start - previous;
+    ASSERT_GE(step, kBlock - 1ns) << "block " << k;
+    ASSERT_LE(step, kBlock + kBlock / 8 + 1ns) << "block " << k;
+    previous = start;
+  }
+  // Back where the clock puts the blocks, without a re-anchor.
+  EXPECT_LT(std::chrono::abs(tone + 10ms + 399 * kBlock - kLead - previous), AudioClock::kDriftLimit);
+  EXPECT_EQ(clock.resyncs(), 0);
+}
+
 TEST_F(AudioSampleClock, CallbackJitterDoesNotMoveTheSamples) {
   std::mt19937 random(7);
   std::uniform_int_distribution<std::int64_t> jitter(-2'000'000, 2'000'000);

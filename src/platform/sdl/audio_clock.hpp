@@ -31,6 +31,16 @@ class AudioClock {
   // How far behind the platform clock the samples lie: the part of the output latency that is ours.
   Nanos lead() const { return lead_; }
 
+  // The first block starts at `at` rather than where the clock puts it (a device opened for a tone that is due
+  // already starts with the tone's first sample); the lag is then made up gently, or by a re-anchor when large.
+  void startAt(Nanos at) {
+    anchored_ = true;
+    anchor_ = at;
+    samples_ = 0;
+    smoothed_ = 0;
+    correcting_ = false;
+  }
+
   // The platform time of the first sample of a block of `frames` samples asked for at platform time `now`.
   Nanos blockStart(Nanos now, int frames) {
     const Nanos expected = now - lead_;

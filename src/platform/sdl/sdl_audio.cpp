@@ -1,6 +1,7 @@
 // The audio device and its callback.
 #include "platform/sdl/sdl_audio.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -27,6 +28,14 @@ SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<
     return;
   }
   subsystem_ = true;
+}
+
+SdlAudio::~SdlAudio() {
+  closeDevice();
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudio::openDevice(Nanos from) {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;
   wanted.format = AUDIO_F32SYS;
@@ -34,19 +43,41 @@ SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<
   wanted.samples = kBlockFrames;
   wanted.callback = &SdlAudio::fill;
   wanted.userdata = this;
+  const Nanos began = clock_();
   // SDL converts to whatever the device takes, so the callback always sees 48 kHz mono floats.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
   if (device_ == 0) {
     std::fprintf(stderr, "leaper: no sound device (%s); playing silently\n", SDL_GetError());
-    return;
+    failed_ = true;
+    return false;
   }
+  ++opens_;
+  longestOpen_ = std::max(longestOpen_, clock_() - began);
   if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
+  // The callback has not run yet: the clock is the main thread's until the device is unpaused.
+  sampleClock_.startAt(from - sampleClock_.lead());
+  asleep_.store(false);
   SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
-SdlAudio::~SdlAudio() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+void SdlAudio::closeDevice() {
+  if (device_ == 0) return;
+  asleep_.store(true);
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+void SdlAudio::update(Nanos now) {
+  if (!available()) return;
+  const Nanos lastEnd = tones_.lastEnd();
+  if (device_ == 0) {
+    // Something starts or sounds from now on: its beginning is at most this late.
+    if (lastEnd > now - sampleClock_.lead()) openDevice(now);
+    return;
+  }
+  // Everything the timeline holds has been played, and for a while.
+  if (lastEnd + sampleClock_.lead() + kIdleClose <= now) closeDevice();
 }
 
 void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int bytes) {
@@ -65,12 +96,13 @@ void SdlAudio::render(float* out, int frames) {
 }
 
 std::string SdlAudio::describe() const {
-  if (device_ == 0) return "no sound device";
+  if (!available()) return "no sound device";
   return "sound: driver " + driver_ + ", " + std::to_string(obtained_.freq) + " Hz, " +
          std::to_string(obtained_.samples) + " frames a block; " + std::to_string(blocks_.load()) +
-         " blocks; samples lie " +
-         std::to_string(sampleClock_.lead().count() / 1000) + " us behind the clock, drift " + std::to_string(driftMicros_.load()) + " us, " +
-         std::to_string(resyncs_.load()) + " re-anchors";
+         " blocks; opened " + std::to_string(opens_) + " times, the longest open " +
+         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longestOpen_).count()) +
+         " us; samples lie " + std::to_string(sampleClock_.lead().count() / 1000) + " us behind the clock, drift " +
+         std::to_string(driftMicros_.load()) + " us, " + std::to_string(resyncs_.load()) + " re-anchors";
 }
 
 }  // namespace leaper::platform

@@ -1,6 +1,9 @@
 // The audio device: 48 kHz mono with small blocks, its callback asking the tone timeline for the samples of the
-// platform times the device is about to play, at the chosen loudness. Without a device the run is silent; the
-// game's timing never depends on it.
+// platform times the device is about to play, at the chosen loudness. While the timeline has had nothing to play
+// for a while the device is closed, since an open device (even a paused one) streams silence to the sound server
+// all the time; it is opened again as soon as a tone is scheduled, its first block starting from the moment the
+// tone was noticed, so that no tone loses its beginning. Without a device the run is silent; the game's timing
+// never depends on it.
 #pragma once
 
 #include <SDL.h>
@@ -23,20 +26,32 @@ class SdlAudio {
   using Nanos = std::chrono::nanoseconds;
   static constexpr int kSampleRate = 48000;
   static constexpr int kBlockFrames = 256;  // 5.3 ms
+  // Silence this long closes the device.
+  static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
 
-  // Opens the device and starts it; when there is none, stays silent (open() is false).
+  // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
+  // (available() is false).
   SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<Nanos()> clock);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  bool open() const { return device_ != 0; }
+  bool available() const { return subsystem_ && !failed_; }
+  // Whether a tone scheduled now would find the device closed: the game thread then wakes the main thread, which
+  // calls update(). Safe from any thread.
+  bool asleep() const { return asleep_.load(std::memory_order_relaxed); }
+  // The main thread's look at the timeline: opens the device for a tone to play, closes it after kIdleClose of
+  // silence.
+  void update(Nanos now);
+
   // The device obtained and how its clock kept in step, for the statistics.
   std::string describe() const;
 
  private:
   static void SDLCALL fill(void* self, Uint8* stream, int bytes);
   void render(float* out, int frames);
+  bool openDevice(Nanos from);
+  void closeDevice();
 
   const screen::ToneTimeline& tones_;
   float gain_;
@@ -46,6 +61,10 @@ class SdlAudio {
   SDL_AudioSpec obtained_{};
   std::string driver_;
   bool subsystem_ = false;
+  bool failed_ = false;
+  std::atomic<bool> asleep_{true};
+  int opens_ = 0;
+  Nanos longestOpen_{0};
   std::atomic<long> blocks_{0};
   std::atomic<long> driftMicros_{0};
   std::atomic<int> resyncs_{0};

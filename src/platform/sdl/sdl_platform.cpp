@@ -117,8 +117,16 @@ struct SdlPlatform::Impl {
 
   // ---- the game thread's side
 
-  // Wakes the main thread when the screen has changed since it was last told.
+  // Wakes the main thread when the screen has changed since it was last told, or when a tone has been scheduled
+  // while the sound device sleeps.
   void announceScreen() {
+    if (audio != nullptr && audio->asleep()) {
+      const Nanos lastEnd = devices.tones.lastEnd();
+      if (lastEnd != announcedToneEnd) {
+        announcedToneEnd = lastEnd;
+        wakeMainThread();
+      }
+    }
     const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
@@ -153,6 +161,7 @@ struct SdlPlatform::Impl {
       while (SDL_PollEvent(&event) != 0) handle(event);
       if (const auto title = joystick.takeTitle()) video.setTitle(*title);
       if (takeStopSignals()) cut(ExitStatus::Cut, "stopped by a signal");
+      if (audio != nullptr) audio->update(elapsed());
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
       deliverRepeats();
@@ -349,6 +358,10 @@ struct SdlPlatform::Impl {
 
   // The game thread's own.
   std::uint64_t announcedVersion = 0;
+  Nanos announcedToneEnd{0};
+
+  // Set by run() before the game thread starts.
+  SdlAudio* audio = nullptr;
 
   // Shared between the threads.
   std::atomic<bool> wakePending{false};
@@ -393,12 +406,16 @@ void SdlPlatform::run(const std::function<void()>& game) {
   Impl& p = *impl_;
   p.startJoysticks();
   std::optional<SdlAudio> audio;
-  if (!p.options.mute) audio.emplace(p.devices.tones, p.options.volume, [&p] { return p.elapsed(); });
+  if (!p.options.mute) {
+    audio.emplace(p.devices.tones, p.options.volume, [&p] { return p.elapsed(); });
+    p.audio = &*audio;
+  }
   p.game.start(game);
   p.eventLoop();
   p.holdEnd();
   p.game.join();
   if (audio) p.audioReport = audio->describe();
+  p.audio = nullptr;
   audio.reset();
   p.video.hide();
   p.printStats();

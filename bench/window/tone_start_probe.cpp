@@ -1,0 +1,116 @@
+// How long a tone takes from playTone to its first audible sample at the sound server's sink, in the window
+// build with sound on: plays one-tick tones after stretches of silence and listens to the sink's monitor
+// (PULSE_SOURCE names it) through a capture device, finding the onset of each tone. Needs a display and a
+// sound server; run by scripts/measure_window.sh.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/posix_file_system.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "screen/machine.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 48000;
+constexpr int kFrames = 256;
+
+// The capture side: the time of every onset (a sample above the noise after at least 100 ms of silence).
+struct Listener {
+  std::mutex mutex;
+  std::vector<Clock::time_point> onsets;
+  Clock::time_point lastSound{};
+  bool heardAny = false;
+
+  static void SDLCALL fill(void* self, Uint8* stream, int bytes) {
+    auto& l = *static_cast<Listener*>(self);
+    const auto arrived = Clock::now();
+    const auto* samples = reinterpret_cast<const float*>(stream);
+    const int n = bytes / static_cast<int>(sizeof(float));
+    std::lock_guard lock(l.mutex);
+    for (int i = 0; i < n; ++i) {
+      if (samples[i] > 0.01F || samples[i] < -0.01F) {
+        const auto at = arrived - std::chrono::nanoseconds(static_cast<long long>(n - i) * 1'000'000'000LL / kRate);
+        if (!l.heardAny || at - l.lastSound > 100ms) l.onsets.push_back(at);
+        l.heardAny = true;
+        l.lastSound = at;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int tones = argc > 1 ? std::atoi(argv[1]) : 100;
+  leaper::platform::WindowOptions options;
+  options.volume = 100;
+  options.scale = 1;
+  std::vector<Clock::time_point> played;
+  Listener listener;
+  try {
+    leaper::screen::Devices devices;
+    leaper::platform::PosixFileSystem fileSystem;
+    leaper::platform::SdlPlatform platform(devices, options);
+    leaper::screen::Machine machine(platform, devices, fileSystem);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
+    SDL_AudioSpec wanted{};
+    wanted.freq = kRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 1;
+    wanted.samples = kFrames;
+    wanted.callback = &Listener::fill;
+    wanted.userdata = &listener;
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID capture = SDL_OpenAudioDevice(nullptr, 1, &wanted, &obtained, 0);
+    if (capture == 0) throw std::runtime_error(std::string("no capture device: ") + SDL_GetError());
+    SDL_PauseAudioDevice(capture, 0);
+    platform.run([&] {
+      platform.waitUntil(platform.now() + 3s);
+      for (int i = 0; i < tones; ++i) {
+        // Silence of 0.7 to 1.3 s before each tone.
+        platform.waitUntil(platform.now() + 700ms + (i % 5) * 150ms);
+        played.push_back(Clock::now());
+        leaper::screen::playTone(machine, 1000, 1.0);
+      }
+      platform.waitUntil(platform.now() + 500ms);
+      machine.endProgram(leaper::screen::ExitStatus::OwnExit);
+    });
+    SDL_CloseAudioDevice(capture);
+  } catch (const leaper::screen::ProgramEnd&) {
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tone_start_probe: %s\n", e.what());
+    return 1;
+  }
+  std::vector<double> delays;
+  int missed = 0;
+  {
+    std::lock_guard lock(listener.mutex);
+    for (const auto& t : played) {
+      const auto onset = std::find_if(listener.onsets.begin(), listener.onsets.end(),
+                                      [&](const Clock::time_point& o) { return o >= t - 2ms; });
+      if (onset == listener.onsets.end() || *onset - t > 500ms) {
+        ++missed;
+        continue;
+      }
+      delays.push_back(std::chrono::duration<double, std::milli>(*onset - t).count());
+    }
+  }
+  if (delays.empty()) {
+    std::printf("tone start: no tone heard at the sink (%d played)\n", tones);
+    return 1;
+  }
+  std::sort(delays.begin(), delays.end());
+  std::printf("tone start at the sink after playTone: median %.1f ms, worst %.1f ms over %zu tones (%d not heard)\n",
+              delays[delays.size() / 2], delays.back(), delays.size(), missed);
+  return 0;
+}
