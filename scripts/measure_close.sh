@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# How long the program lives on after its window is closed: under a virtual X display, with PulseAudio on a null
+# sink, the window is asked to close as a window manager does (WM_DELETE_WINDOW) a given time after the start,
+# and the time from that request to the process's exit is printed, for five runs.
+#
+#   scripts/measure_close.sh [path/to/leaper] [seconds after the start, default 1.5] [leaper options ...]
+#
+# At 1.5 s without a script the game waits at the keyboard/joystick prompt. Needs Xvfb, xdotool, python3 and
+# (optionally) PulseAudio; as root, missing Debian packages are installed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary=$(realpath "${1:-$root/build/leaper}")
+at=${2:-1.5}
+shift $(( $# > 2 ? 2 : $# ))
+[ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
+
+missing=""
+command -v Xvfb >/dev/null || missing="$missing xvfb"
+command -v xdotool >/dev/null || missing="$missing xdotool"
+command -v python3 >/dev/null || missing="$missing python3"
+command -v pulseaudio >/dev/null || missing="$missing pulseaudio"
+command -v pactl >/dev/null || missing="$missing pulseaudio-utils"
+if [ -n "$missing" ] && [ "$(id -u)" = 0 ]; then
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+fi
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+pulse_pid=""
+leaper_pid=""
+cleanup() {
+  [ -n "$leaper_pid" ] && kill "$leaper_pid" 2>/dev/null || true
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+
+export XDG_RUNTIME_DIR="$work/xdg"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+if command -v pulseaudio >/dev/null; then
+  pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
+    --load=module-native-protocol-unix --load="module-null-sink sink_name=measure" 2>/dev/null &
+  pulse_pid=$!
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+# Sends WM_DELETE_WINDOW to a window and prints the time it was sent (ns, CLOCK_REALTIME).
+cat >"$work/close.py" <<'PY'
+import ctypes, sys, time
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.l[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XFlush(d)
+print(time.clock_gettime_ns(time.CLOCK_REALTIME))
+PY
+
+results=""
+for _ in 1 2 3 4 5; do
+  "$binary" "$@" >/dev/null 2>&1 &
+  leaper_pid=$!
+  sleep "$at"
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "eaper" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "no window" >&2; exit 1; }
+  sent=$(python3 "$work/close.py" "$window")
+  status=0
+  wait "$leaper_pid" || status=$?
+  leaper_pid=""
+  results="$results $(( ($(date +%s%N) - sent) / 1000000 ))"
+done
+echo "from the window's close to the exit:$results ms (exit status $status)"
