@@ -15,15 +15,9 @@ at=${2:-1.5}
 shift $(( $# > 2 ? 2 : $# ))
 [ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
 
-missing=""
-command -v Xvfb >/dev/null || missing="$missing xvfb"
-command -v xdotool >/dev/null || missing="$missing xdotool"
-command -v python3 >/dev/null || missing="$missing python3"
-command -v pulseaudio >/dev/null || missing="$missing pulseaudio"
-command -v pactl >/dev/null || missing="$missing pulseaudio-utils"
-if [ -n "$missing" ] && [ "$(id -u)" = 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-fi
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+install_missing xvfb:Xvfb xdotool:xdotool python3:python3 pulseaudio:pulseaudio pulseaudio-utils:pactl
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -37,25 +31,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
-
-export XDG_RUNTIME_DIR="$work/xdg"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if command -v pulseaudio >/dev/null; then
-  pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
-    --load=module-native-protocol-unix --load="module-null-sink sink_name=measure" 2>/dev/null &
-  pulse_pid=$!
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+start_virtual_display 1280x1024x24 "$work/xvfb.log"
+start_null_sound_server "$work"
 
 # Sends WM_DELETE_WINDOW to a window and prints the time it was sent (ns, CLOCK_REALTIME).
 cat >"$work/close.py" <<'PY'

@@ -14,18 +14,10 @@ binary=$(realpath "${1:-$root/build/leaper}")
 runs=${2:-3}
 [ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
 
-missing=""
-command -v Xvfb >/dev/null || missing="$missing xvfb"
-command -v xdotool >/dev/null || missing="$missing xdotool"
-command -v python3 >/dev/null || missing="$missing python3"
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-  else
-    echo "needs: sudo apt-get install$missing" >&2
-    exit 2
-  fi
-fi
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+install_missing xvfb:Xvfb xdotool:xdotool python3:python3
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 2; }
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -34,16 +26,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+start_virtual_display 1920x1080x24 "$work/xvfb.log"
 
 # Keyboard, skill 1, speed 20; Esc ends the pause after the lanes are drawn; seven hops right (to column 232);
 # the key is held from 5000 to 6000 ms; dumps from 4900 to 10000 ms.

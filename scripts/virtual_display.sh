@@ -13,3 +13,31 @@ start_virtual_display() {
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
   export DISPLAY=":$display"
 }
+
+# install_missing PACKAGE:COMMAND ...: as root, installs the Debian packages whose command is missing; otherwise
+# says which to install.
+install_missing() {
+  local missing="" pair
+  for pair in "$@"; do command -v "${pair#*:}" >/dev/null || missing="$missing ${pair%%:*}"; done
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+  else
+    echo "for all the measurements: sudo apt-get install$missing" >&2
+  fi
+}
+
+# start_null_sound_server FOLDER: a PulseAudio server of our own (its runtime folder and log in FOLDER) with
+# nothing but a null sink named "measure"; sets pulse_pid (empty without PulseAudio) and XDG_RUNTIME_DIR. The
+# caller kills $pulse_pid.
+start_null_sound_server() {
+  pulse_pid=""
+  export XDG_RUNTIME_DIR="$1/xdg"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  command -v pulseaudio >/dev/null || return 0
+  pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$1/pulse.log" \
+    --load=module-native-protocol-unix --load="module-null-sink sink_name=measure" 2>/dev/null &
+  pulse_pid=$!
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  pactl set-default-sink measure 2>/dev/null || true
+}

@@ -97,6 +97,7 @@ void SdlAudio::render(float* out, int frames) {
 
 std::string SdlAudio::describe() const {
   if (!available()) return "no sound device";
+  if (opens_ == 0) return "sound: the device was never opened (no tone played)";
   return "sound: driver " + driver_ + ", " + std::to_string(obtained_.freq) + " Hz, " +
          std::to_string(obtained_.samples) + " frames a block; " + std::to_string(blocks_.load()) +
          " blocks; opened " + std::to_string(opens_) + " times, the longest open " +
