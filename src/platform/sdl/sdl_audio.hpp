@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/sdl/audio_clock.hpp"
+#include "platform/audio_clock.hpp"
 
 namespace leaper::screen {
 class ToneTimeline;

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/input_map.hpp"
+#include "platform/key_map.hpp"
 
 namespace leaper::platform {
 

@@ -23,7 +23,7 @@
 #include "platform/game_thread.hpp"
 #include "platform/screenshot.hpp"
 #include "platform/script_player.hpp"
-#include "platform/sdl/input_map.hpp"
+#include "platform/key_map.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/typematic.hpp"
 #include "platform/sdl/sdl_audio.hpp"

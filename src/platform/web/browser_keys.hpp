@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/input_map.hpp"
+#include "platform/key_map.hpp"
 
 namespace leaper::platform::web {
 

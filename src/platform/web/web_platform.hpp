@@ -13,7 +13,7 @@
 #include "platform/cut_state.hpp"
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
-#include "platform/sdl/audio_clock.hpp"
+#include "platform/audio_clock.hpp"
 #include "platform/picture.hpp"
 #include "platform/typematic.hpp"
 #include "platform/web/browser_keys.hpp"

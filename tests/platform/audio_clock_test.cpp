@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/sdl/audio_clock.hpp"
+#include "platform/audio_clock.hpp"
 
 namespace leaper::platform::window {
 namespace {

@@ -1,6 +1,7 @@
-// How the window's keys and typed text become the PC's: which key a physical key delivers under the modifiers
-// held, and the characters of typed text. Free of SDL, so that the tables can be tested without a window;
-// sdl_keys.cpp translates SDL's events into these terms.
+// How a platform's keys and typed text become the PC's: which key a physical key delivers under the modifiers
+// held, and the characters of typed text. Free of any host library, so that the tables serve the window and the
+// page and are tested without either; sdl_keys.cpp and the page's key handler translate their events into these
+// terms.
 #pragma once
 
 #include <array>

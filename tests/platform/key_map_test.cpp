@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/sdl/input_map.hpp"
+#include "platform/key_map.hpp"
 #include "platform/sdl/video_driver.hpp"
 
 namespace leaper::platform::window {
