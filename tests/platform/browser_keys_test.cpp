@@ -44,6 +44,10 @@ TEST(BrowserKeys, NamesDeliverThePcKeysOrTypedCharacters) {
       {"Pause", true, false, false, pressOf(Key::CtrlBreak), {}},
       {"Cancel", true, false, false, pressOf(Key::CtrlBreak), {}},
       {"Enter", false, true, false, KeyAction{KeyAction::Kind::ToggleFullscreen, Key::Enter}, {}},
+      {"a", false, true, false, pressOf(Key::AltA), {}},  // Alt+letter and Alt+digit give the PC's Alt codes
+      {"Z", false, true, true, pressOf(Key::AltZ), {}},
+      {"4", false, true, false, pressOf(Key::Alt4), {}},  // not a hop to the left
+      {"0", false, true, false, pressOf(Key::Alt0), {}},
       {"r", true, false, false, {}, {}},  // the browser's shortcuts are left alone
       {"Shift", false, false, true, {}, {}},
       {"Dead", false, false, false, {}, {}},

@@ -1,11 +1,12 @@
 // How a browser's key press becomes the PC's: the browser names the key after the layout and Num Lock have been
 // applied ("a", "A", "7", "Home", "ArrowUp", "F5"), so a name of one character is typed text and the other names
-// are looked up as the window's physical keys, whose table (input_map.hpp) gives the PC key under the modifiers.
+// are looked up as the window's physical keys, whose table (key_map.hpp) gives the PC key under the modifiers.
 // Free of emscripten, so that it can be tested natively.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -71,6 +72,17 @@ inline char32_t singleCharacter(std::string_view name) {
   return cp && pos == name.size() ? *cp : 0;
 }
 
+// The physical key of a Latin letter (either case) or a digit; nullopt for every other character.
+inline std::optional<PhysicalKey> letterOrDigitKey(char32_t c) {
+  const auto after = [](PhysicalKey first, char32_t offset) {
+    return static_cast<PhysicalKey>(static_cast<int>(first) + static_cast<int>(offset));
+  };
+  if (c >= U'a' && c <= U'z') return after(PhysicalKey::LetterA, c - U'a');
+  if (c >= U'A' && c <= U'Z') return after(PhysicalKey::LetterA, c - U'A');
+  if (c >= U'0' && c <= U'9') return after(PhysicalKey::Digit0, c - U'0');
+  return std::nullopt;
+}
+
 }  // namespace detail
 
 // A key press as the browser reports it: its key name and the modifiers held.
@@ -84,7 +96,8 @@ inline BrowserKeyAction browserKeyAction(std::string_view name, bool ctrl, bool 
     return out;
   }
   window::PhysicalKey key = detail::namedKey(name);
-  if (character == U'c' || character == U'C') key = window::PhysicalKey::LetterC;
+  // A letter or digit held with Ctrl or Alt is its physical key: Ctrl+C breaks, Alt+letter gives the PC's Alt code.
+  if (const auto physical = detail::letterOrDigitKey(character)) key = *physical;
   // Num Lock is already applied to the browser's names of the keypad's keys.
   out.action = window::actionOf(key, window::Modifiers{ctrl, alt, shift, false});
   return out;
