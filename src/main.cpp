@@ -48,7 +48,7 @@ std::string helpFooter() {
   return "Keys: K or J chooses the keyboard or a joystick; the cursor keys (or\n"
          "8 2 4 6) hop; Esc pauses; F10 or 1 aborts the game; digits and Enter\n"
          "answer the prompts, Y or N the question \"play again\"; Ctrl+Break (or\n"
-         "Ctrl+C) at a prompt ends the program; Alt+Enter toggles full screen;\n"
+         "Ctrl+C) ends the program while a line is typed; Alt+Enter: full screen;\n"
          "F12 writes a screenshot into the current folder.\n"
          "\n"
          "The top-ten table, leaper.SCO, is read at the start and written when a\n"

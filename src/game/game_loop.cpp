@@ -20,7 +20,7 @@ TickEnd frogEnded(const GameState& g) {
   return TickEnd{std::nullopt, TickEntry::Place};
 }
 
-// Steps 4 to 6: countdown, click and controls, again after every pause. False on the abort key.
+// The countdown, the click and the controls, again after every pause. False on the abort key.
 bool readTickControls(screen::Machine& m, GameState& g) {
   for (;;) {
     screen::locate(m, 24, 28);
