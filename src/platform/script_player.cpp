@@ -23,11 +23,12 @@ void ScriptPlayer::schedule(screen::Nanos at, ScriptEvent event) {
   events_.insert(pos, std::move(event));
 }
 
-void ScriptPlayer::deliverUpTo(screen::Nanos until, const std::function<void(screen::Nanos)>& reach) {
+bool ScriptPlayer::deliverUpTo(screen::Nanos until, const std::function<void(screen::Nanos)>& reach) {
   while (delivering() && next_ < events_.size() && events_[next_].at <= until) {
     if (reach) reach(events_[next_].at);
-    deliver(events_[next_++]);
+    if (deliver(events_[next_++])) return true;
   }
+  return false;
 }
 
 std::optional<screen::Nanos> ScriptPlayer::nextAt() const {
@@ -42,7 +43,7 @@ std::optional<screen::Nanos> ScriptPlayer::nextKeystrokeAt() const {
   return key->at;
 }
 
-void ScriptPlayer::deliver(const ScriptEvent& event) {
+bool ScriptPlayer::deliver(const ScriptEvent& event) {
   switch (event.kind) {
     case ScriptEvent::Kind::Key:
       devices_.keys.press(event.key);
@@ -54,8 +55,7 @@ void ScriptPlayer::deliver(const ScriptEvent& event) {
       stick_(event.x, event.y);
       break;
     case ScriptEvent::Kind::Close:
-      cut_.cut(screen::ExitStatus::Cut, "closed by the script");
-      break;
+      return cut_.cut(screen::ExitStatus::Cut, "closed by the script");
     case ScriptEvent::Kind::Vram:
     case ScriptEvent::Kind::Png:
     case ScriptEvent::Kind::Text: {
@@ -64,11 +64,12 @@ void ScriptPlayer::deliver(const ScriptEvent& event) {
       try {
         writeDump(event, shot);
       } catch (const DumpError& e) {
-        cut_.cut(screen::ExitStatus::BadInput, e.what());
+        return cut_.cut(screen::ExitStatus::BadInput, e.what());
       }
       break;
     }
   }
+  return false;
 }
 
 }  // namespace leaper::platform

@@ -27,8 +27,9 @@ class ScriptPlayer {
   void schedule(screen::Nanos at, ScriptEvent event);
 
   // Delivers, in order, every event due at or before `until`; `reach` is told each one's time just before it
-  // is delivered (the headless clock moves there). A dump that cannot be written cuts the run.
-  void deliverUpTo(screen::Nanos until, const std::function<void(screen::Nanos)>& reach = nullptr);
+  // is delivered (the headless clock moves there). `close` and a dump that cannot be written cut the run; the
+  // result says whether one of these events did, so that the platform can wake or unwind the game.
+  bool deliverUpTo(screen::Nanos until, const std::function<void(screen::Nanos)>& reach = nullptr);
   // The time of the next event that would be delivered; nullopt when none will be.
   std::optional<screen::Nanos> nextAt() const;
   // The time of the next keystroke still to come; nullopt when there is none.
@@ -39,7 +40,8 @@ class ScriptPlayer {
   bool delivering() const { return !stopped_.load() && !cut_.isCut(); }
 
  private:
-  void deliver(const ScriptEvent& event);
+  // Whether the event cut the run.
+  bool deliver(const ScriptEvent& event);
 
   std::vector<ScriptEvent> events_;  // sorted by time, stable
   std::size_t next_ = 0;

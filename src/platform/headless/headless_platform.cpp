@@ -53,9 +53,7 @@ void HeadlessPlatform::cut(ExitStatus how, std::string reason) {
 
 void HeadlessPlatform::deliverUpTo(Nanos until) {
   if (ended_) return;
-  const bool wasCut = cut_.isCut();
-  player_.deliverUpTo(until, [this](Nanos at) { clock_ = std::max(clock_, at); });
-  if (!wasCut && cut_.isCut()) cut_.raise();
+  if (player_.deliverUpTo(until, [this](Nanos at) { clock_ = std::max(clock_, at); })) cut_.raise();
 }
 
 // Only waits let time pass, so they are where a stop signal is looked for (a system call, kept off the calls

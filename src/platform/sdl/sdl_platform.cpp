@@ -197,9 +197,7 @@ struct SdlPlatform::Impl {
   // The scripted events due by now. A cut that one of them makes (`close`, an unwritable dump) wakes the game's
   // waits as any other cut does: a key wait would otherwise sleep on.
   void deliverScript() {
-    const bool wasCut = cutState.isCut();
-    player.deliverUpTo(elapsed());
-    if (!wasCut && cutState.isCut()) game.wakeWaits();
+    if (player.deliverUpTo(elapsed())) game.wakeWaits();
   }
 
   bool needsPresent() const { return repaint || flashes.due(devices.display); }
