@@ -17,6 +17,13 @@ struct TimeOfDay {
   int minutes = 0;
   int seconds = 0;
   int hundredths = 0;
+
+  // The time of day so many hundredths of a second after midnight (a whole day or more wraps round).
+  static constexpr TimeOfDay afterMidnight(long long hundredthsOfDay) {
+    const long long t = hundredthsOfDay % (24LL * 360000);
+    return TimeOfDay{static_cast<int>(t / 360000), static_cast<int>(t / 6000 % 60), static_cast<int>(t / 100 % 60),
+                     static_cast<int>(t % 100)};
+  }
 };
 
 // One joystick sample: first x, first y, second x, second y, each 0-255, or nullopt for an axis that did not

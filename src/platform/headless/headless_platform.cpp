@@ -99,11 +99,8 @@ screen::TimeOfDay HeadlessPlatform::timeOfDay() {
   using namespace std::chrono;
   const auto start = hours(clockAtZero_.hours) + minutes(clockAtZero_.minutes) + seconds(clockAtZero_.seconds) +
                      milliseconds(10 * clockAtZero_.hundredths);
-  const auto dayLength = duration_cast<Nanos>(hours(24));
-  const auto t = (duration_cast<Nanos>(start) + clock_) % dayLength;
-  const auto totalHundredths = duration_cast<milliseconds>(t).count() / 10;
-  return screen::TimeOfDay{static_cast<int>(totalHundredths / 360000), static_cast<int>(totalHundredths / 6000 % 60),
-                   static_cast<int>(totalHundredths / 100 % 60), static_cast<int>(totalHundredths % 100)};
+  const auto sinceMidnight = duration_cast<milliseconds>(duration_cast<Nanos>(start) + clock_);
+  return screen::TimeOfDay::afterMidnight(sinceMidnight.count() / 10);
 }
 
 screen::StickSample HeadlessPlatform::sampleStick() {

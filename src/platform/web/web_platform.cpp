@@ -183,9 +183,7 @@ void WebPlatform::waitForKey() {
 }
 
 screen::TimeOfDay WebPlatform::timeOfDay() {
-  const auto t = static_cast<long>(localHundredths());
-  return screen::TimeOfDay{static_cast<int>(t / 360000 % 24), static_cast<int>(t / 6000 % 60),
-                           static_cast<int>(t / 100 % 60), static_cast<int>(t % 100)};
+  return screen::TimeOfDay::afterMidnight(static_cast<long long>(localHundredths()));
 }
 
 screen::StickSample WebPlatform::sampleStick() { return stick_; }
