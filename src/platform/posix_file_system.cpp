@@ -19,17 +19,18 @@ using screen::kNotARegularFile;
 
 namespace {
 
-// The file a path names in the end: the path itself, or what its links lead to. Empty when a link leads
-// nowhere (or round in a circle).
-std::string finalPath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? std::string() : target.string();
-}
-
 bool isLink(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The path a file is written at: the path itself, or the file its links lead to, so that a link stays a link.
+// Empty when a link leads nowhere (or round in a circle).
+std::string writtenPath(const std::string& path) {
+  if (!isLink(path)) return path;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  return error ? std::string() : target.string();
 }
 
 int openWith(const std::string& path, int flags, int& fd) {
@@ -104,11 +105,8 @@ int PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
 // file's mode (and owner, where that is allowed). Its name carries the process number, so two runs never write
 // the same file, and one a killed run left is removed.
 int PosixFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
-  std::string target = path;
-  if (isLink(path)) {
-    target = finalPath(path);
-    if (target.empty()) return kNotARegularFile;
-  }
+  const std::string target = writtenPath(path);
+  if (target.empty()) return kNotARegularFile;
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : kNotARegularFile;
@@ -163,11 +161,8 @@ int PosixFileSystem::closeFile(int fd) { return ::close(fd) == 0 || errno == EIN
 
 // Onto the file a link leads to, so the link stays; the folder is synced so that the new name survives a crash.
 int PosixFileSystem::renamePath(const std::string& from, const std::string& to) {
-  std::string target = to;
-  if (isLink(to)) {
-    target = finalPath(to);
-    if (target.empty()) return kNotARegularFile;
-  }
+  const std::string target = writtenPath(to);
+  if (target.empty()) return kNotARegularFile;
   if (std::rename(from.c_str(), target.c_str()) != 0) return errno;
   syncFolderOf(target);
   return 0;
