@@ -58,16 +58,9 @@ exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/leaper.desktop)
 echo "== Exec=$exec_line"
 read -r -a command <<<"$exec_line"
 
-# A display number that nobody uses.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+start_virtual_display 1280x1024x24 "$work/xvfb.log"
 
 # The entry's command with a script added, in a player's fresh home, from a folder that is not the data folder.
 # Prints the exit status.

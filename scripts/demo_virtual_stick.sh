@@ -33,15 +33,9 @@ demo=$root/build-bench/virtual_stick_demo
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+start_virtual_display 1280x1024x24 "$out/xvfb.log"
 
 # The keys typed and the dumps, at milliseconds since the game started.
 cat >"$out/game.txt" <<'EOF'

@@ -136,15 +136,9 @@ cc -O2 -o "$work/watch" "$work/watch.c" -lXdamage -lX11
 # shellcheck disable=SC2046
 cc -O2 -o "$work/bare" "$work/bare.c" $(sdl2-config --cflags --libs)
 
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
-Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+start_virtual_display 1920x1080x24 "$work/xvfb.log"
 # No sound server is started: the program's audio device is opened as on a desktop without one (SDL falls back
 # quickly); a run with one is the same apart from that device.
 

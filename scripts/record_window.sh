@@ -14,14 +14,10 @@ binary=${1:-$root/build/leaper}
 [ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 
-if ! command -v Xvfb >/dev/null; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xvfb >/dev/null
-  else
-    echo "Xvfb is needed: sudo apt-get install xvfb" >&2
-    exit 2
-  fi
-fi
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+install_missing xvfb:Xvfb
+command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 2; }
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -30,9 +26,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# shellcheck source=virtual_display.sh
-. "$root/scripts/virtual_display.sh"
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
 
 # The window's game: keyboard, skill 2, speed 100; a hop every 400 ms, mostly up into the traffic, for 45 s, which
