@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_map.hpp"
+#include "platform/realtime/key_map.hpp"
 
 namespace leaper::platform::web {
 
 // What one key press delivers: a key of the PC's table (or the full-screen toggle, or nothing), or the
 // code-page-437 characters of typed text.
 struct BrowserKeyAction {
-  window::KeyAction action;
+  realtime::KeyAction action;
   std::vector<std::uint8_t> characters;
-  bool delivers() const { return action.kind != window::KeyAction::Kind::Ignore || !characters.empty(); }
+  bool delivers() const { return action.kind != realtime::KeyAction::Kind::Ignore || !characters.empty(); }
 };
 
 namespace detail {
 
-using window::PhysicalKey;
+using realtime::PhysicalKey;
 
 inline constexpr std::array<std::pair<std::string_view, PhysicalKey>, 27> kNamedKeys{{
     {"ArrowUp", PhysicalKey::Up},
@@ -95,11 +95,11 @@ inline BrowserKeyAction browserKeyAction(std::string_view name, bool ctrl, bool 
     if (const auto c = screen::cp437FromUnicode(character)) out.characters.push_back(*c);
     return out;
   }
-  window::PhysicalKey key = detail::namedKey(name);
+  realtime::PhysicalKey key = detail::namedKey(name);
   // A letter or digit held with Ctrl or Alt is its physical key: Ctrl+C breaks, Alt+letter gives the PC's Alt code.
   if (const auto physical = detail::letterOrDigitKey(character)) key = *physical;
   // Num Lock is already applied to the browser's names of the keypad's keys.
-  out.action = window::actionOf(key, window::Modifiers{ctrl, alt, shift, false});
+  out.action = realtime::actionOf(key, realtime::Modifiers{ctrl, alt, shift, false});
   return out;
 }
 
