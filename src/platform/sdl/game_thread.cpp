@@ -7,7 +7,7 @@ namespace leaper::platform::sdl {
 
 GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
                        Clock::time_point start)
-    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start) {}
+    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), frontier_(start) {}
 
 GameThread::~GameThread() {
   if (!thread_.joinable()) return;
@@ -58,18 +58,26 @@ void GameThread::throwIfCut() {
 void GameThread::waitUntil(screen::Nanos deadline) {
   if (waitsAreOver()) return;
   throwIfCut();
+  if (deadline <= chain_.now()) return;
+  frontier_.fixUntil(deadline);
   {
     std::unique_lock lock(mutex_);
     changed_.wait_until(lock, start_ + deadline, [&] { return cut_.isCut(); });
   }
   throwIfCut();
+  chain_.waited(deadline, Clock::now() - start_);
+  frontier_.fixUntil(chain_.now());
 }
 
 void GameThread::waitForKey() {
   if (ended_.load()) return;
   if (cutSeen_) cut_.raise();
   throwIfCut();
+  frontier_.followClock();
   keys_.waitNonEmpty(cut_.flag());
+  // The key came at this reading; the frontier, which followed the clock until now, stands there from here on.
+  chain_.keyCame(Clock::now() - start_);
+  frontier_.fixUntil(chain_.now());
   throwIfCut();
 }
 

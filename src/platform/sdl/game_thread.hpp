@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "platform/cut_state.hpp"
+#include "platform/realtime/timeline_frontier.hpp"
+#include "platform/realtime/wait_chain.hpp"
 #include "screen/host.hpp"
 #include "screen/input/key_queue.hpp"
 
@@ -48,13 +50,18 @@ class GameThread {
   void join();
 
   // ---- the game thread's side
-  // Time since the start.
-  screen::Nanos now() const { return Clock::now() - start_; }
-  // Sleeps to the deadline. Throws an Interruption the first time the game sees a cut; after that, and once the
-  // program has ended, waits no longer block.
+  // The game's time: the end of its last wait (chained from wait to wait, as virtual time is), or when the last
+  // key it waited for came.
+  screen::Nanos now() const { return chain_.now(); }
+  // Sleeps to the deadline on the clock (returns at once when the game is behind it). Throws an Interruption the
+  // first time the game sees a cut; after that, and once the program has ended, waits no longer block.
   void waitUntil(screen::Nanos deadline);
   // Blocks until a keystroke is waiting. After a cut the wait is cut again every time, so no read loop spins.
   void waitForKey();
+
+  // ---- any thread
+  // How far the tone timeline is final, as the game's waits tell.
+  realtime::TimelineFrontier& frontier() { return frontier_; }
   // Looks for a cut without waiting.
   void poll();
   // The program has ended.
@@ -75,6 +82,8 @@ class GameThread {
   std::mutex mutex_;  // orders a cut against a sleeper's check
   std::condition_variable changed_;
   bool cutSeen_ = false;  // the game thread's own
+  realtime::WaitChain chain_;  // the game thread's own
+  realtime::TimelineFrontier frontier_;
 };
 
 }  // namespace leaper::platform::sdl

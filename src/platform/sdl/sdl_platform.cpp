@@ -405,7 +405,7 @@ void SdlPlatform::run(const std::function<void()>& game) {
   p.startJoysticks();
   std::optional<SdlAudio> audio;
   if (!p.options.mute) {
-    audio.emplace(p.devices.tones, p.options.volume, [&p] { return p.elapsed(); });
+    audio.emplace(p.devices.tones, p.options.volume, [&p] { return p.elapsed(); }, p.game.frontier());
     p.audio = &*audio;
   }
   p.game.start(game);
