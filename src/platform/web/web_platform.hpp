@@ -83,7 +83,7 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   CutState cut_;
   ScriptPlayer player_;
   RunEnd end_;
-  Typematic typematic_;
+  realtime::Typematic typematic_;
   BrowserKeyAction held_;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
