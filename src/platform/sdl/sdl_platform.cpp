@@ -19,18 +19,15 @@
 #include <vector>
 
 #include "platform/realtime/flash_keeper.hpp"
-#include "platform/realtime/key_map.hpp"
-#include "platform/realtime/typematic.hpp"
 #include "platform/script_player.hpp"
 #include "platform/sdl/game_thread.hpp"
-#include "platform/sdl/key_text_filter.hpp"
 #include "platform/sdl/screen_hold.hpp"
 #include "platform/sdl/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_joystick.hpp"
-#include "platform/sdl/sdl_keys.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/sdl_video.hpp"
+#include "platform/sdl/window_keyboard.hpp"
 #include "platform/sdl/window_stats.hpp"
 #include "platform/stop_signals.hpp"
 #include "screen/video/video_memory.hpp"
@@ -113,7 +110,7 @@ struct SdlPlatform::Impl {
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
       if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next);
       if (!hidden && !game.ended() && needsPresent()) wake = std::min(wake, nextPresent);
-      if (const auto next = typematic.nextAt()) wake = std::min(wake, *next);
+      if (const auto next = keyboard.nextRepeatAt()) wake = std::min(wake, *next);
       const int timeout = millisecondsUntil(now, wake);
       SDL_Event event;
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
@@ -124,7 +121,7 @@ struct SdlPlatform::Impl {
       if (audio) audio->update(elapsed());
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
-      deliverRepeats();
+      keyboard.deliverRepeats(elapsed());
       // A screen held on view after the end is shown once the game thread has finished.
       if (game.ended() && !hidden && !holdFor) {
         video.hide();
@@ -163,6 +160,17 @@ struct SdlPlatform::Impl {
       return;
     }
     if (const auto key = joystick.handle(event); key && !cutState.isCut()) devices.keys.press(*key);
+    switch (keyboard.handle(event, elapsed())) {
+      case WindowKeyboard::WindowKey::Screenshot:
+        takeScreenshot(devices.display);
+        break;
+      case WindowKeyboard::WindowKey::ToggleFullscreen:
+        video.toggleFullscreen();
+        repaint = true;
+        break;
+      case WindowKeyboard::WindowKey::None:
+        break;
+    }
     switch (event.type) {
       case SDL_QUIT:
         cut(ExitStatus::Cut, kWindowClosed);
@@ -173,8 +181,7 @@ struct SdlPlatform::Impl {
             cut(ExitStatus::Cut, kWindowClosed);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-            // The keys held are no longer seen going up.
-            typematic.stop();
+            keyboard.focusLost();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
@@ -191,50 +198,9 @@ struct SdlPlatform::Impl {
       case SDL_RENDER_DEVICE_RESET:
         repaint = true;
         break;
-      case SDL_KEYDOWN:
-        // The host's own repeats are not the PC's: the typematic makes those.
-        if (event.key.repeat != 0)
-          keyText.hostRepeated();
-        else
-          pressKey(event.key.keysym);
-        break;
-      case SDL_KEYUP:
-        keyText.released();
-        typematic.release(event.key.keysym.scancode);
-        break;
-      case SDL_TEXTINPUT:
-        deliver(keyText.typed(realtime::typedCharacters(event.text.text)));
-        break;
       default:
         break;
     }
-  }
-
-  void pressKey(const SDL_Keysym& keysym) {
-    using Kind = realtime::KeyAction::Kind;
-    const auto physical = physicalKeyOf(keysym);
-    const auto mods = modifiersOf(keysym.mod);
-    const auto action = realtime::actionOf(physical, mods);
-    typematic.press(keysym.scancode, elapsed(), realtime::repeatsOnPc(physical, mods));
-    const Delivery& now = keyText.pressed(action);
-    if (action.kind == Kind::Screenshot) takeScreenshot(devices.display);
-    if (action.kind == Kind::ToggleFullscreen) {
-      video.toggleFullscreen();
-      repaint = true;
-    }
-    deliver(now);
-  }
-
-  void deliverRepeats() {
-    const int due = typematic.takeDue(elapsed());
-    for (int i = 0; i < due; ++i) deliver(keyText.repeat());
-  }
-
-  void deliver(const Delivery& d) {
-    if (cutState.isCut() || game.ended()) return;
-    if (d.action.kind == realtime::KeyAction::Kind::Press) devices.keys.press(d.action.key);
-    if (d.action.kind == realtime::KeyAction::Kind::Type) devices.keys.type(d.action.character);
-    for (std::uint8_t c : d.characters) devices.keys.type(c);
   }
 
   WindowOptions options;
@@ -259,8 +225,7 @@ struct SdlPlatform::Impl {
 
   // The main thread's own.
   ScriptPlayer player;
-  realtime::Typematic typematic;
-  KeyTextFilter keyText;
+  WindowKeyboard keyboard{devices.keys, [this] { return !cutState.isCut() && !game.ended(); }};
   screen::Frame frame;
   bool repaint = true;
   bool hidden = false;
