@@ -18,7 +18,7 @@ PREFIX   ?= /usr/local
 # loopback address for a browser on the same machine; its tests drive Debian's Chromium from node.
 WEB_PACKAGES := emscripten node-acorn chromium
 WEB_BUILD    := build-web
-WEB_PORT     := 8080
+WEB_PORT     ?= 8080
 export NODE_PATH := /usr/share/nodejs
 
 .PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
@@ -79,9 +79,9 @@ web: web-deps
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# WEB_PORT=N serves on another port, WEB_PORT=0 on any free one; the address is printed once it is bound.
 web-serve: web
-	@echo "Serving the game on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
-	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@python3 scripts/serve_web.py $(WEB_BUILD) $(WEB_PORT)
 
 # The browser tests need the native build too: they compare the page with a headless run.
 web-test: web build
