@@ -22,7 +22,7 @@ WEB_BUILD    := build-web
 WEB_PORT     ?= 8080
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
+.PHONY: run test bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
 
 run: build
 	./$(BUILD)/leaper
