@@ -70,7 +70,7 @@ void BM_GameTickOnTheMedian(benchmark::State& state) {
   state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GameTickOnTheMedian<FreePlatform>)->Name("BM_GameTickOnTheMedian/waits_free");
-BENCHMARK(BM_GameTickOnTheMedian<leaper::platform::HeadlessPlatform>)->Name("BM_GameTickOnTheMedian/headless");
+BENCHMARK(BM_GameTickOnTheMedian<leaper::platform::headless::HeadlessPlatform>)->Name("BM_GameTickOnTheMedian/headless");
 
 // A frog riding the river without a key: the tick that reuses its capture (entered at the footing test).
 template <class P>
@@ -95,7 +95,7 @@ void BM_HeadlessGame(benchmark::State& state) {
   int seed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto game = std::make_unique<Game<leaper::platform::HeadlessPlatform>>(++seed % 60);
+    auto game = std::make_unique<Game<leaper::platform::headless::HeadlessPlatform>>(++seed % 60);
     for (auto t = 250ms; t < 120s; t += 90ms) game->platform.scheduleKey(t, leaper::screen::Key::Up);
     state.ResumeTiming();
     leaper::game::startFrog(game->m, game->g);

@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/flash_keeper.hpp"
-#include "platform/picture_scaler.hpp"
-#include "platform/picture.hpp"
+#include "platform/realtime/flash_keeper.hpp"
+#include "platform/sdl/picture_scaler.hpp"
+#include "platform/realtime/picture.hpp"
 #include "screen/video/video_memory.hpp"
 
 namespace {
 
-using leaper::platform::window::PictureConverter;
-using leaper::platform::window::PictureScaler;
-using leaper::platform::window::Size;
+using leaper::platform::realtime::PictureConverter;
+using leaper::platform::sdl::PictureScaler;
+using leaper::platform::realtime::Size;
 
 leaper::screen::Frame playfield() {
   leaper::screen::Frame frame;
@@ -68,7 +68,7 @@ BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 void BM_WatchedEdit(benchmark::State& state) {
   leaper::screen::Display display;
   display.edit([](leaper::screen::Frame& f) { f.mode = leaper::screen::ScreenMode::Graphics; });
-  leaper::platform::FlashKeeper keeper(display.state(), [] { return leaper::screen::Nanos{0}; },
+  leaper::platform::realtime::FlashKeeper keeper(display.state(), [] { return leaper::screen::Nanos{0}; },
                                        leaper::screen::Nanos{50'000'000});
   display.watch(&keeper);
   std::uint8_t value = 0;

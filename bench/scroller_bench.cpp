@@ -114,7 +114,7 @@ BENCHMARK(BM_scrollLanesOverMemmoveLanes)->Iterations(200);
 void BM_drawStringFrog(benchmark::State& state) {
   leaper::screen::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
-  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::screen::Machine m{platform, devices, fileSystem};
   leaper::screen::setScreenMode(m, leaper::screen::ScreenMode::Graphics);
   for (auto _ : state) {

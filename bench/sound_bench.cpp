@@ -38,7 +38,7 @@ BENCHMARK(BM_RenderSecondOfOneTone)->Unit(benchmark::kMicrosecond);
 void BM_RenderSecondOfFastHighNotes(benchmark::State& state) {
   leaper::screen::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
-  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::screen::Machine m{platform, devices, fileSystem};
   leaper::screen::playMusic(m, "MBT255L64O6");
   for (int i = 0; i < 8; ++i) leaper::screen::playMusic(m, "CDEFGAB");

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   leaper::screen::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
-  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::screen::Machine machine{platform, devices, fileSystem};
   leaper::scores::HighScoreTable table;
   try {

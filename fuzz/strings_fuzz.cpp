@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   leaper::screen::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
-  leaper::platform::HeadlessPlatform platform{devices};
+  leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::screen::Machine machine{platform, devices, fileSystem};
   leaper::screen::setKeyLine(machine, false);
   leaper::screen::setScreenMode(machine, leaper::screen::ScreenMode::Graphics);

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::remove(leaper::scores::kHighScoreFileName);
   const auto display = static_cast<leaper::screen::StartupDisplay>(data[0] % 3);
-  leaper::testing::HeadlessMachine hm(leaper::platform::HeadlessOptions{{}, display, std::move(script)});
+  leaper::testing::HeadlessMachine hm(leaper::platform::headless::HeadlessOptions{{}, display, std::move(script)});
   leaper::app::Session session;
   try {
     leaper::app::runDriver(leaper::app::realPhases(hm.machine, session));

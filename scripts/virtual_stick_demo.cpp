@@ -117,13 +117,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    leaper::platform::WindowOptions options;
+    leaper::platform::sdl::WindowOptions options;
     options.mute = true;
     options.script = leaper::platform::loadScript(argv[1]);
     const std::vector<PlanStep> plan = loadPlan(argv[2]);
     leaper::screen::Devices devices;
     leaper::platform::PosixFileSystem fileSystem;
-    leaper::platform::SdlPlatform platform(devices, options);
+    leaper::platform::sdl::SdlPlatform platform(devices, options);
     leaper::screen::Machine machine(platform, devices, fileSystem);
 
     // The plan's times count from here, as the script's count from the platform's start just before.

@@ -68,7 +68,7 @@ int main(int argc, char** argv) try {
   cli.get_formatter()->column_width(35);
   cli.footer(helpFooter());
   cli.set_version_flag("--version", std::string("leaper ") + LEAPER_VERSION);
-  leaper::platform::WindowOptions window;
+  leaper::platform::sdl::WindowOptions window;
   std::string display = "colour";
   bool headless = false;
   std::string scriptPath;
@@ -180,8 +180,8 @@ int main(int argc, char** argv) try {
   leaper::platform::PosixFileSystem fileSystem;
   try {
     if (headless) {
-      leaper::platform::HeadlessPlatform platform(
-          devices, leaper::platform::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
+      leaper::platform::headless::HeadlessPlatform platform(
+          devices, leaper::platform::headless::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
       leaper::platform::record::RunInputs inputs(platform, *recording);
       leaper::screen::Machine machine(inputs.host(), devices, fileSystem, inputs.keySource());
       int status = play(machine, inputs.playingBack());
@@ -192,7 +192,7 @@ int main(int argc, char** argv) try {
       if (platform.cutBy()) std::fprintf(stderr, "leaper: %s\n", platform.cutReason().c_str());
       return writeWav(wavPath, machine, platform.clock(), inputs.conclude(status));
     }
-    leaper::platform::SdlPlatform platform(devices, window);
+    leaper::platform::sdl::SdlPlatform platform(devices, window);
     leaper::platform::record::RunInputs inputs(platform, *recording);
     leaper::screen::Machine machine(inputs.host(), devices, fileSystem, inputs.keySource());
     int status = 0;

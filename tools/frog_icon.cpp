@@ -33,7 +33,7 @@ constexpr int kSpotY = game::spotTop(game::kStartRow);
 std::vector<int> drawnFrog() {
   screen::Devices devices;
   platform::PosixFileSystem fileSystem;
-  platform::HeadlessPlatform host(devices);
+  platform::headless::HeadlessPlatform host(devices);
   screen::Machine machine(host, devices, fileSystem);
   screen::setScreenMode(machine, screen::ScreenMode::Graphics);
   game::drawFrog(machine, kSpotX, kSpotY);

@@ -52,7 +52,7 @@ struct Listener {
 
 int main(int argc, char** argv) {
   const int tones = argc > 1 ? std::atoi(argv[1]) : 100;
-  leaper::platform::WindowOptions options;
+  leaper::platform::sdl::WindowOptions options;
   options.volume = 100;
   options.scale = 1;
   std::vector<Clock::time_point> played;
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   try {
     leaper::screen::Devices devices;
     leaper::platform::PosixFileSystem fileSystem;
-    leaper::platform::SdlPlatform platform(devices, options);
+    leaper::platform::sdl::SdlPlatform platform(devices, options);
     leaper::screen::Machine machine(platform, devices, fileSystem);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
     SDL_AudioSpec wanted{};

@@ -11,13 +11,13 @@
 
 int main() {
   using leaper::screen::Nanos;
-  leaper::platform::WindowOptions options;
+  leaper::platform::sdl::WindowOptions options;
   options.mute = true;  // the tone rule keeps time on the platform clock, with or without a device
   std::vector<double> lateMicroseconds;
   try {
     leaper::screen::Devices devices;
     leaper::platform::PosixFileSystem fileSystem;
-    leaper::platform::SdlPlatform platform(devices, options);
+    leaper::platform::sdl::SdlPlatform platform(devices, options);
     leaper::screen::Machine machine(platform, devices, fileSystem);
     platform.run([&] {
       Nanos scheduledEnd{0};

@@ -15,7 +15,7 @@ using testing::screenRow;
 using namespace std::chrono_literals;
 
 HeadlessMachine onDisplay(StartupDisplay display) {
-  platform::HeadlessOptions options;
+  platform::headless::HeadlessOptions options;
   options.display = display;
   return HeadlessMachine(options);
 }

@@ -29,7 +29,7 @@ screen::ExitStatus endOf(screen::Machine& m, screen::ExitStatus how) {
 }
 
 TEST(EndProgram, UndoesTheDisplaySwitchAndReturnsToAnEmptyTextScreen) {
-  platform::HeadlessOptions options;
+  platform::headless::HeadlessOptions options;
   options.display = screen::StartupDisplay::Mono;
   HeadlessMachine hm(options);
   screen::Machine& m = hm.machine;
@@ -49,7 +49,7 @@ TEST(EndProgram, UndoesTheDisplaySwitchAndReturnsToAnEmptyTextScreen) {
 }
 
 TEST(EndProgram, BringsBackTheCursorTheDisplaySwitchHid) {
-  platform::HeadlessOptions options;
+  platform::headless::HeadlessOptions options;
   options.display = screen::StartupDisplay::Mono;
   HeadlessMachine hm(options);
   screen::Machine& m = hm.machine;
@@ -85,7 +85,7 @@ struct HoldingHost final : screen::Host {
   }
   void finish() override { inner.finish(); }
 
-  platform::HeadlessPlatform inner;
+  platform::headless::HeadlessPlatform inner;
   screen::Devices& devices;
   std::optional<screen::Nanos> held;
   std::vector<std::string> heldRows;

@@ -44,7 +44,7 @@ TEST(ChooseControls, SeedsFromMinutesAndSecondsAndTakesOnlyJOrK) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::HeadlessOptions options;
+    platform::headless::HeadlessOptions options;
     options.clockAtZero = {12, 34, 56, 0};
     HeadlessMachine hm(options);
     for (auto k : c.extended) hm.platform.scheduleKey(10ms, k);

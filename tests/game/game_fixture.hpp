@@ -119,7 +119,7 @@ class WatchedPlatform final : public screen::Host {
     return call();
   }
  public:
-  explicit WatchedPlatform(platform::HeadlessPlatform& inner) : inner_(inner) {}
+  explicit WatchedPlatform(platform::headless::HeadlessPlatform& inner) : inner_(inner) {}
   std::function<void(std::string_view, screen::Nanos)> onCall;
 
   screen::Nanos now() override { return note("now", [&] { return inner_.now(); }); }
@@ -132,7 +132,7 @@ class WatchedPlatform final : public screen::Host {
   void finish() override { inner_.finish(); }
 
  private:
-  platform::HeadlessPlatform& inner_;
+  platform::headless::HeadlessPlatform& inner_;
 };
 
 using namespace std::chrono_literals;
@@ -161,7 +161,7 @@ struct GameFixture {
 
   screen::Devices devices;
   platform::PosixFileSystem fileSystem;
-  platform::HeadlessPlatform headless{devices};
+  platform::headless::HeadlessPlatform headless{devices};
   WatchedPlatform watched{headless};
   screen::Machine m{watched, devices, fileSystem};
   GameState g;

@@ -49,10 +49,10 @@ class MemoryFile {
 
 // A machine whose host is a recorder over the headless platform.
 struct RecordedMachine {
-  explicit RecordedMachine(HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
+  explicit RecordedMachine(headless::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
   screen::Devices devices;
   PosixFileSystem fileSystem;
-  HeadlessPlatform platform;
+  headless::HeadlessPlatform platform;
   MemoryFile out;
   Recorder recorder{platform, out.file(), kVersion};
   screen::Machine machine{recorder, devices, fileSystem, &recorder};
@@ -60,11 +60,11 @@ struct RecordedMachine {
 
 // A machine whose host plays a recording back over the headless platform.
 struct PlayedMachine {
-  PlayedMachine(const std::string& recording, HeadlessOptions options = {})
+  PlayedMachine(const std::string& recording, headless::HeadlessOptions options = {})
       : platform(devices, std::move(options)), playback(platform, parseRecording(recording, "r.txt", kVersion)) {}
   screen::Devices devices;
   PosixFileSystem fileSystem;
-  HeadlessPlatform platform;
+  headless::HeadlessPlatform platform;
   Playback playback;
   screen::Machine machine{playback, devices, fileSystem, &playback};
 };
@@ -95,13 +95,13 @@ std::string program(screen::Machine& m) {
   return seen;
 }
 
-HeadlessOptions scriptedInputs() {
-  HeadlessOptions options;
+headless::HeadlessOptions scriptedInputs() {
+  headless::HeadlessOptions options;
   options.clockAtZero = {10, 20, 30, 40};
   return options;
 }
 
-void scheduleInputs(HeadlessPlatform& p) {
+void scheduleInputs(headless::HeadlessPlatform& p) {
   p.scheduleText(50ms, "a");
   p.scheduleStick(80ms, 17, 230);
   p.scheduleText(700ms, "bcd");  // the d is flushed unread
@@ -148,7 +148,7 @@ TEST(RecordAndPlayBack, AKeyWaitLastsAsRecordedAndWhatFallsDueAtItsEndIsDelivere
   ScriptEvent dump;
   dump.kind = ScriptEvent::Kind::Vram;
   dump.path = (dir / "at500.bin").string();
-  HeadlessOptions options;
+  headless::HeadlessOptions options;
   options.script = {dump};
   options.script[0].at = 500ms;
   PlayedMachine played(header() + "wait 500000000\nkey 13 0\n", std::move(options));
@@ -165,7 +165,7 @@ TEST(RecordAndPlayBack, AnEndFromOutsideIsRecordedAtItsTimeAndThePlaybackEndsThe
   ScriptEvent close;
   close.kind = ScriptEvent::Kind::Close;
   close.at = 250ms;
-  HeadlessOptions options;
+  headless::HeadlessOptions options;
   options.script = {close};
   RecordedMachine recorded(std::move(options));
   screen::waitFor(recorded.machine, 100ms);

@@ -20,13 +20,13 @@ TEST(ClockText, RoundsHundredthsAndCarriesIntoMinutesAndHours) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    HeadlessMachine hm(platform::HeadlessOptions{.clockAtZero = c.at});
+    HeadlessMachine hm(platform::headless::HeadlessOptions{.clockAtZero = c.at});
     EXPECT_EQ(clockText(hm.machine), c.text);
   }
 }
 
 TEST(ClockText, FollowsTheRunningClock) {
-  HeadlessMachine hm(platform::HeadlessOptions{.clockAtZero = {10, 0, 0, 0}});
+  HeadlessMachine hm(platform::headless::HeadlessOptions{.clockAtZero = {10, 0, 0, 0}});
   hm.platform.waitUntil(std::chrono::seconds(61) + std::chrono::milliseconds(500));
   EXPECT_EQ(clockText(hm.machine), "10:01:02");
 }

@@ -13,10 +13,10 @@ namespace leaper::testing {
 using namespace std::chrono_literals;
 
 struct HeadlessMachine {
-  explicit HeadlessMachine(platform::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
+  explicit HeadlessMachine(platform::headless::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
   screen::Devices devices;
   platform::PosixFileSystem fileSystem;
-  platform::HeadlessPlatform platform;
+  platform::headless::HeadlessPlatform platform;
   screen::Machine machine{platform, devices, fileSystem};
 };
 

@@ -9,7 +9,7 @@
 
 #include "platform/stop_signals.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::headless {
 
 using screen::ExitStatus;
 using screen::Nanos;
@@ -119,4 +119,4 @@ void HeadlessPlatform::finish() {
   player_.stop();
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::headless

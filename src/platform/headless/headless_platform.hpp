@@ -14,7 +14,7 @@
 #include "screen/files/run_error.hpp"
 #include "screen/host.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::headless {
 
 struct HeadlessOptions {
   screen::TimeOfDay clockAtZero{};
@@ -69,4 +69,4 @@ class HeadlessPlatform final : public screen::Host {
   bool ended_ = false;
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::headless

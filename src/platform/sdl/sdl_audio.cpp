@@ -7,7 +7,7 @@
 
 #include "screen/sound/tone_timeline.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 namespace {
 
 // Loudness 0-100 on a square law, so that the scale sounds even: 50 is a quarter of the full amplitude.
@@ -106,4 +106,4 @@ std::string SdlAudio::describe() const {
          std::to_string(driftMicros_.load()) + " us, " + std::to_string(resyncs_.load()) + " re-anchors";
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -13,13 +13,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/audio_clock.hpp"
+#include "platform/realtime/audio_clock.hpp"
 
 namespace leaper::screen {
 class ToneTimeline;
 }
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 class SdlAudio {
  public:
@@ -56,7 +56,7 @@ class SdlAudio {
   const screen::ToneTimeline& tones_;
   float gain_;
   std::function<Nanos()> clock_;
-  window::AudioClock sampleClock_;
+  realtime::AudioClock sampleClock_;
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec obtained_{};
   std::string driver_;
@@ -70,4 +70,4 @@ class SdlAudio {
   std::atomic<int> resyncs_{0};
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 struct SdlDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -18,4 +18,4 @@ using WindowHandle = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererHandle = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TextureHandle = std::unique_ptr<SDL_Texture, SdlDeleter>;
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

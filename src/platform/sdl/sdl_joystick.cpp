@@ -4,30 +4,30 @@
 #include <array>
 #include <utility>
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 namespace {
 
 // The keys that stand in for the stick, by key code (following the layout) or, on the keypad, by scan code
 // (whatever Num Lock makes of them): the same keys that steer the frog in keyboard mode.
-constexpr std::array<std::pair<SDL_Keycode, StickDirection>, 8> kStandInKeys{{
-    {SDLK_UP, StickDirection::Up},
-    {SDLK_DOWN, StickDirection::Down},
-    {SDLK_LEFT, StickDirection::Left},
-    {SDLK_RIGHT, StickDirection::Right},
-    {SDLK_8, StickDirection::Up},
-    {SDLK_2, StickDirection::Down},
-    {SDLK_4, StickDirection::Left},
-    {SDLK_6, StickDirection::Right},
+constexpr std::array<std::pair<SDL_Keycode, realtime::StickDirection>, 8> kStandInKeys{{
+    {SDLK_UP, realtime::StickDirection::Up},
+    {SDLK_DOWN, realtime::StickDirection::Down},
+    {SDLK_LEFT, realtime::StickDirection::Left},
+    {SDLK_RIGHT, realtime::StickDirection::Right},
+    {SDLK_8, realtime::StickDirection::Up},
+    {SDLK_2, realtime::StickDirection::Down},
+    {SDLK_4, realtime::StickDirection::Left},
+    {SDLK_6, realtime::StickDirection::Right},
 }};
 
-constexpr std::array<std::pair<SDL_Scancode, StickDirection>, 4> kStandInKeypad{{
-    {SDL_SCANCODE_KP_8, StickDirection::Up},
-    {SDL_SCANCODE_KP_2, StickDirection::Down},
-    {SDL_SCANCODE_KP_4, StickDirection::Left},
-    {SDL_SCANCODE_KP_6, StickDirection::Right},
+constexpr std::array<std::pair<SDL_Scancode, realtime::StickDirection>, 4> kStandInKeypad{{
+    {SDL_SCANCODE_KP_8, realtime::StickDirection::Up},
+    {SDL_SCANCODE_KP_2, realtime::StickDirection::Down},
+    {SDL_SCANCODE_KP_4, realtime::StickDirection::Left},
+    {SDL_SCANCODE_KP_6, realtime::StickDirection::Right},
 }};
 
-std::optional<StickDirection> standInDirection(const SDL_Keysym& key) {
+std::optional<realtime::StickDirection> standInDirection(const SDL_Keysym& key) {
   for (const auto& [scancode, direction] : kStandInKeypad)
     if (key.scancode == scancode) return direction;
   for (const auto& [keycode, direction] : kStandInKeys)
@@ -35,19 +35,19 @@ std::optional<StickDirection> standInDirection(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
-constexpr std::array<std::pair<SDL_GameControllerButton, ControllerButton>, 6> kButtons{{
-    {SDL_CONTROLLER_BUTTON_START, ControllerButton::Start},
-    {SDL_CONTROLLER_BUTTON_BACK, ControllerButton::Back},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, ControllerButton::DpadUp},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, ControllerButton::DpadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, ControllerButton::DpadLeft},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, ControllerButton::DpadRight},
+constexpr std::array<std::pair<SDL_GameControllerButton, realtime::ControllerButton>, 6> kButtons{{
+    {SDL_CONTROLLER_BUTTON_START, realtime::ControllerButton::Start},
+    {SDL_CONTROLLER_BUTTON_BACK, realtime::ControllerButton::Back},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, realtime::ControllerButton::DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, realtime::ControllerButton::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, realtime::ControllerButton::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, realtime::ControllerButton::DpadRight},
 }};
 
-ControllerButton buttonOf(int sdlButton) {
+realtime::ControllerButton buttonOf(int sdlButton) {
   for (const auto& [sdl, button] : kButtons)
     if (sdl == sdlButton) return button;
-  return ControllerButton::Other;
+  return realtime::ControllerButton::Other;
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ std::optional<std::string> SdlJoystick::takeTitle() {
   std::string steering = mapping_.steering();
   if (shownSteering_ == steering) return std::nullopt;
   shownSteering_ = steering;
-  return windowTitle(steering);
+  return realtime::windowTitle(steering);
 }
 
 screen::StickSample SdlJoystick::sample() const {
@@ -167,4 +167,4 @@ screen::StickSample SdlJoystick::sample() const {
   return latest_;
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/stick_mapping.hpp"
+#include "platform/realtime/stick_mapping.hpp"
 #include "screen/host.hpp"
 #include "screen/input/key_codes.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 class SdlJoystick {
  public:
@@ -43,10 +43,10 @@ class SdlJoystick {
   SDL_GameController* controller_ = nullptr;
   SDL_Joystick* joystick_ = nullptr;
   SDL_JoystickID id_ = -1;
-  StickMapping mapping_;
+  realtime::StickMapping mapping_;
   std::optional<std::string> shownSteering_;
   mutable std::mutex mutex_;
-  screen::StickSample latest_ = StickMapping{}.sample();
+  screen::StickSample latest_ = realtime::StickMapping{}.sample();
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -3,11 +3,11 @@
 
 #include <SDL.h>
 
-#include "platform/key_map.hpp"
+#include "platform/realtime/key_map.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
-window::PhysicalKey physicalKeyOf(const SDL_Keysym& key);
-window::Modifiers modifiersOf(Uint16 mod);
+realtime::PhysicalKey physicalKeyOf(const SDL_Keysym& key);
+realtime::Modifiers modifiersOf(Uint16 mod);
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/flash_keeper.hpp"
-#include "platform/game_thread.hpp"
-#include "platform/screenshot.hpp"
+#include "platform/realtime/flash_keeper.hpp"
+#include "platform/sdl/game_thread.hpp"
+#include "platform/sdl/screenshot.hpp"
 #include "platform/script_player.hpp"
-#include "platform/key_map.hpp"
+#include "platform/realtime/key_map.hpp"
 #include "platform/stop_signals.hpp"
-#include "platform/typematic.hpp"
+#include "platform/realtime/typematic.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_keys.hpp"
@@ -37,7 +37,7 @@
 #include "screen/sound/tone_timeline.hpp"
 #include "screen/video/video_memory.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -66,7 +66,7 @@ struct SdlLibrary {
     endRunOnLostWindow();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (const auto refusal = window::refusalOf(driver ? driver : "", std::getenv("SDL_VIDEODRIVER") != nullptr)) {
+    if (const auto refusal = refusalOf(driver ? driver : "", std::getenv("SDL_VIDEODRIVER") != nullptr)) {
       SDL_Quit();
       throw std::runtime_error(*refusal);
     }
@@ -255,7 +255,7 @@ struct SdlPlatform::Impl {
         typematic.release(event.key.keysym.scancode);
         break;
       case SDL_TEXTINPUT:
-        typed(window::typedCharacters(event.text.text));
+        typed(realtime::typedCharacters(event.text.text));
         break;
       default:
         break;
@@ -263,11 +263,11 @@ struct SdlPlatform::Impl {
   }
 
   void pressKey(const SDL_Keysym& keysym) {
-    using Kind = window::KeyAction::Kind;
+    using Kind = realtime::KeyAction::Kind;
     const auto physical = physicalKeyOf(keysym);
     const auto mods = modifiersOf(keysym.mod);
-    const auto action = window::actionOf(physical, mods);
-    typematic.press(keysym.scancode, elapsed(), window::repeatsOnPc(physical, mods));
+    const auto action = realtime::actionOf(physical, mods);
+    typematic.press(keysym.scancode, elapsed(), realtime::repeatsOnPc(physical, mods));
     repeated = {};
     if (action.kind == Kind::Screenshot) {
       takeScreenshot();
@@ -303,14 +303,14 @@ struct SdlPlatform::Impl {
 
   // What a key press delivers, and with it each repeat of the key.
   struct Delivery {
-    window::KeyAction action;
+    realtime::KeyAction action;
     std::vector<std::uint8_t> characters;
   };
 
   void deliver(const Delivery& d) {
     if (cutState.isCut() || game.ended()) return;
-    if (d.action.kind == window::KeyAction::Kind::Press) devices.keys.press(d.action.key);
-    if (d.action.kind == window::KeyAction::Kind::Type) devices.keys.type(d.action.character);
+    if (d.action.kind == realtime::KeyAction::Kind::Press) devices.keys.press(d.action.key);
+    if (d.action.kind == realtime::KeyAction::Kind::Type) devices.keys.type(d.action.character);
     for (std::uint8_t c : d.characters) devices.keys.type(c);
   }
 
@@ -366,7 +366,7 @@ struct SdlPlatform::Impl {
 
   // The main thread's own.
   ScriptPlayer player;
-  Typematic typematic;
+  realtime::Typematic typematic;
   Delivery repeated;
   // What the next typed text belongs to: the key that just went down (and repeats), nothing that can be told
   // (an input method's text), or a key whose text is not wanted.
@@ -378,7 +378,7 @@ struct SdlPlatform::Impl {
   Nanos nextPresent{0};
 
   // What the game thread shows, and the watch on the display that feeds it; both outlive the game thread.
-  FlashKeeper flashes;
+  realtime::FlashKeeper flashes;
   struct Watching {
     Watching(screen::Display& d, screen::DisplayWatcher& watcher) : display(d) { display.watch(&watcher); }
     ~Watching() { display.watch(nullptr); }
@@ -467,4 +467,4 @@ void SdlPlatform::finish() {
   impl_->game.finish();
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

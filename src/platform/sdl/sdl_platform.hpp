@@ -11,7 +11,7 @@
 #include "screen/devices.hpp"
 #include "screen/host.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 struct WindowOptions {
   int scale = 0;  // 0: the largest that fits the desktop, at most 4 (5 with the 4:3 picture)
@@ -49,4 +49,4 @@ class SdlPlatform final : public screen::Host {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -6,11 +6,11 @@
 
 #include "platform/sdl/sdl_platform.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using window::Size;
+using realtime::Size;
 
 constexpr int kTimedPresents = 6;
 constexpr auto kFallbackFramePeriod = std::chrono::nanoseconds(1'000'000'000 / 60);
@@ -26,7 +26,7 @@ bool takesOurPixels(const SDL_Surface* surface) {
 }
 
 // The letterbox bars: the parts of the window around the picture.
-int barsAround(Size output, window::Rect place, SDL_Rect bars[2]) {
+int barsAround(realtime::Size output, realtime::Rect place, SDL_Rect bars[2]) {
   if (place.width < output.width) {
     bars[0] = SDL_Rect{0, 0, place.x, output.height};
     bars[1] = SDL_Rect{place.x + place.width, 0, output.width - place.x - place.width, output.height};
@@ -47,15 +47,15 @@ SdlVideo::SdlVideo(const WindowOptions& options) : squarePixels_(options.squareP
   if (scale <= 0) {
     SDL_Rect usable;
     scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
-                ? window::defaultScale(Size{usable.w, usable.h}, squarePixels_)
+                ? realtime::defaultScale(realtime::Size{usable.w, usable.h}, squarePixels_)
                 : 2;
   }
-  const Size size = window::pictureSize(scale, squarePixels_);
+  const realtime::Size size = realtime::pictureSize(scale, squarePixels_);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow("Leaper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
   if (window_ == nullptr) fail("cannot open a window");
-  const Size smallest = window::pictureSize(1, squarePixels_);
+  const realtime::Size smallest = realtime::pictureSize(1, squarePixels_);
   SDL_SetWindowMinimumSize(window_.get(), smallest.width, smallest.height);
   const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (requested != nullptr && *requested != '\0') openRenderer();
@@ -111,14 +111,14 @@ void SdlVideo::present(const screen::Frame& frame, bool whole) {
 
 // The scaled picture is drawn into the window's own pixels (or, when they are laid out otherwise, into ours and
 // converted by SDL), and only the rows drawn are sent to the display.
-void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, Size source, bool whole) {
+void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr) return;  // no pixels while the window is being changed: it is drawn when they come back
-  const Size output{surface->w, surface->h};
+  const realtime::Size output{surface->w, surface->h};
   if (surface != surface_ || output != surfaceSize_) whole = true;
   surface_ = surface;
   surfaceSize_ = output;
-  const window::Rect place = window::letterbox(output, squarePixels_);
+  const realtime::Rect place = realtime::letterbox(output, squarePixels_);
   const bool direct = takesOurPixels(surface);
   if (!direct && (shadow_ == nullptr || shadow_->w != place.width || shadow_->h != place.height)) {
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
@@ -132,11 +132,11 @@ void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, Size s
   auto* origin = static_cast<std::uint32_t*>(target->pixels);
   if (direct) origin += place.y * pitch + place.x;
   const auto& bands =
-      scaler_.draw(pixels.data(), source, Size{place.width, place.height}, origin, pitch, whole);
+      scaler_.draw(pixels.data(), source, realtime::Size{place.width, place.height}, origin, pitch, whole);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
   rects_.clear();
-  for (const window::RowBand& band : bands) {
+  for (const sdl::RowBand& band : bands) {
     SDL_Rect rect{place.x, place.y + band.first, place.width, band.count};
     if (!direct) {
       SDL_Rect from{0, band.first, place.width, band.count};
@@ -156,11 +156,11 @@ void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, Size s
 }
 
 // The renderer gets the picture already scaled, as a texture of its final size, which it copies as it is.
-void SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, Size source, bool whole) {
-  Size output;
+void SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole) {
+  realtime::Size output;
   SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height);
-  const window::Rect place = window::letterbox(output, squarePixels_);
-  const Size size{place.width, place.height};
+  const realtime::Rect place = realtime::letterbox(output, squarePixels_);
+  const realtime::Size size{place.width, place.height};
   if (size.width <= 0 || size.height <= 0) return;
   if (texture_ == nullptr || textureSize_ != size) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -172,7 +172,7 @@ void SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, Siz
     whole = true;
   }
   const auto& bands = scaler_.draw(pixels.data(), source, size, scaled_.data(), size.width, whole);
-  for (const window::RowBand& band : bands) {
+  for (const sdl::RowBand& band : bands) {
     const SDL_Rect rect{0, band.first, size.width, band.count};
     SDL_UpdateTexture(texture_.get(), &rect, scaled_.data() + static_cast<std::size_t>(band.first) * size.width,
                       size.width * static_cast<int>(sizeof(std::uint32_t)));
@@ -203,4 +203,4 @@ std::string SdlVideo::describe() const {
          (presentsWait_ ? "presents wait for the refresh" : "paced by a 60 Hz deadline");
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_scaler.hpp"
-#include "platform/picture.hpp"
+#include "platform/sdl/picture_scaler.hpp"
+#include "platform/realtime/picture.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 #include "screen/video/video_memory.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 struct WindowOptions;
 
@@ -50,17 +50,17 @@ class SdlVideo {
  private:
   void openRenderer();
   void measurePresents();
-  void presentToSurface(const std::vector<std::uint32_t>& pixels, window::Size source, bool whole);
-  void presentWithRenderer(const std::vector<std::uint32_t>& pixels, window::Size source, bool whole);
+  void presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole);
+  void presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole);
 
   bool squarePixels_;
   WindowHandle window_;
-  window::PictureConverter converter_;
-  window::PictureScaler scaler_;
+  realtime::PictureConverter converter_;
+  sdl::PictureScaler scaler_;
 
   // Drawing into the window's own pixels.
   SDL_Surface* surface_ = nullptr;  // the window's, as last seen
-  window::Size surfaceSize_{};
+  realtime::Size surfaceSize_{};
   SDL_Surface* shadow_ = nullptr;  // 32-bit pixels of ours when the window's are of another layout
   std::vector<SDL_Rect> rects_;
 
@@ -68,7 +68,7 @@ class SdlVideo {
   // Declared after the window, so that they go before it.
   RendererHandle renderer_;
   TextureHandle texture_;
-  window::Size textureSize_{};
+  realtime::Size textureSize_{};
   std::vector<std::uint32_t> scaled_;
   std::string rendererName_;
 
@@ -79,4 +79,4 @@ class SdlVideo {
   std::vector<Nanos> frameTimes_;
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace leaper::platform::window {
+namespace leaper::platform::sdl {
 
 constexpr bool showsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
@@ -17,4 +17,4 @@ inline std::optional<std::string> refusalOf(std::string_view driver, bool userCh
          "one";
 }
 
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::sdl

@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #endif
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 #ifdef LEAPER_HAVE_X11
 namespace {
@@ -30,4 +30,4 @@ void endRunOnLostWindow() { XSetErrorHandler(onXError); }
 void endRunOnLostWindow() {}
 #endif
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

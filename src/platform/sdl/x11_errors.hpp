@@ -3,10 +3,10 @@
 // does.
 #pragma once
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 // Takes over X errors, before SDL starts: SDL chains its own handler to the one it finds and puts that one back
 // when it quits, so the errors of the window's last requests reach this one too. Does nothing without X.
 void endRunOnLostWindow();
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

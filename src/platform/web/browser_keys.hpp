@@ -11,58 +11,58 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_map.hpp"
+#include "platform/realtime/key_map.hpp"
 
 namespace leaper::platform::web {
 
 // What one key press delivers: a key of the PC's table (or the full-screen toggle, or nothing), or the
 // code-page-437 characters of typed text.
 struct BrowserKeyAction {
-  window::KeyAction action;
+  realtime::KeyAction action;
   std::vector<std::uint8_t> characters;
-  bool delivers() const { return action.kind != window::KeyAction::Kind::Ignore || !characters.empty(); }
+  bool delivers() const { return action.kind != realtime::KeyAction::Kind::Ignore || !characters.empty(); }
 };
 
 namespace detail {
 
-using window::PhysicalKey;
+using realtime::PhysicalKey;
 
-inline constexpr std::array<std::pair<std::string_view, PhysicalKey>, 27> kNamedKeys{{
-    {"ArrowUp", PhysicalKey::Up},
-    {"ArrowDown", PhysicalKey::Down},
-    {"ArrowLeft", PhysicalKey::Left},
-    {"ArrowRight", PhysicalKey::Right},
-    {"Home", PhysicalKey::Home},
-    {"End", PhysicalKey::End},
-    {"Insert", PhysicalKey::Insert},
-    {"Delete", PhysicalKey::Delete},
-    {"PageUp", PhysicalKey::PageUp},
-    {"PageDown", PhysicalKey::PageDown},
-    {"F1", PhysicalKey::F1},
-    {"F2", PhysicalKey::F2},
-    {"F3", PhysicalKey::F3},
-    {"F4", PhysicalKey::F4},
-    {"F5", PhysicalKey::F5},
-    {"F6", PhysicalKey::F6},
-    {"F7", PhysicalKey::F7},
-    {"F8", PhysicalKey::F8},
-    {"F9", PhysicalKey::F9},
-    {"F10", PhysicalKey::F10},
-    {"Escape", PhysicalKey::Escape},
-    {"Enter", PhysicalKey::Return},
-    {"Backspace", PhysicalKey::Backspace},
-    {"Tab", PhysicalKey::Tab},
-    {"Pause", PhysicalKey::Pause},
+inline constexpr std::array<std::pair<std::string_view, realtime::PhysicalKey>, 27> kNamedKeys{{
+    {"ArrowUp", realtime::PhysicalKey::Up},
+    {"ArrowDown", realtime::PhysicalKey::Down},
+    {"ArrowLeft", realtime::PhysicalKey::Left},
+    {"ArrowRight", realtime::PhysicalKey::Right},
+    {"Home", realtime::PhysicalKey::Home},
+    {"End", realtime::PhysicalKey::End},
+    {"Insert", realtime::PhysicalKey::Insert},
+    {"Delete", realtime::PhysicalKey::Delete},
+    {"PageUp", realtime::PhysicalKey::PageUp},
+    {"PageDown", realtime::PhysicalKey::PageDown},
+    {"F1", realtime::PhysicalKey::F1},
+    {"F2", realtime::PhysicalKey::F2},
+    {"F3", realtime::PhysicalKey::F3},
+    {"F4", realtime::PhysicalKey::F4},
+    {"F5", realtime::PhysicalKey::F5},
+    {"F6", realtime::PhysicalKey::F6},
+    {"F7", realtime::PhysicalKey::F7},
+    {"F8", realtime::PhysicalKey::F8},
+    {"F9", realtime::PhysicalKey::F9},
+    {"F10", realtime::PhysicalKey::F10},
+    {"Escape", realtime::PhysicalKey::Escape},
+    {"Enter", realtime::PhysicalKey::Return},
+    {"Backspace", realtime::PhysicalKey::Backspace},
+    {"Tab", realtime::PhysicalKey::Tab},
+    {"Pause", realtime::PhysicalKey::Pause},
     // Ctrl+Pause reaches some systems as the Cancel key.
-    {"Cancel", PhysicalKey::Pause},
+    {"Cancel", realtime::PhysicalKey::Pause},
     // An older browser's name of Escape.
-    {"Esc", PhysicalKey::Escape},
+    {"Esc", realtime::PhysicalKey::Escape},
 }};
 
-inline PhysicalKey namedKey(std::string_view name) {
+inline realtime::PhysicalKey namedKey(std::string_view name) {
   for (const auto& [text, key] : kNamedKeys)
     if (text == name) return key;
-  return PhysicalKey::Other;
+  return realtime::PhysicalKey::Other;
 }
 
 // The one code point of a key name that is a single character, or 0.
@@ -73,13 +73,13 @@ inline char32_t singleCharacter(std::string_view name) {
 }
 
 // The physical key of a Latin letter (either case) or a digit; nullopt for every other character.
-inline std::optional<PhysicalKey> letterOrDigitKey(char32_t c) {
-  const auto after = [](PhysicalKey first, char32_t offset) {
-    return static_cast<PhysicalKey>(static_cast<int>(first) + static_cast<int>(offset));
+inline std::optional<realtime::PhysicalKey> letterOrDigitKey(char32_t c) {
+  const auto after = [](realtime::PhysicalKey first, char32_t offset) {
+    return static_cast<realtime::PhysicalKey>(static_cast<int>(first) + static_cast<int>(offset));
   };
-  if (c >= U'a' && c <= U'z') return after(PhysicalKey::LetterA, c - U'a');
-  if (c >= U'A' && c <= U'Z') return after(PhysicalKey::LetterA, c - U'A');
-  if (c >= U'0' && c <= U'9') return after(PhysicalKey::Digit0, c - U'0');
+  if (c >= U'a' && c <= U'z') return after(realtime::PhysicalKey::LetterA, c - U'a');
+  if (c >= U'A' && c <= U'Z') return after(realtime::PhysicalKey::LetterA, c - U'A');
+  if (c >= U'0' && c <= U'9') return after(realtime::PhysicalKey::Digit0, c - U'0');
   return std::nullopt;
 }
 
@@ -95,11 +95,11 @@ inline BrowserKeyAction browserKeyAction(std::string_view name, bool ctrl, bool 
     if (const auto c = screen::cp437FromUnicode(character)) out.characters.push_back(*c);
     return out;
   }
-  window::PhysicalKey key = detail::namedKey(name);
+  realtime::PhysicalKey key = detail::namedKey(name);
   // A letter or digit held with Ctrl or Alt is its physical key: Ctrl+C breaks, Alt+letter gives the PC's Alt code.
   if (const auto physical = detail::letterOrDigitKey(character)) key = *physical;
   // Num Lock is already applied to the browser's names of the keypad's keys.
-  out.action = window::actionOf(key, window::Modifiers{ctrl, alt, shift, false});
+  out.action = realtime::actionOf(key, realtime::Modifiers{ctrl, alt, shift, false});
   return out;
 }
 

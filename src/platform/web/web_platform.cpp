@@ -123,7 +123,7 @@ void WebPlatform::throwIfCut() {
 }
 
 void WebPlatform::deliverHeldKey() {
-  if (held_.action.kind == window::KeyAction::Kind::Press) devices_.keys.press(held_.action.key);
+  if (held_.action.kind == realtime::KeyAction::Kind::Press) devices_.keys.press(held_.action.key);
   for (std::uint8_t c : held_.characters) devices_.keys.type(c);
 }
 
@@ -241,7 +241,7 @@ const float* WebPlatform::renderSound(int frames) {
 bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
   const BrowserKeyAction action = browserKeyAction(key, ctrl, alt, shift);
   // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
-  const bool delivers = action.delivers() && action.action.kind != window::KeyAction::Kind::ToggleFullscreen;
+  const bool delivers = action.delivers() && action.action.kind != realtime::KeyAction::Kind::ToggleFullscreen;
   // The browser's own repeat is ignored: the PC's repeat stands instead.
   if (repeat) return delivers;
   // Every key that goes down ends the repeat of the one before; those that deliver nothing do not repeat.

@@ -13,9 +13,9 @@
 #include "platform/cut_state.hpp"
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
-#include "platform/audio_clock.hpp"
-#include "platform/picture.hpp"
-#include "platform/typematic.hpp"
+#include "platform/realtime/audio_clock.hpp"
+#include "platform/realtime/picture.hpp"
+#include "platform/realtime/typematic.hpp"
 #include "platform/web/browser_keys.hpp"
 #include "screen/devices.hpp"
 #include "screen/host.hpp"
@@ -84,16 +84,16 @@ class WebPlatform final : public screen::Host {
   CutState cut_;
   screen::StickSample stick_{};
   ScriptPlayer player_;
-  Typematic typematic_;
+  realtime::Typematic typematic_;
   BrowserKeyAction held_;
   bool ended_ = false;
   bool cutSeen_ = false;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   screen::Frame frame_;
-  window::PictureConverter converter_;
+  realtime::PictureConverter converter_;
   std::vector<std::uint32_t> rgba_;
-  std::optional<window::AudioClock> audioClock_;
+  std::optional<realtime::AudioClock> audioClock_;
   int sampleRate_ = 0;
   bool soundResting_ = false;
   screen::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest

@@ -28,7 +28,7 @@ using testing::HeadlessMachine;
 using Input = std::variant<Key, std::string>;
 
 // Schedules each input one millisecond after the one before, the first at lastMs + 1; returns the last time.
-int scheduleInputs(platform::HeadlessPlatform& p, const std::vector<Input>& inputs, int lastMs = 0) {
+int scheduleInputs(platform::headless::HeadlessPlatform& p, const std::vector<Input>& inputs, int lastMs = 0) {
   for (const Input& in : inputs) {
     const auto at = std::chrono::milliseconds(++lastMs);
     if (const Key* key = std::get_if<Key>(&in))
@@ -236,7 +236,7 @@ class ScreenWatchingPlatform final : public screen::Host {
  public:
   screen::Devices devices;
   platform::PosixFileSystem fileSystem;
-  platform::HeadlessPlatform inner{devices};
+  platform::headless::HeadlessPlatform inner{devices};
   std::vector<std::string> seen;
 
   Nanos now() override { return look(), inner.now(); }

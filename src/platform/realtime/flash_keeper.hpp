@@ -16,7 +16,7 @@
 #include "screen/host.hpp"
 #include "screen/video/video_memory.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 
 // A digest of what a frame looks like: its mode and what that mode shows (the graphics memory, or the character
 // screen, its width and the cursor). Frames that look alike have the same digest.
@@ -79,4 +79,4 @@ class FlashKeeper final : public screen::DisplayWatcher {
   long shown_ = 0;
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

@@ -1,5 +1,5 @@
 // What steers the PC's joystick, and where its axes stand.
-#include "platform/stick_mapping.hpp"
+#include "platform/realtime/stick_mapping.hpp"
 
 #include <algorithm>
 #include <tuple>
@@ -7,7 +7,7 @@
 
 #include "screen/input/code_page.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 
 void StickMapping::attach(int id, std::string name, int rawX, int rawY) {
   if (device_) return;
@@ -111,4 +111,4 @@ std::string windowTitle(std::string_view steering) {
   return title;
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

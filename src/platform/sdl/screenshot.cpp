@@ -1,5 +1,5 @@
 // Screenshots as indexed PNG files.
-#include "platform/screenshot.hpp"
+#include "platform/sdl/screenshot.hpp"
 
 #include <fcntl.h>
 #include <png.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/picture.hpp"
+#include "platform/realtime/picture.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 namespace {
 
 // Takes more screenshots within one second than anyone will, and still ends.
@@ -38,13 +38,13 @@ IndexedPicture pictureOf(const screen::Frame& frame) {
     return picture;
   }
   // The text screen as the window draws it, in the window's two colours.
-  window::PictureConverter converter;
+  realtime::PictureConverter converter;
   const auto& pixels = converter.convert(frame);
   picture.width = converter.size().width;
   picture.height = converter.size().height;
-  picture.palette = {rgbOf(window::kTextBackground), rgbOf(window::kTextForeground)};
+  picture.palette = {rgbOf(realtime::kTextBackground), rgbOf(realtime::kTextForeground)};
   picture.indices.reserve(pixels.size());
-  for (const std::uint32_t pixel : pixels) picture.indices.push_back(pixel == window::kTextForeground ? 1 : 0);
+  for (const std::uint32_t pixel : pixels) picture.indices.push_back(pixel == realtime::kTextForeground ? 1 : 0);
   return picture;
 }
 
@@ -101,4 +101,4 @@ std::string saveScreenshot(const screen::Frame& frame, const std::string& folder
                         " is taken");
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

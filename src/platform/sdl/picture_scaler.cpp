@@ -1,10 +1,10 @@
 // Sharp bilinear scaling of the picture into the window's pixels, row by changed row.
-#include "platform/picture_scaler.hpp"
+#include "platform/sdl/picture_scaler.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-namespace leaper::platform::window {
+namespace leaper::platform::sdl {
 namespace {
 
 // a and b mixed with b's weight w in 256ths, channel by channel (two channels at a time).
@@ -53,7 +53,7 @@ void PictureScaler::widenRow(const std::uint32_t* row, std::uint32_t* wide) cons
   }
 }
 
-const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, Size source, Size target,
+const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, realtime::Size source, realtime::Size target,
                                                 std::uint32_t* out, std::ptrdiff_t pitch, bool whole) {
   bands_.clear();
   if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0) return bands_;
@@ -100,4 +100,4 @@ const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, Si
   return bands_;
 }
 
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::sdl

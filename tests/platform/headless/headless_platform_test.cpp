@@ -12,7 +12,7 @@
 
 #include "support/headless_machine.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::headless {
 using screen::Nanos;
 using screen::TimeOfDay;
 using screen::StartupDisplay;
@@ -275,4 +275,4 @@ TEST(HeadlessScript, DeliversTheScriptGivenAtConstruction) {
 }
 
 }  // namespace
-}  // namespace leaper::platform
+}  // namespace leaper::platform::headless

@@ -10,7 +10,7 @@ namespace leaper::platform::web {
 namespace {
 
 using screen::Key;
-using window::KeyAction;
+using realtime::KeyAction;
 
 struct BrowserKeyCase {
   const char* name;

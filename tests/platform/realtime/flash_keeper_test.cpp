@@ -1,6 +1,6 @@
 // The presenter's choice of frame: states the game takes back at the same instant are shown for one refresh,
 // late ones are dropped, and everything else is shown as the latest state, as before.
-#include "platform/flash_keeper.hpp"
+#include "platform/realtime/flash_keeper.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "game/game_fixture.hpp"
 #include "game/playfield.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 namespace {
 
 using namespace std::chrono_literals;
@@ -226,4 +226,4 @@ TEST_F(GameFlashes, TicksHomesAndTheLevelTuneKeepNothing) {
 }
 
 }  // namespace
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

@@ -1,6 +1,6 @@
 // What steers the PC's joystick in the window: controllers, plain joysticks and the keyboard's stand-in keys,
 // fed with made-up events.
-#include "platform/stick_mapping.hpp"
+#include "platform/realtime/stick_mapping.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 namespace {
 
 using screen::Key;
@@ -183,4 +183,4 @@ TEST(StickMapping, TitleNamesWhatSteers) {
 }
 
 }  // namespace
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

@@ -2,10 +2,10 @@
 // the letterboxed place of the picture.
 #include <gtest/gtest.h>
 
-#include "platform/picture.hpp"
+#include "platform/realtime/picture.hpp"
 #include "screen/video/font.hpp"
 
-namespace leaper::platform::window {
+namespace leaper::platform::realtime {
 namespace {
 
 using screen::Frame;
@@ -116,4 +116,4 @@ TEST(PictureSize, PictureKeepsItsShapeCentredInAnyWindow) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::realtime

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/audio_clock.hpp"
+#include "platform/realtime/audio_clock.hpp"
 
-namespace leaper::platform::window {
+namespace leaper::platform::realtime {
 namespace {
 
 using Nanos = std::chrono::nanoseconds;
@@ -124,4 +124,4 @@ TEST_F(AudioSampleClock, AStalledDeviceReanchorsToTheClock) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::realtime

@@ -1,9 +1,9 @@
 // The window's game thread and the end of its run.
-#include "platform/game_thread.hpp"
+#include "platform/sdl/game_thread.hpp"
 
 #include <utility>
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
                        Clock::time_point start)
@@ -82,4 +82,4 @@ void GameThread::finish() {
   wakeMain_();
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

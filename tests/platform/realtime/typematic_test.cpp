@@ -3,9 +3,9 @@
 
 #include <chrono>
 
-#include "platform/typematic.hpp"
+#include "platform/realtime/typematic.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 namespace {
 
 using namespace std::chrono_literals;
@@ -92,4 +92,4 @@ TEST(Typematic, StopEndsAnyRepeat) {
 }
 
 }  // namespace
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace leaper::platform::window {
+namespace leaper::platform::realtime {
 
 class AudioClock {
  public:
@@ -103,4 +103,4 @@ class AudioClock {
   int resyncs_ = 0;
 };
 
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::realtime

@@ -12,7 +12,7 @@
 #include "screen/video/font.hpp"
 #include "screen/video/video_memory.hpp"
 
-namespace leaper::platform::window {
+namespace leaper::platform::realtime {
 
 // The PC's monitor showed the 320 x 200 screen as a 4:3 picture: each pixel 1.2 times as tall as wide.
 inline constexpr int kPictureWidth = screen::kScreenWidth;
@@ -127,4 +127,4 @@ class PictureConverter {
   Size size_{};
 };
 
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::realtime

@@ -12,7 +12,7 @@
 
 #include "screen/video/video_memory.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 struct IndexedPicture {
   int width = 0;
@@ -40,4 +40,4 @@ std::string screenshotName(const std::tm& localTime, int count = 1);
 // has yet, and returns that name with the folder. Throws ScreenshotError when it cannot.
 std::string saveScreenshot(const screen::Frame& frame, const std::string& folder, const std::tm& localTime);
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

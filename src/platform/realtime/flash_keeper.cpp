@@ -1,10 +1,10 @@
 // The states the game takes back at once, kept for one refresh each.
-#include "platform/flash_keeper.hpp"
+#include "platform/realtime/flash_keeper.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 namespace {
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
@@ -125,4 +125,4 @@ long FlashKeeper::dropped() const {
   return dropped_;
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

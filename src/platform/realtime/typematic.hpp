@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 
 class Typematic {
  public:
@@ -41,4 +41,4 @@ class Typematic {
   Nanos next_{0};
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

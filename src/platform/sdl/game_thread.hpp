@@ -18,7 +18,7 @@
 #include "screen/host.hpp"
 #include "screen/input/key_queue.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 
 class GameThread {
  public:
@@ -77,4 +77,4 @@ class GameThread {
   bool cutSeen_ = false;  // the game thread's own
 };
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

@@ -1,6 +1,6 @@
 // Scaling the picture to the window: whole multiples repeat pixels, other sizes blend only the edges between
 // pixels so that all pixels come out the same size, and only changed rows are drawn again.
-#include "platform/picture_scaler.hpp"
+#include "platform/sdl/picture_scaler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace leaper::platform::window {
+namespace leaper::platform::sdl {
 namespace {
 
 // How much of each source pixel the output shows, in output pixels, along one axis.
@@ -64,8 +64,8 @@ TEST(AxisTaps, ASmallerTargetStillCoversThePicture) {
 
 class Scaler : public ::testing::Test {
  protected:
-  static constexpr Size kSource{4, 3};
-  static constexpr Size kTarget{8, 7};  // 2 across, 2.33 down
+  static constexpr realtime::Size kSource{4, 3};
+  static constexpr realtime::Size kTarget{8, 7};  // 2 across, 2.33 down
 
   std::vector<std::uint32_t> picture = {
       0xFF000000, 0xFF00AA00, 0xFFAA0000, 0xFFAA5500,  //
@@ -133,4 +133,4 @@ TEST_F(Scaler, WritesOnlyThePictureAreaOfALargerBuffer) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::sdl

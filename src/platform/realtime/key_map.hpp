@@ -13,7 +13,7 @@
 #include "screen/input/code_page.hpp"
 #include "screen/input/key_codes.hpp"
 
-namespace leaper::platform::window {
+namespace leaper::platform::realtime {
 
 // The keys of a desktop keyboard that mean something here. The keypad is kept apart from the cursor block,
 // since its keys carry digits or cursor movements depending on Num Lock. Letters and digits are named by what
@@ -204,4 +204,4 @@ inline std::vector<std::uint8_t> typedCharacters(std::string_view utf8) {
   return out;
 }
 
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::realtime

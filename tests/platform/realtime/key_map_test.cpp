@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "platform/key_map.hpp"
+#include "platform/realtime/key_map.hpp"
 #include "platform/sdl/video_driver.hpp"
 
-namespace leaper::platform::window {
+namespace leaper::platform::realtime {
 namespace {
 
 using screen::Key;
@@ -197,9 +197,9 @@ TEST(WindowTypedText, CharactersWithoutACodePageCharacterAreDropped) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::realtime
 
-namespace leaper::platform::window {
+namespace leaper::platform::realtime {
 namespace {
 
 TEST(WindowVideoDriver, DriversThatShowNothingAreRefusedUnlessAskedFor) {
@@ -214,7 +214,7 @@ TEST(WindowVideoDriver, DriversThatShowNothingAreRefusedUnlessAskedFor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.driver) + (c.userChose ? " asked for" : ""));
-    const auto refusal = refusalOf(c.driver, c.userChose);
+    const auto refusal = sdl::refusalOf(c.driver, c.userChose);
     EXPECT_EQ(refusal.has_value(), c.refused);
     if (refusal) {
       EXPECT_NE(refusal->find("--headless"), std::string::npos);
@@ -223,4 +223,4 @@ TEST(WindowVideoDriver, DriversThatShowNothingAreRefusedUnlessAskedFor) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::realtime

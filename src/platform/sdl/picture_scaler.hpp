@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/picture.hpp"
+#include "platform/realtime/picture.hpp"
 
-namespace leaper::platform::window {
+namespace leaper::platform::sdl {
 
 // For one output pixel along an axis: the source pixel, the next one and the next one's weight in 256ths.
 struct Tap {
@@ -36,14 +36,14 @@ class PictureScaler {
   // Draws `picture` (`source` pixels, rows top to bottom) at `target` size into `out`, whose rows are `pitch`
   // pixels apart. Only rows whose source rows differ from the previous call's are drawn, unless `whole` or the
   // sizes changed. Returns the bands of output rows that were drawn.
-  const std::vector<RowBand>& draw(const std::uint32_t* picture, Size source, Size target, std::uint32_t* out,
+  const std::vector<RowBand>& draw(const std::uint32_t* picture, realtime::Size source, realtime::Size target, std::uint32_t* out,
                                    std::ptrdiff_t pitch, bool whole);
 
  private:
   void widenRow(const std::uint32_t* row, std::uint32_t* wide) const;
 
-  Size source_{};
-  Size target_{};
+  realtime::Size source_{};
+  realtime::Size target_{};
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> previous_;  // the last picture
@@ -52,4 +52,4 @@ class PictureScaler {
   std::vector<RowBand> bands_;
 };
 
-}  // namespace leaper::platform::window
+}  // namespace leaper::platform::sdl

@@ -1,6 +1,6 @@
 // Screenshots without a window: the PNG decodes to the pixels of the screen at that moment (graphics through the
 // palette, text as the window draws it), and a screenshot is written under a new name, never over a file.
-#include "platform/screenshot.hpp"
+#include "platform/sdl/screenshot.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/dumps.hpp"
-#include "platform/picture.hpp"
+#include "platform/realtime/picture.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 namespace {
 
 using leaper::testing::fileBytes;
@@ -135,13 +135,13 @@ TEST_F(Screenshot, ATextScreenshotShowsTheCharacterScreenAsTheWindowDrawsIt) {
     const DecodedPng png = decode(name);
     ASSERT_EQ(png.width, width * 8);
     ASSERT_EQ(png.height, 200);
-    window::PictureConverter converter;
+    realtime::PictureConverter converter;
     const auto& shown = converter.convert(frame);
     ASSERT_EQ(png.indices.size(), shown.size());
     int mismatches = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const screen::Rgb colour = png.palette.at(png.indices[i]);
-      if (window::argb(colour) != shown[i] && ++mismatches <= 5) ADD_FAILURE() << "pixel " << i;
+      if (realtime::argb(colour) != shown[i] && ++mismatches <= 5) ADD_FAILURE() << "pixel " << i;
     }
     EXPECT_EQ(mismatches, 0);
   }
@@ -174,4 +174,4 @@ TEST_F(Screenshot, AScreenshotThatCannotBeWrittenSaysWhereAndWhy) {
 }
 
 }  // namespace
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

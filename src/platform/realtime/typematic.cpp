@@ -1,7 +1,7 @@
 // The PC keyboard's key repeat.
-#include "platform/typematic.hpp"
+#include "platform/realtime/typematic.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 
 void Typematic::press(KeyId key, Nanos at, bool repeats) {
   if (!repeats) {
@@ -32,4 +32,4 @@ int Typematic::takeDue(Nanos now) {
   return static_cast<int>(due);
 }
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime

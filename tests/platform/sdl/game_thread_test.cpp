@@ -1,7 +1,7 @@
 // The window's game thread and the end of its run, across real threads: a cut from the main thread wakes every
 // kind of wait, a key wait after a cut is cut again, the program's end wakes the main thread, and whatever leaves
 // the game reaches the caller of join.
-#include "platform/game_thread.hpp"
+#include "platform/sdl/game_thread.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "platform/cut_state.hpp"
 #include "screen/input/key_queue.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::sdl {
 namespace {
 
 using namespace std::chrono_literals;
@@ -189,4 +189,4 @@ TEST(GameThreadCrossThread, DestroyingARunningGameCutsAndJoinsIt) {
 }
 
 }  // namespace
-}  // namespace leaper::platform
+}  // namespace leaper::platform::sdl

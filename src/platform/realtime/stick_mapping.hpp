@@ -13,7 +13,7 @@
 #include "screen/host.hpp"
 #include "screen/input/key_codes.hpp"
 
-namespace leaper::platform {
+namespace leaper::platform::realtime {
 
 // A device axis, -32768 ... 32767, on the PC's scale 0-255; the device's centre 0 is 128 (and -1 is 127).
 constexpr int stickAxisValue(int axis) {
@@ -88,4 +88,4 @@ class StickMapping {
 // ASCII show as '?'.
 std::string windowTitle(std::string_view steering);
 
-}  // namespace leaper::platform
+}  // namespace leaper::platform::realtime
