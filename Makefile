@@ -63,11 +63,15 @@ install: deps
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
 
-# An optimised build of its own, without the tests, packaged for /usr (the program in /usr/games, as Debian keeps
-# its games); the package lands in this folder, once lintian finds no error and no warning in it.
+# An optimised build of its own, without the tests, with Debian's build flags and all of its hardening, packaged
+# for /usr (the program in /usr/games, as Debian keeps its games); the package lands in this folder, once lintian
+# finds no error and no warning in it.
 deb:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(DEB_PACKAGES)"
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_TESTS=OFF -DCMAKE_INSTALL_BINDIR=games
+	flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $$1; }; \
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_TESTS=OFF -DCMAKE_INSTALL_BINDIR=games \
+	  -DCMAKE_C_FLAGS="$$(flags CPPFLAGS) $$(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$$(flags CPPFLAGS) $$(flags CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(flags LDFLAGS)"
 	cmake --build build-deb -j $(JOBS)
 	rm -f build-deb/leaper_*.deb
 	cd build-deb && cpack -G DEB
