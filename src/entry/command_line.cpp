@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "entry/display_name.hpp"
 #include "platform/clock_option.hpp"
@@ -29,6 +30,21 @@ std::string helpFooter() {
          "folder, $XDG_DATA_HOME/leaper or else ~/.local/share/leaper" +
          (own ? " (here:\n" + own->string() + ")." : std::string(".")) +
          "\n\nScripts, exit statuses and files: see leaper(6).";
+}
+
+// Loads the script (a playback's may only add dumps); a script refused is reported, naming its line.
+bool loadRunScript(const std::string& path, bool playback, std::vector<platform::ScriptEvent>& script) {
+  try {
+    script = platform::loadScript(path);
+    if (playback) platform::record::checkPlaybackScript(script);
+    return true;
+  } catch (const platform::ScriptError& e) {
+    if (e.line() > 0)
+      std::fprintf(stderr, "leaper: %s:%d: %s\n", path.c_str(), e.line(), e.what());
+    else
+      std::fprintf(stderr, "leaper: %s: %s\n", path.c_str(), e.what());
+    return false;
+  }
 }
 
 }  // namespace
@@ -121,19 +137,7 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
   }
 
   window.display = displayNamed(display);
-  if (!scriptPath.empty()) {
-    try {
-      window.script = platform::loadScript(scriptPath);
-      if (!playbackPath.empty()) platform::record::checkPlaybackScript(window.script);
-    } catch (const platform::ScriptError& e) {
-      if (e.line() > 0)
-        std::fprintf(stderr, "leaper: %s:%d: %s\n", scriptPath.c_str(), e.line(), e.what());
-      else
-        std::fprintf(stderr, "leaper: %s: %s\n", scriptPath.c_str(), e.what());
-      return 2;
-    }
-  }
-
+  if (!scriptPath.empty() && !loadRunScript(scriptPath, !playbackPath.empty(), window.script)) return 2;
   return line;
 }
 
