@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -146,13 +145,14 @@ TEST_F(EndProgramFiles, AFileOpenForWritingGetsItsEndByteAndLastBlock) {
 }
 
 TEST_F(EndProgramFiles, AFileThatCannotBeFinishedEndsTheRunAsAFailure) {
-  testing::FailingFileSystem failing(testing::FailingFileSystem::Call::Write, ENOSPC);
-  m.files.useFileSystem(failing);
-  screen::openFile(m, 1, "leaper.SCO", screen::FileMode::Output);
-  screen::writeNumberLine(m, 1, 250);
-  EXPECT_EQ(endOf(m, screen::ExitStatus::OwnExit), screen::ExitStatus::Fatal);
+  testing::FailingFileSystem failing(testing::FailingFileSystem::Call::Write, screen::FileFailure::NoSpace);
+  HeadlessMachine withFailing(failing);
+  screen::Machine& fm = withFailing.machine;
+  screen::openFile(fm, 1, "leaper.SCO", screen::FileMode::Output);
+  screen::writeNumberLine(fm, 1, 250);
+  EXPECT_EQ(endOf(fm, screen::ExitStatus::OwnExit), screen::ExitStatus::Fatal);
   // The rest of the end is done all the same.
-  EXPECT_EQ(m.display.state().mode, screen::ScreenMode::Text);
+  EXPECT_EQ(fm.display.state().mode, screen::ScreenMode::Text);
 }
 
 }  // namespace
