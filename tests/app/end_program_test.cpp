@@ -9,6 +9,13 @@
 
 #include "app/display_check.hpp"
 #include "scores/failing_file_system.hpp"
+#include "screen/files/file_items.hpp"
+#include "screen/files/file_system.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/line_editor.hpp"
+#include "screen/program_end.hpp"
+#include "screen/video/video_memory.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
@@ -101,8 +108,8 @@ TEST(EndProgram, TheFatalReportAndBreakAreHeldOnViewAndAPlainEndIsNot) {
     std::optional<std::string> heldLine;
   };
   const Case cases[] = {
-      {"a run error", [](screen::Machine& m, HoldingHost&) { m.reportFatal(screen::RunError(screen::ErrorCode::FileNotFound, 61)); },
-       "File not found in line 61"},
+      {"a run error", [](screen::Machine& m, HoldingHost&) { m.reportFatal(screen::RunError(screen::ErrorCode::FileNotFound, screen::RaisePlace::FileOpenInputFailed)); },
+       "File not found in line 129"},
       {"Ctrl-Break at a prompt",
        [](screen::Machine& m, HoldingHost& host) {
          host.inner.scheduleKey(0ms, screen::Key::CtrlBreak);

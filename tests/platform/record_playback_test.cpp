@@ -16,7 +16,13 @@
 #include "platform/record/playback.hpp"
 #include "platform/record/recorder.hpp"
 #include "platform/record/recording.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/key_reads.hpp"
 #include "screen/machine.hpp"
+#include "screen/program_end.hpp"
+#include "screen/video/video_memory.hpp"
+#include "screen/wait.hpp"
 
 namespace leaper::platform::record {
 namespace {

@@ -7,6 +7,10 @@
 #include "scores/failing_file_system.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
+#include "screen/files/file_system.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
+#include "screen/video/pixel_block.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 

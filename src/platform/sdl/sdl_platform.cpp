@@ -32,7 +32,7 @@
 #include "platform/sdl/sdl_video.hpp"
 #include "platform/sdl/video_driver.hpp"
 #include "platform/sdl/x11_errors.hpp"
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 #include "screen/input/key_codes.hpp"
 #include "screen/sound/tone_timeline.hpp"
 #include "screen/video/video_memory.hpp"

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "screen/files/open_file.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
@@ -57,7 +58,7 @@ void finishFile(FileSystem& fs, OpenFile& f) {
   if (failure == FileFailure::None) failure = fs.renamePath(f.temporary, f.name);
   if (failure != FileFailure::None) {
     fs.removePath(f.temporary);
-    raiseFileError(failure, call, f.name);
+    raiseFileError(failure, call, f.name, RaisePlace::FileFinishFailed);
   }
 }
 
@@ -74,8 +75,8 @@ ErrorCode errorForFailure(FileFailure failure, FileCall call) {
   return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
 }
 
-void raiseFileError(FileFailure failure, FileCall call, const std::string& file, int line) {
-  throw RunError(errorForFailure(failure, call), line).about(file);
+void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place) {
+  throw RunError(errorForFailure(failure, call), place).about(file);
 }
 
 FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
@@ -91,35 +92,38 @@ FileTable::~FileTable() {
 }
 
 std::unique_ptr<OpenFile>& FileTable::slot(int number) {
-  if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber);
+  if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber, RaisePlace::FileNumberOutOfRange);
   return open_[static_cast<std::size_t>(number - 1)];
 }
 
 OpenFile& fileInMode(Machine& m, int number, FileMode mode) {
   auto& f = m.files.slot(number);
-  if (!f) throw RunError(ErrorCode::BadFileNumber);
-  if (f->mode != mode) throw RunError(ErrorCode::BadFileMode);
+  if (!f) throw RunError(ErrorCode::BadFileNumber, RaisePlace::FileNotOpen);
+  if (f->mode != mode) throw RunError(ErrorCode::BadFileMode, RaisePlace::FileInOtherMode);
   return *f;
 }
 
 void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
   auto& slot = m.files.slot(number);
-  if (slot) throw RunError(ErrorCode::FileAlreadyOpen);
-  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName).about(std::string(name));
+  if (slot) throw RunError(ErrorCode::FileAlreadyOpen, RaisePlace::FileAlreadyOpen);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName, RaisePlace::FileNameRefused).about(std::string(name));
   FileSystem& fs = m.files.fileSystem();
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->name = std::string(name);
   switch (mode) {
     case FileMode::Input:
-      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::Read, f->fd); failure != FileFailure::None) raiseFileError(failure, FileCall::OpenInput, f->name);
+      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::Read, f->fd); failure != FileFailure::None)
+        raiseFileError(failure, FileCall::OpenInput, f->name, RaisePlace::FileOpenInputFailed);
       break;
     case FileMode::Random:
-      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd); failure != FileFailure::None) raiseFileError(failure, FileCall::Create, f->name);
+      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd); failure != FileFailure::None)
+        raiseFileError(failure, FileCall::Create, f->name, RaisePlace::FileOpenRandomFailed);
       break;
     case FileMode::Output:
       // Output goes to a new file beside the target, renamed over it only once it is complete.
-      if (const FileFailure failure = fs.createBeside(f->name, f->fd, f->temporary); failure != FileFailure::None) raiseFileError(failure, FileCall::Create, f->name);
+      if (const FileFailure failure = fs.createBeside(f->name, f->fd, f->temporary); failure != FileFailure::None)
+        raiseFileError(failure, FileCall::Create, f->name, RaisePlace::FileCreateOutputFailed);
       break;
   }
   slot = std::move(f);
@@ -143,7 +147,8 @@ std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
   if (f.ended) return std::nullopt;
   if (f.position == f.length) {
     std::size_t got = 0;
-    if (const FileFailure failure = fs.readBytes(f.fd, f.block, got); failure != FileFailure::None) raiseFileError(failure, FileCall::Read, f.name);
+    if (const FileFailure failure = fs.readBytes(f.fd, f.block, got); failure != FileFailure::None)
+      raiseFileError(failure, FileCall::Read, f.name, RaisePlace::FileReadFailed);
     if (got == 0) {
       f.ended = true;
       return std::nullopt;
@@ -180,7 +185,7 @@ void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes) {
       const std::unique_ptr<OpenFile> dropped = std::move(m.files.slot(number));
       fs.closeFile(dropped->fd);
       fs.removePath(dropped->temporary);
-      raiseFileError(failure, FileCall::Write, dropped->name);
+      raiseFileError(failure, FileCall::Write, dropped->name, RaisePlace::FileWriteFailed);
     }
   }
 }

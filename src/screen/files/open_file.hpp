@@ -20,7 +20,7 @@ enum class FileCall { OpenInput, Create, Read, Write, Finish };
 // The run error for the way a file call failed.
 ErrorCode errorForFailure(FileFailure failure, FileCall call);
 // The run error of a failed call on the named file.
-[[noreturn]] void raiseFileError(FileFailure failure, FileCall call, const std::string& file, int line = __builtin_LINE());
+[[noreturn]] void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place);
 
 struct OpenFile {
   FileMode mode = FileMode::Input;
