@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +42,13 @@ class BinaryRun : public ::testing::Test {
     return run("--headless --script s.txt " + options);
   }
 
-  ScratchFolder scratch_;
+  // A folder of its own per run, named after the test, so that test programs running at once, from other build
+  // folders too, never share one.
+  static std::string folderStem() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return "leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_";
+  }
+  ScratchFolder scratch_{folderStem()};
   const std::filesystem::path& dir_ = scratch_.path();  // the folder the binary runs in
 };
 

@@ -44,8 +44,9 @@ inline std::vector<std::string> directoryNames(const std::filesystem::path& dire
 // everything in it, when the value does, however the test ends.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "leaper-test-XXXXXX").string();
+  // The folder's name is the stem followed by six characters that make it new.
+  explicit ScratchFolder(const std::string& stem = "leaper-test-") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
       throw std::filesystem::filesystem_error("no scratch folder", std::error_code(errno, std::generic_category()));
     path_ = pattern;
