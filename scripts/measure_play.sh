@@ -3,7 +3,7 @@
 # virtual X display:
 #   1. the game's process and the sound server: CPU over 15 s of play at skill 1, speed 100, sound on, three runs
 #      (median and range), and one run with --mute;
-#   2. a game-length playback (a recording of 75 s of play with deaths and homes, made headless) played in the
+#   2. a game-length playback (a recording of 82 s of random play with its deaths, made headless) played in the
 #      window while the sink's monitor is captured: the share of square-wave half-periods more than 4 % off their
 #      neighbours and every tone's pitch, against the headless WAV of the same recording; and how far the
 #      window's screen stands from the headless one at the same time after 60 s (vram dumps every millisecond
@@ -99,12 +99,12 @@ fi
 
 # The game-length recording, made headless: skill 1, speed 100, random hops (a fixed seed), F10 ends the game at
 # 75 s and "n" declines a second one.
-RANDOM=21
-moves=(Up Up Up Left Right Down)
+RANDOM=7
+moves=(Up Left Right Up Down Left Right Up)
 {
   echo '0 "k"'; echo '100 Enter'; echo '200 Enter'
   t=800
-  while [ $t -lt 75000 ]; do echo "$t ${moves[$((RANDOM % 6))]}"; t=$((t + 150 + RANDOM % 500)); done
+  while [ $t -lt 75000 ]; do echo "$t ${moves[$((RANDOM % 8))]}"; t=$((t + 150 + RANDOM % 500)); done
   for ((t = 75000; t <= 80000; t += 500)); do echo "$t F10"; done
   echo '82000 "n"'
 } >"$work/game.txt"
@@ -131,7 +131,7 @@ wait "$capture_pid" 2>/dev/null || true
 capture_pid=""
 
 echo "== a game-length playback ($(awk '{ t = $1 } END { printf "%.0f", t / 1000 }' "$work/game.txt") s with" \
-  "deaths and homes) in the window, captured at the sink, against the headless WAV"
+  "its deaths) in the window, captured at the sink, against the headless WAV"
 /usr/bin/python3 "$root/scripts/square_wave_report.py" "$work/headless.wav" "$work/capture.raw" "$rate" "$channels" |
   sed 's/^/  /'
 sed -n 's/^leaper: \(sound:.*\)/  \1/p' "$work/window.err"

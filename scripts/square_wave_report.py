@@ -5,10 +5,12 @@ capture of the window's sound (raw 32-bit floats at a given rate and channel cou
 For each it finds the half-periods (the times between zero crossings, to a fraction of a sample) and reports the
 share that are more than 4 % off both neighbours while those agree with each other (a glitch inside a steady
 tone), then splits the half-periods into tones (runs whose lengths
-agree within 4 %) and compares the pitch of every tone of the WAV with the capture's tone at the same time.
+agree within 4 %) and compares the pitch of every tone of the WAV with the capture's tone in the same place of
+the sequence.
 
     square_wave_report.py HEADLESS.wav CAPTURE.raw RATE CHANNELS
 """
+import difflib
 import sys
 import wave
 
@@ -98,34 +100,26 @@ def main():
     if not ht or not wt:
         print("pitch: nothing to compare")
         return
-    # Tones are matched by time, the offset between the two followed from match to match.
-    offset = wt[0][0] - ht[0][0]
+    # Tones are matched by their order, not by time: the sink's monitor delivers nothing while the sink stands
+    # idle (the window closes its device in silence), so the capture's clock skips the pauses. The sequences of
+    # tones (each by its pitch to 10 Hz) are aligned; a tone whose pitch is off by a percent or more falls out of
+    # the alignment, as does a sweep split into tones differently, and both are listed.
+    a = [round(t[1] / 10) for t in ht]
+    b = [round(t[1] / 10) for t in wt]
+    matcher = difflib.SequenceMatcher(None, a, b, autojunk=False)
     errors = []
-    missing = 0
-    k = 0
-    for start, freq, count in ht:
-        if count < 8:
-            continue
-        best = None
-        for m in range(max(0, k - 5), len(wt)):
-            ws_, wf, _ = wt[m]
-            dt = ws_ - (start + offset)
-            if dt > 0.04:
-                break
-            if abs(dt) <= 0.04 and (best is None or abs(dt) < abs(best[1])):
-                best = (m, dt)
-        if best is None:
-            missing += 1
-            continue
-        k = best[0] + 1
-        offset = wt[best[0]][0] - start
-        errors.append(abs(wt[best[0]][1] / freq - 1.0))
+    for block in matcher.get_matching_blocks():
+        for k in range(block.size):
+            errors.append(abs(wt[block.b + k][1] / ht[block.a + k][1] - 1.0))
     errors = np.array(errors)
-    if len(errors):
-        print(f"pitch of {len(errors)} sustained tones matched (of {sum(1 for t in ht if t[2] >= 8)}; {missing} without a match): worst "
-              f"{100 * errors.max():.2f} % off, {int(np.sum(errors > 0.01))} more than 1 % off, "
-              f"median {100 * float(np.median(errors)):.3f} %")
-    print(f"sound in the capture begins {offset:+.3f} s after the WAV's at its last matched tone")
+    print(f"pitch: {len(errors)} of {len(ht)} tones aligned one to one, worst {100 * errors.max():.3f} % off, "
+          f"median {100 * float(np.median(errors)):.3f} %")
+    for op, i0, i1, j0, j1 in matcher.get_opcodes():
+        if op == "equal":
+            continue
+        def show(ts):
+            return ", ".join(f"{t[1]:.1f} Hz x{t[2]}" for t in ts) or "nothing"
+        print(f"  not aligned: headless {show(ht[i0:i1])}; window {show(wt[j0:j1])}")
 
 
 if __name__ == "__main__":

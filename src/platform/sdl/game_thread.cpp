@@ -5,9 +5,10 @@
 
 namespace leaper::platform::sdl {
 
-GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
-                       Clock::time_point start)
-    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), frontier_(start) {}
+GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
+                       std::function<void()> wakeMain, Clock::time_point start)
+    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), end_(cut, keys, *this),
+      frontier_(frontier) {}
 
 GameThread::~GameThread() {
   if (!thread_.joinable()) return;
@@ -49,44 +50,38 @@ void GameThread::join() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void GameThread::throwIfCut() {
-  if (!cut_.isCut() || cutSeen_) return;
-  cutSeen_ = true;
-  cut_.raise();
-}
-
 void GameThread::waitUntil(screen::Nanos deadline) {
-  if (waitsAreOver()) return;
-  throwIfCut();
-  if (deadline <= chain_.now()) return;
-  frontier_.fixUntil(deadline);
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, start_ + deadline, [&] { return cut_.isCut(); });
-  }
-  throwIfCut();
-  chain_.waited(deadline, Clock::now() - start_);
+  const bool ahead = deadline > chain_.now();
+  // While the game sleeps nothing can start before the deadline.
+  if (ahead) frontier_.fixUntil(deadline);
+  end_.waitUntil(deadline);
+  if (!ahead) return;
+  chain_.waited(deadline, clock());
   frontier_.fixUntil(chain_.now());
 }
 
 void GameThread::waitForKey() {
-  if (ended_.load()) return;
-  if (cutSeen_) cut_.raise();
-  throwIfCut();
-  frontier_.followClock();
-  keys_.waitNonEmpty(cut_.flag());
+  const bool blocks = keys_.empty();
+  // While the game waits for a key, a tone can start no earlier than the clock.
+  if (blocks) frontier_.followClock();
+  end_.waitForKey();
+  if (!blocks) return;
   // The key came at this reading; the frontier, which followed the clock until now, stands there from here on.
-  chain_.keyCame(Clock::now() - start_);
+  chain_.keyCame(clock());
   frontier_.fixUntil(chain_.now());
-  throwIfCut();
 }
 
-void GameThread::poll() {
-  if (!waitsAreOver()) throwIfCut();
+void GameThread::sleepUntil(std::optional<screen::Nanos> deadline) {
+  if (!deadline) {
+    keys_.waitNonEmpty(cut_.flag());
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  changed_.wait_until(lock, start_ + *deadline, [&] { return cut_.isCut(); });
 }
 
 void GameThread::finish() {
-  ended_.store(true);
+  end_.finish();
   wakeMain_();
 }
 

@@ -11,26 +11,29 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/cut_state.hpp"
 #include "platform/realtime/timeline_frontier.hpp"
 #include "platform/realtime/wait_chain.hpp"
+#include "platform/run_end.hpp"
 #include "screen/host.hpp"
 #include "screen/input/key_queue.hpp"
 
 namespace leaper::platform::sdl {
 
-class GameThread {
+class GameThread : private WaitPrimitives {
  public:
   using Clock = std::chrono::steady_clock;
 
   // `wakeMain` asks the main thread's loop to look at the run again; it is called from the game thread.
-  GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
-             Clock::time_point start = Clock::now());
+  // The game's waits tell `frontier` how far the tone timeline is settled; it counts time from the same start.
+  GameThread(screen::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
+             std::function<void()> wakeMain, Clock::time_point start = Clock::now());
   // Cuts a game still running and joins it.
-  ~GameThread();
+  ~GameThread() override;
   GameThread(const GameThread&) = delete;
   GameThread& operator=(const GameThread&) = delete;
 
@@ -40,7 +43,7 @@ class GameThread {
   // The game function has returned.
   bool finished() const { return finished_.load(); }
   // The program has ended (finish was called): nothing more is delivered or shown.
-  bool ended() const { return ended_.load(); }
+  bool ended() const { return end_.ended(); }
   // Records the cut (the first one counts) and wakes every wait of the game thread.
   void cut(screen::ExitStatus how, std::string reason);
   // Wakes every wait of the game thread to look at the cut state again: for a cut recorded on the CutState
@@ -53,23 +56,20 @@ class GameThread {
   // The game's time: the end of its last wait (chained from wait to wait, as virtual time is), or when the last
   // key it waited for came.
   screen::Nanos now() const { return chain_.now(); }
-  // Sleeps to the deadline on the clock (returns at once when the game is behind it). Throws an Interruption the
-  // first time the game sees a cut; after that, and once the program has ended, waits no longer block.
+  // The waits, by the rules of a run's end (run_end.hpp): a cut wakes them and is thrown as an Interruption. A
+  // wait sleeps to its deadline on the clock and returns at once when the game is behind it.
   void waitUntil(screen::Nanos deadline);
-  // Blocks until a keystroke is waiting. After a cut the wait is cut again every time, so no read loop spins.
   void waitForKey();
-
-  // ---- any thread
-  // How far the tone timeline is final, as the game's waits tell.
-  realtime::TimelineFrontier& frontier() { return frontier_; }
-  // Looks for a cut without waiting.
-  void poll();
+  void poll() { end_.poll(); }
   // The program has ended.
   void finish();
 
  private:
-  bool waitsAreOver() const { return ended_.load() || cutSeen_; }
-  void throwIfCut();
+  // WaitPrimitives: the main thread delivers everything, so the game thread only sleeps, woken by a cut (or, in
+  // a key wait, a key).
+  screen::Nanos clock() const override { return Clock::now() - start_; }
+  void deliverDue() override {}
+  void sleepUntil(std::optional<screen::Nanos> deadline) override;
 
   screen::KeyQueue& keys_;
   CutState& cut_;
@@ -78,12 +78,11 @@ class GameThread {
   std::thread thread_;
   std::exception_ptr failure_;  // written by the game thread, read after the join
   std::atomic<bool> finished_{false};
-  std::atomic<bool> ended_{false};
   std::mutex mutex_;  // orders a cut against a sleeper's check
   std::condition_variable changed_;
-  bool cutSeen_ = false;  // the game thread's own
+  RunEnd end_;
   realtime::WaitChain chain_;  // the game thread's own
-  realtime::TimelineFrontier frontier_;
+  realtime::TimelineFrontier& frontier_;
 };
 
 }  // namespace leaper::platform::sdl

@@ -29,7 +29,8 @@ struct GameRun {
   CutState cut;
   std::atomic<int> wakes{0};
   GameThread::Clock::time_point start = GameThread::Clock::now();
-  GameThread game{keys, cut, [this] { ++wakes; }, start};
+  realtime::TimelineFrontier frontier{start};
+  GameThread game{keys, cut, frontier, [this] { ++wakes; }, start};
 
   // Waits (with a generous limit) until the game function has returned.
   bool finishes() {
@@ -68,13 +69,18 @@ TEST(GameThreadCrossThread, ACutWakesEachKindOfWait) {
       const auto& wait = waits[w];
       GameRun run;
       Caught caught;
+      std::atomic<bool> waiting{false};
       run.game.start([&] {
         try {
+          waiting = true;
           wait(run.game);
         } catch (const Interruption& i) {
           caught.take(i);
         }
       });
+      // Once the game thread is at its wait, the wait holds it until the cut.
+      for (int i = 0; i < 5000 && !waiting.load(); ++i) std::this_thread::sleep_for(1ms);
+      ASSERT_TRUE(waiting.load());
       std::this_thread::sleep_for(20ms);
       EXPECT_FALSE(run.game.finished());
       cuts[c](run);
@@ -185,18 +191,18 @@ TEST(GameThreadCrossThread, TheGamesTimeIsTheChainOfItsWaitsAndTheFrontierFollow
   });
   // During the long wait, the frontier stands at its deadline.
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(run.game.frontier().at(0ns), 215ms);
+  EXPECT_EQ(run.frontier.at(0ns), 215ms);
   for (int i = 0; i < 2000 && !inKeyWait.load(); ++i) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(20ms);
   const screen::Nanos clock = GameThread::Clock::now() - run.start;
-  EXPECT_GE(run.game.frontier().at(clock), clock);
+  EXPECT_GE(run.frontier.at(clock), clock);
   run.keys.type('K');
   ASSERT_TRUE(run.finishes());
   run.game.join();
   ASSERT_EQ(times.size(), 6U);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(times[static_cast<std::size_t>(i)], (i + 1) * 3ms);
   EXPECT_GE(times[5], clock);  // the key came at the clock
-  EXPECT_EQ(run.game.frontier().at(0ns), times[5]);
+  EXPECT_EQ(run.frontier.at(0ns), times[5]);
 }
 
 TEST(GameThreadCrossThread, WhatLeavesTheGameReachesJoin) {
