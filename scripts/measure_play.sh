@@ -3,10 +3,10 @@
 # virtual X display:
 #   1. the game's process and the sound server: CPU over 15 s of play at skill 1, speed 100, sound on, three runs
 #      (median and range), and one run with --mute;
-#   2. a game-length playback (a recording of 82 s of random play with its deaths, made headless) played in the
-#      window while the sink's monitor is captured: the share of square-wave half-periods more than 4 % off their
-#      neighbours and every tone's pitch, against the headless WAV of the same recording; and how far the
-#      window's screen stands from the headless one at the same time after 60 s (vram dumps every millisecond
+#   2. a game-length playback (a recording of 82 s of random play, three games with their deaths, made headless)
+#      played in the window while the sink's monitor is captured: the share of square-wave half-periods more than
+#      4 % off their neighbours and every tone's pitch, against the headless WAV of the same recording; and how far
+#      the window's screen stands from the headless one at the same time after 60 s (vram dumps every millisecond
 #      around a screen change, compared with the headless dumps of the same times).
 #
 #   scripts/measure_play.sh [path/to/leaper]       (default: build/leaper; run `make build` first)
@@ -97,14 +97,21 @@ echo "== the same, --mute: the game's process $g %, the sound server $s %"
 fi
 [[ $parts == *playback* ]] || exit 0
 
-# The game-length recording, made headless: skill 1, speed 100, random hops (a fixed seed), F10 ends the game at
-# 75 s and "n" declines a second one.
-RANDOM=7
+# The game-length recording, made headless: skill 1, speed 100, random hops (a fixed seed), three games (F10
+# and "y" start the next at 20 s and 42 s, whether the last one ended in time or not), still in play at 60 s;
+# F10 ends the last at 75 s and "n" declines another.
+RANDOM=8
 moves=(Up Left Right Up Down Left Right Up)
 {
   echo '0 "k"'; echo '100 Enter'; echo '200 Enter'
-  t=800
-  while [ $t -lt 75000 ]; do echo "$t ${moves[$((RANDOM % 8))]}"; t=$((t + 150 + RANDOM % 500)); done
+  for game in 0 1 2; do
+    from=$((game * 22000))
+    until=$((from + (game == 2 ? 30000 : 19000)))
+    for ((t = from + 800; t < until; t += 150 + RANDOM % 500)); do echo "$t ${moves[$((RANDOM % 8))]}"; done
+    if [ $game -lt 2 ]; then
+      echo "$((from + 20000)) F10"; echo "$((from + 21000)) \"y\""; echo "$((from + 21500)) Enter"; echo "$((from + 21800)) Enter"
+    fi
+  done
   for ((t = 75000; t <= 80000; t += 500)); do echo "$t F10"; done
   echo '82000 "n"'
 } >"$work/game.txt"
@@ -131,7 +138,7 @@ wait "$capture_pid" 2>/dev/null || true
 capture_pid=""
 
 echo "== a game-length playback ($(awk '{ t = $1 } END { printf "%.0f", t / 1000 }' "$work/game.txt") s with" \
-  "its deaths) in the window, captured at the sink, against the headless WAV"
+  "three games and their deaths) in the window, captured at the sink, against the headless WAV"
 /usr/bin/python3 "$root/scripts/square_wave_report.py" "$work/headless.wav" "$work/capture.raw" "$rate" "$channels" |
   sed 's/^/  /'
 sed -n 's/^leaper: \(sound:.*\)/  \1/p' "$work/window.err"

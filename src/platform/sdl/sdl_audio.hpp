@@ -1,12 +1,12 @@
 // The audio device: opened in the default output's own format (its rate and channels, so that the sound server
 // neither resamples nor up-mixes), with blocks of about 20 ms, so that the device and the server wake a few dozen
 // times a second. Its callback renders the tone timeline at the device's rate, on a stream of samples kept in
-// step with the clock (AudioClock), at the chosen loudness. A block that reaches past what the game has settled
-// waits a little for the game to settle it (the frontier), so that a tone starts as soon after the game's moment
-// as with small blocks. While the timeline has had nothing to play for a while the device is closed, since an open
-// device (even a paused one) streams silence to the sound server all the time; it is opened again as soon as a
-// tone is scheduled, its stream starting from the tone's first sample. Without a device the run is silent; the
-// game's timing never depends on it.
+// step with the clock (AudioClock), at the chosen loudness. The samples lie half a block behind the clock, so a
+// block reaches past what the game has settled; the callback waits a little for the game to settle it (the
+// frontier), so that the block carries every tone of its span from its first sample. While the timeline has had
+// nothing to play for a while the device is closed, since an open device (even a paused one) streams silence to
+// the sound server all the time; it is opened again as soon as a tone is scheduled, its stream starting from the
+// tone's first sample. Without a device the run is silent; the game's timing never depends on it.
 #pragma once
 
 #include <SDL.h>
