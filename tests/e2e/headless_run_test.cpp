@@ -153,6 +153,45 @@ TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {
   }
 }
 
+// Whether its value is missing or cannot be taken, an option's refusal says what the option wants, in the same
+// words, before anything of the run starts.
+TEST_F(HeadlessRun, AnOptionWithoutAUsableValueSaysWhatItWants) {
+  writeScript("0 close\n");
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--scale", "--scale needs a whole number from 1 to 16"},
+      {"--scale abc", "--scale needs a whole number from 1 to 16, not 'abc'"},
+      {"--scale 17", "--scale needs a whole number from 1 to 16, not '17'"},
+      {"--scale 2.5", "--scale needs a whole number from 1 to 16, not '2.5'"},
+      {"--scale -3", "--scale needs a whole number from 1 to 16, not '-3'"},
+      {"--scale= --mute", "--scale needs a whole number from 1 to 16"},
+      {"--scale --mute", "--scale needs a whole number from 1 to 16"},
+      {"--volume", "--volume needs a whole number from 0 to 100"},
+      {"--volume loud", "--volume needs a whole number from 0 to 100, not 'loud'"},
+      {"--volume 99999999999", "--volume needs a whole number from 0 to 100, not '99999999999'"},
+      {"--display", "--display needs colour, mono or mono-only"},
+      {"--display purple", "--display needs colour, mono or mono-only, not 'purple'"},
+      {"--clock", "--clock needs a time of day, HH:MM:SS or HH:MM:SS.hh"},
+      {"--clock 24:00:00", "--clock needs a time of day, HH:MM:SS or HH:MM:SS.hh, not '24:00:00'"},
+      {"--script", "--script needs a file name"},
+      {"--script ''", "--script needs a file name"},
+      {"--wav", "--wav needs a file name"},
+      {"--record ''", "--record needs a file name"},
+      {"--playback", "--playback needs a recording's file name"},
+      {"--headless", "--headless needs --script FILE or --playback FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "leaper: " + std::string(c.says) + "\nTry leaper --help.\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // Without --headless a bad command line must be refused before the window opens. The video driver named here
 // does not exist, so a run that got as far as opening the window would end with status 1 instead, and no test
 // can ever open a real one.
@@ -189,7 +228,7 @@ TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
   EXPECT_EQ(r.status, 0);
   const char* options[] = {"--help",  "--version",  "--scale", "--fullscreen", "--square-pixels", "--mute",
                            "--volume", "--display", "--data-dir", "--headless", "--script",     "--clock", "--wav",
-                           "--record", "--playback"};
+                           "--record", "--playback", "--verbose"};
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)

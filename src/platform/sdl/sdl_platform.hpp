@@ -19,6 +19,8 @@ struct WindowOptions {
   bool squarePixels = false;
   bool mute = false;
   int volume = 50;
+  // The sound and video libraries' own messages reach the terminal; otherwise only the program's own do.
+  bool verbose = false;
   screen::StartupDisplay display = screen::StartupDisplay::Colour;
   std::vector<ScriptEvent> script;
 };
