@@ -45,6 +45,9 @@ class SdlPlatform final : public screen::Host {
   screen::StickSample sampleStick() override;
   screen::StartupDisplay startupDisplay() override;
   void holdScreen(screen::Nanos atMost) override;
+  // Shown in the window's title.
+  void controlChosen(screen::PlayerControl control) override;
+  void pauseChanged(bool paused) override;
   void finish() override;
 
   struct Impl;
