@@ -123,6 +123,8 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
   cli.add_flag("--mute", window.mute, "No sound from the device; timing and --wav\nstay unchanged");
   valueOption("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
               number(window.volume, 0, 100));
+  cli.add_flag("--verbose", line.window.verbose,
+               "Let the sound and video libraries' own\nmessages through to the terminal");
   valueOption("--display", "colour|mono|mono-only", "What the start-up display check finds\n(default colour)",
               "colour, mono or mono-only", [&display](const std::string& text) {
                 display = text;
@@ -151,8 +153,6 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
                                    fileName(line.recordPath));
   auto* playbackOption = valueOption("--playback", "FILE", "Play a recording back exactly; a --script\nmay add dumps",
                                      "a recording's file name", fileName(line.playbackPath));
-  cli.add_flag("--verbose", line.window.verbose,
-               "Let the sound and video libraries' own\nmessages through to the terminal");
   try {
     cli.parse(argc, argv);
     for (const auto& v : values) {

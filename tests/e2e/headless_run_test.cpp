@@ -223,6 +223,29 @@ TEST_F(HeadlessRun, ABadWindowCommandLineIsRefusedBeforeTheWindowOpens) {
   }
 }
 
+// With no display to open the window on, the terminal gets the program's own line and nothing of what the video
+// drivers say while SDL tries them in turn, unless --verbose lets that through (before the program's line). The
+// sanitizers' builds skip it: they would report the display libraries' own leaks.
+TEST_F(HeadlessRun, WithoutADisplayOnlyTheProgramsOwnLineReachesTheTerminal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the display libraries' own leaks";
+#endif
+  const testing::ScopedVariable display("DISPLAY", nullptr);
+  const testing::ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+  const testing::ScopedVariable runtime("XDG_RUNTIME_DIR", nullptr);
+  const testing::ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
+  const std::string own =
+      "leaper: no display to open the window on (is DISPLAY set?); leaper --headless --script FILE plays without "
+      "one\n";
+  const Outcome quiet = run("");
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.err, own);
+  const Outcome verbose = run("--verbose");
+  EXPECT_EQ(verbose.status, 1);
+  ASSERT_GE(verbose.err.size(), own.size());
+  EXPECT_EQ(verbose.err.substr(verbose.err.size() - own.size()), own);
+}
+
 TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
   const Outcome r = run("--help");
   EXPECT_EQ(r.status, 0);

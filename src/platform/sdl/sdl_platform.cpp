@@ -72,7 +72,7 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute) audio.emplace(d.tones, o.volume, [this] { return elapsed(); });
+    if (!o.mute) audio.emplace(d.tones, o.volume, o.verbose, [this] { return elapsed(); });
   }
 
   Nanos elapsed() const { return Clock::now() - start; }
@@ -233,7 +233,7 @@ struct SdlPlatform::Impl {
   WindowOptions options;
   screen::Devices& devices;
   Clock::time_point start;
-  SdlLibrary library;
+  SdlLibrary library{options.verbose};
   SdlVideo video;
   SdlJoystick joystick;
   CutState cutState;
