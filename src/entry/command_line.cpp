@@ -91,8 +91,8 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
   std::string dataDir;
 
   // Every option with a value takes it as text, zero or one word, so that a missing value and a malformed one
-  // are refused alike, by the option's own message, rather than in the parser's words. Held in a list so that
-  // the options' addresses stay put while the parser keeps them.
+  // are refused alike, by the option's own message, rather than in the parser's words. Each is held on its own, so
+  // that the text the parser writes into stays where it is while more are added.
   std::vector<std::unique_ptr<ValueOption>> values;
   const auto valueOption = [&cli, &values](const std::string& name, const std::string& typeName,
                                            const std::string& help, std::string wants,
