@@ -91,6 +91,9 @@ TEST(WavFile, AFileThatCannotBeWrittenSaysWhy) {
       {::testing::TempDir() + "no-such-folder/x.wav", 1s, std::strerror(ENOENT)},
       {"/dev/full", 1s, std::strerror(ENOSPC)},
       {::testing::TempDir() + "wav_file_long.wav", 44740s, "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
+      // Long enough that the samples times the rate would pass 64 bits in nanoseconds.
+      {::testing::TempDir() + "wav_file_long.wav", 54h, "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
+      {::testing::TempDir() + "wav_file_long.wav", Nanos::max(), "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
