@@ -129,18 +129,26 @@ TEST(RecordingFormat, AFileIsReadLineByLineAndALineWithoutItsEndCountsAsCutShort
 
 TEST(RecordingFormat, AFileIsNoRecordingWithoutTheRightHeaderAndTheStartUpDisplay) {
   const struct {
-    const char* text;
+    std::string text;
     const char* fault;
   } cases[] = {
       {"", "r.txt: an empty file"},
       {"leaper-recording 1 9.9.9\ndisplay colour\n", "r.txt:1: recorded by leaper 9.9.9"},
       {"leaper-recording 1 0.1.0\n", "r.txt:2: the recording does not begin with the start-up display"},
       {"leaper-recording 1 0.1.0\nkey 13 0\n", "r.txt:2: the recording does not begin with the start-up display"},
+      {"leaper-recording 1 0.1.0\ndisplay colour\nkey " + std::string(64 * 1024, '1') + "\n",
+       "r.txt:3: the line is longer than 64 KiB"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     expectFault([&] { parseRecording(c.text, "r.txt", "0.1.0"); }, c.fault);
   }
+}
+
+// A recording is read within the script's limits, from whatever file the command line names.
+TEST(RecordingFormat, ALoadedRecordingIsRefusedBeyondSixteenMebibytes) {
+  expectFault([] { loadRecording("/dev/zero", "0.1.0"); }, "the recording /dev/zero is larger than 16 MiB");
+  expectFault([] { loadRecording("/", "0.1.0"); }, "cannot read the recording /: it is a directory");
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 #include "platform/record/recording.hpp"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
+
+#include "platform/input_file.hpp"
 
 namespace leaper::platform::record {
 namespace {
@@ -202,6 +201,9 @@ Recording parseRecording(std::string_view text, std::string name, std::string_vi
     pos = ended ? newline + 1 : text.size();
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > kMaxRecordingLine)
+      fault(recording.name + ":" + std::to_string(number) + ": the line is longer than " +
+            std::to_string(kMaxRecordingLine >> 10) + " KiB");
     if (number == 1) {
       try {
         checkHeader(line, programVersion);
@@ -227,15 +229,14 @@ Recording parseRecording(std::string_view text, std::string name, std::string_vi
 }
 
 Recording loadRecording(const std::string& path, std::string_view programVersion) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) fault("cannot read the recording " + path + ": " + std::strerror(errno));
   std::string bytes;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
-  if (std::ferror(file.get())) fault("cannot read the recording " + path + ": " + std::strerror(errno));
+  try {
+    bytes = readInputFile(path, kMaxRecordingBytes);
+  } catch (const InputFileError& e) {
+    if (e.tooLarge())
+      fault("the recording " + path + " is larger than " + std::to_string(kMaxRecordingBytes >> 20) + " MiB");
+    fault("cannot read the recording " + path + ": " + e.what());
+  }
   return parseRecording(bytes, path, programVersion);
 }
 

@@ -12,6 +12,7 @@
 //   end                           the program ended by itself
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,10 @@
 namespace leaper::platform::record {
 
 inline constexpr int kFormatVersion = 1;
+
+// The limits of a recording, those of a script: its size, and the length of one line.
+inline constexpr std::size_t kMaxRecordingBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxRecordingLine = 64 * 1024;
 
 // One line after the header.
 struct Entry {
@@ -70,7 +75,7 @@ struct Recording {
 // line that cannot be read is kept with its fault, so that a playback goes as far as the recording is sound. The last line must end with a line end: one
 // without was cut short while it was written.
 Recording parseRecording(std::string_view text, std::string name, std::string_view programVersion);
-// Reads the file; RecordingError when it cannot be read.
+// Reads the file, within the limits; RecordingError when it cannot be read or is larger.
 Recording loadRecording(const std::string& path, std::string_view programVersion);
 
 }  // namespace leaper::platform::record
