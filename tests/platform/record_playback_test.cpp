@@ -257,6 +257,30 @@ TEST(RecordAndPlayBack, AProgramThatEndsWhileTheRecordingHoldsMoreInputsIsFound)
   }
 }
 
+// The recorded run's end (by itself, or cut from outside) is its last line: anything after it is a mismatch.
+TEST(RecordAndPlayBack, LinesAfterTheRecordedEndAreRefused) {
+  const struct {
+    std::string rest;
+    bool cutFirst;
+    std::string message;
+  } cases[] = {
+      {"end\nkey 13 0\n", false, "r.txt:4: the recorded run has ended, but the recording goes on ('key 13 0')"},
+      {"end\nend\n", false, "r.txt:4: the recorded run has ended, but the recording goes on ('end')"},
+      {"cut 5\nkey none\n", true, "r.txt:4: the recorded run has ended, but the recording goes on ('key none')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rest);
+    PlayedMachine played(header() + c.rest);
+    if (c.cutFirst) {
+      EXPECT_THROW(played.playback.waitUntil(10ms), Interruption);
+    }
+    played.playback.finish();
+    ASSERT_TRUE(played.playback.verdict());
+    EXPECT_EQ(played.playback.verdict()->how, ExitStatus::BadInput);
+    EXPECT_EQ(played.playback.verdict()->message, c.message);
+  }
+}
+
 TEST(RecordAndPlayBack, ThePlaybackSaysWhichDisplayTheRecordedRunFound) {
   PlayedMachine played(headerLine(kVersion) + "\ndisplay mono-only\n");
   EXPECT_EQ(played.machine.colourStatusPort, screen::kNoColourAdapter);

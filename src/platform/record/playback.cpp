@@ -118,11 +118,21 @@ std::optional<screen::Keystroke> Playback::take(screen::KeyQueue&) {
 
 void Playback::finish() {
   const Recording::Line* line = nextLine();
-  if (!stopped_ && line && !(line->entry && (line->entry->kind == Entry::Kind::End || line->entry->kind == Entry::Kind::Cut))) {
-    const std::string holds = line->entry ? "the recording holds " + std::string(requestOf(line->entry->kind))
-                                          : std::string("the recording goes on");
-    verdict_ = Verdict{ExitStatus::BadInput, at(*line) + "the program ended here, but " + holds + " ('" + line->text + "')"};
+  if (!stopped_) {
+    // The program ended by itself: the recorded run must have ended here too (by itself, or cut at this instant).
+    const bool ends = line && line->entry && (line->entry->kind == Entry::Kind::End || line->entry->kind == Entry::Kind::Cut);
+    if (line && !ends) {
+      const std::string holds = line->entry ? "the recording holds " + std::string(requestOf(line->entry->kind))
+                                            : std::string("the recording goes on");
+      verdict_ = Verdict{ExitStatus::BadInput, at(*line) + "the program ended here, but " + holds + " ('" + line->text + "')"};
+    }
+    if (ends) ++next_;
   }
+  // Whatever follows the recorded run's end is refused like any other line that does not fit.
+  const bool mismatched = verdict_ && verdict_->how == ExitStatus::BadInput;
+  if (const Recording::Line* extra = nextLine(); extra && !mismatched)
+    verdict_ = Verdict{ExitStatus::BadInput,
+                       at(*extra) + "the recorded run has ended, but the recording goes on ('" + extra->text + "')"};
   inner_.finish();
 }
 
