@@ -114,17 +114,17 @@ TEST(RecordingFormat, TheHeaderNamesTheFormatAndTheProgramVersionAndOnlyAMatchIs
 TEST(RecordingFormat, AFileIsReadLineByLineAndALineWithoutItsEndCountsAsCutShort) {
   const Recording r =
       parseRecording("leaper-recording 1 0.1.0\r\ndisplay mono\r\nkex\nkey 13 0\nwait 12", "r.txt", "0.1.0");
-  ASSERT_EQ(r.lines.size(), 4U);
+  ASSERT_EQ(r.size(), 4U);
   EXPECT_EQ(r.name, "r.txt");
-  EXPECT_EQ(r.lines[0].number, 2);
-  EXPECT_EQ(r.lines[0].entry->display, screen::StartupDisplay::Mono) << "a CR before the line end is dropped";
-  EXPECT_FALSE(r.lines[1].entry);
-  EXPECT_EQ(r.lines[1].text, "kex");
-  EXPECT_NE(r.lines[1].fault.find("'kex' is not an input"), std::string::npos);
-  EXPECT_EQ(r.lines[2].entry->key, (screen::Keystroke{13, 0})) << "a line after a fault is still read";
-  EXPECT_EQ(r.lines[3].number, 5);
-  EXPECT_FALSE(r.lines[3].entry) << "the last line has no line end: it may have lost digits";
-  EXPECT_NE(r.lines[3].fault.find("cut short"), std::string::npos);
+  EXPECT_EQ(r.line(0).number, 2);
+  EXPECT_EQ(r.line(0).entry->display, screen::StartupDisplay::Mono) << "a CR before the line end is dropped";
+  EXPECT_FALSE(r.line(1).entry);
+  EXPECT_EQ(r.line(1).text, "kex");
+  EXPECT_NE(r.line(1).fault.find("'kex' is not an input"), std::string::npos);
+  EXPECT_EQ(r.line(2).entry->key, (screen::Keystroke{13, 0})) << "a line after a fault is still read";
+  EXPECT_EQ(r.line(3).number, 5);
+  EXPECT_FALSE(r.line(3).entry) << "the last line has no line end: it may have lost digits";
+  EXPECT_NE(r.line(3).fault.find("cut short"), std::string::npos);
 }
 
 TEST(RecordingFormat, AFileIsNoRecordingWithoutTheRightHeaderAndTheStartUpDisplay) {

@@ -10,7 +10,7 @@ using screen::ExitStatus;
 using screen::Nanos;
 
 Playback::Playback(screen::Host& inner, Recording recording)
-    : inner_(inner), recording_(std::move(recording)), next_(1), display_(recording_.lines.at(0).entry->display) {}
+    : inner_(inner), recording_(std::move(recording)), next_(1), display_(recording_.line(0).entry->display) {}
 
 void checkPlaybackScript(const std::vector<ScriptEvent>& script) {
   for (const auto& event : script)
@@ -20,12 +20,13 @@ void checkPlaybackScript(const std::vector<ScriptEvent>& script) {
                                     "(vram, png, text)");
 }
 
-const Recording::Line* Playback::nextLine() const {
-  return next_ < recording_.lines.size() ? &recording_.lines[next_] : nullptr;
+std::optional<Recording::Line> Playback::nextLine() const {
+  if (next_ >= recording_.size()) return std::nullopt;
+  return recording_.line(next_);
 }
 
 std::optional<Nanos> Playback::pendingCut() const {
-  const Recording::Line* line = nextLine();
+  const auto line = nextLine();
   if (stopped_ || !line || !line->entry || line->entry->kind != Entry::Kind::Cut) return std::nullopt;
   return line->entry->at;
 }
@@ -41,30 +42,30 @@ void Playback::stop(ExitStatus how, const std::string& message) {
 }
 
 void Playback::cutHere() {
-  const Recording::Line& line = *nextLine();
+  const Recording::Line line = *nextLine();
   ++next_;
   stop(ExitStatus::Cut, at(line) + "the recorded run was cut short here");
 }
 
-const Entry& Playback::expect(Entry::Kind asked) {
+Entry Playback::expect(Entry::Kind asked) {
   const std::string request(requestOf(asked));
   // Once the run is ended every further request is ended again, so that no read loop can spin.
   if (stopped_) throw screen::Interruption{verdict_->how, verdict_->message};
-  const Recording::Line* line = nextLine();
+  const auto line = nextLine();
   if (!line) {
-    const int last = recording_.lines.empty() ? 1 : recording_.lines.back().number;
+    const int last = static_cast<int>(recording_.size()) + 1;
     stop(ExitStatus::Cut, recording_.name + ": the recording ends after line " + std::to_string(last) +
                               "; the program asked for " + request + " next");
   }
   if (!line->entry)
-    stop(ExitStatus::BadInput, at(*line) + "cannot read '" + line->text + "': " + line->fault +
+    stop(ExitStatus::BadInput, at(*line) + "cannot read '" + std::string(line->text) + "': " + line->fault +
                                    "; the program asked for " + request);
   const Entry::Kind held = line->entry->kind;
   if (held == Entry::Kind::Cut) cutHere();
   if (held != asked) {
     const std::string holds = held == Entry::Kind::End ? std::string("the recorded run ended here")
                                                        : "the recording holds " + std::string(requestOf(held)) +
-                                                             " ('" + line->text + "')";
+                                                             " ('" + std::string(line->text) + "')";
     stop(ExitStatus::BadInput, at(*line) + "the program asked for " + request + ", but " + holds);
   }
   ++next_;
@@ -117,22 +118,22 @@ std::optional<screen::Keystroke> Playback::take(screen::KeyQueue&) {
 }
 
 void Playback::finish() {
-  const Recording::Line* line = nextLine();
+  const auto line = nextLine();
   if (!stopped_) {
     // The program ended by itself: the recorded run must have ended here too (by itself, or cut at this instant).
     const bool ends = line && line->entry && (line->entry->kind == Entry::Kind::End || line->entry->kind == Entry::Kind::Cut);
     if (line && !ends) {
       const std::string holds = line->entry ? "the recording holds " + std::string(requestOf(line->entry->kind))
                                             : std::string("the recording goes on");
-      verdict_ = Verdict{ExitStatus::BadInput, at(*line) + "the program ended here, but " + holds + " ('" + line->text + "')"};
+      verdict_ = Verdict{ExitStatus::BadInput, at(*line) + "the program ended here, but " + holds + " ('" + std::string(line->text) + "')"};
     }
     if (ends) ++next_;
   }
   // Whatever follows the recorded run's end is refused like any other line that does not fit.
   const bool mismatched = verdict_ && verdict_->how == ExitStatus::BadInput;
-  if (const Recording::Line* extra = nextLine(); extra && !mismatched)
+  if (const auto extra = nextLine(); extra && !mismatched)
     verdict_ = Verdict{ExitStatus::BadInput,
-                       at(*extra) + "the recorded run has ended, but the recording goes on ('" + extra->text + "')"};
+                       at(*extra) + "the recorded run has ended, but the recording goes on ('" + std::string(extra->text) + "')"};
   inner_.finish();
 }
 

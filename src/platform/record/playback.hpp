@@ -45,11 +45,11 @@ class Playback final : public screen::Host, public screen::KeySource {
   const std::optional<Verdict>& verdict() const { return verdict_; }
 
  private:
-  const Recording::Line* nextLine() const;
+  std::optional<Recording::Line> nextLine() const;
   // The time of the recorded run's cut when it is the next line.
   std::optional<screen::Nanos> pendingCut() const;
   // The next entry, which must be of the kind the program asks for; otherwise the run is ended here.
-  const Entry& expect(Entry::Kind asked);
+  Entry expect(Entry::Kind asked);
   // Ends the run: the Interruption unwinds the program, and every later request for an input is ended again.
   [[noreturn]] void stop(screen::ExitStatus how, const std::string& message);
   [[noreturn]] void cutHere();

@@ -189,41 +189,52 @@ Entry parseEntry(std::string_view line) {
 
 std::string_view requestOf(Entry::Kind kind) { return nameOf(kind).request; }
 
-Recording parseRecording(std::string_view text, std::string name, std::string_view programVersion) {
+Recording::Line Recording::line(std::size_t index) const {
+  const std::size_t start = starts_.at(index);
+  const std::size_t newline = text_.find('\n', start);
+  const bool ended = newline != std::string::npos;
+  std::string_view text = std::string_view(text_).substr(start, ended ? newline - start : std::string_view::npos);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  Line line{static_cast<int>(index) + 2, text, std::nullopt, ""};
+  try {
+    if (!ended) fault("the line is cut short (it has no line end)");
+    line.entry = parseEntry(text);
+  } catch (const RecordingError& e) {
+    line.fault = e.what();
+  }
+  return line;
+}
+
+Recording parseRecording(std::string text, std::string name, std::string_view programVersion) {
   Recording recording;
   recording.name = std::move(name);
-  std::size_t pos = 0;
+  recording.text_ = std::move(text);
+  const std::string& all = recording.text_;
+  if (all.empty()) fault(recording.name + ": an empty file, not a recording");
   int number = 0;
-  while (pos < text.size()) {
-    const std::size_t newline = text.find('\n', pos);
-    const bool ended = newline != std::string_view::npos;
-    std::string_view line = text.substr(pos, ended ? newline - pos : std::string_view::npos);
-    pos = ended ? newline + 1 : text.size();
+  for (std::size_t pos = 0; pos < all.size();) {
+    const std::size_t newline = all.find('\n', pos);
+    const std::size_t end = newline == std::string::npos ? all.size() : newline;
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.size() > kMaxRecordingLine)
+    const std::size_t length = end - pos - (end > pos && all[end - 1] == '\r' ? 1 : 0);
+    if (length > kMaxRecordingLine)
       fault(recording.name + ":" + std::to_string(number) + ": the line is longer than " +
             std::to_string(kMaxRecordingLine >> 10) + " KiB");
     if (number == 1) {
+      std::string_view header = std::string_view(all).substr(pos, end - pos);
+      if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
       try {
-        checkHeader(line, programVersion);
+        checkHeader(header, programVersion);
       } catch (const RecordingError& e) {
         fault(recording.name + ":1: " + e.what());
       }
-      continue;
+    } else {
+      recording.starts_.push_back(pos);
     }
-    Recording::Line entry{number, std::string(line), std::nullopt, ""};
-    try {
-      if (!ended) fault("the line is cut short (it has no line end)");
-      entry.entry = parseEntry(line);
-    } catch (const RecordingError& e) {
-      entry.fault = e.what();
-    }
-    recording.lines.push_back(std::move(entry));
+    pos = end + 1;
   }
-  if (number == 0) fault(recording.name + ": an empty file, not a recording");
-  const auto& first = recording.lines;
-  if (first.empty() || !first[0].entry || first[0].entry->kind != Entry::Kind::Display)
+  const auto first = recording.size() > 0 ? std::optional(recording.line(0)) : std::nullopt;
+  if (!first || !first->entry || first->entry->kind != Entry::Kind::Display)
     fault(recording.name + ":2: the recording does not begin with the start-up display");
   return recording;
 }
@@ -237,7 +248,7 @@ Recording loadRecording(const std::string& path, std::string_view programVersion
       fault("the recording " + path + " is larger than " + std::to_string(kMaxRecordingBytes >> 20) + " MiB");
     fault("cannot read the recording " + path + ": " + e.what());
   }
-  return parseRecording(bytes, path, programVersion);
+  return parseRecording(std::move(bytes), path, programVersion);
 }
 
 }  // namespace leaper::platform::record

@@ -59,22 +59,32 @@ Entry parseEntry(std::string_view line);
 // What the program asks for when it needs an entry of this kind: "a key read", "a joystick sample", ...
 std::string_view requestOf(Entry::Kind kind);
 
-// A recording read back: the lines after the header, each with its entry or what keeps it from being read.
-struct Recording {
+// A recording read back: its text, and the lines after the header, each read into its entry (or what keeps it
+// from being read) when it is asked for, so that a recording takes little more memory than its bytes.
+class Recording {
+ public:
   struct Line {
     int number = 0;  // in the file, the header being line 1
-    std::string text;
+    std::string_view text;
     std::optional<Entry> entry;
     std::string fault;  // why it cannot be read, when entry is empty
   };
   std::string name;  // the file's name, for messages
-  std::vector<Line> lines;
+
+  std::size_t size() const { return starts_.size(); }
+  // The line after the header of that index, from 0.
+  Line line(std::size_t index) const;
+
+ private:
+  friend Recording parseRecording(std::string text, std::string name, std::string_view programVersion);
+  std::string text_;
+  std::vector<std::size_t> starts_;  // where each line after the header starts in the text
 };
 
 // Reads a recording. The header and the start-up display after it must be right (else RecordingError); a later
 // line that cannot be read is kept with its fault, so that a playback goes as far as the recording is sound. The last line must end with a line end: one
 // without was cut short while it was written.
-Recording parseRecording(std::string_view text, std::string name, std::string_view programVersion);
+Recording parseRecording(std::string text, std::string name, std::string_view programVersion);
 // Reads the file, within the limits; RecordingError when it cannot be read or is larger.
 Recording loadRecording(const std::string& path, std::string_view programVersion);
 
