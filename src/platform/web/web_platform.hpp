@@ -84,7 +84,7 @@ class WebPlatform final : public screen::Host {
   CutState cut_;
   screen::StickSample stick_{};
   ScriptPlayer player_;
-  Typematic typematic_;
+  realtime::Typematic typematic_;
   BrowserKeyAction held_;
   bool ended_ = false;
   bool cutSeen_ = false;
