@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,7 +121,10 @@ int PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists && isLink(path)) return kNotARegularFile;
   if (exists && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
-  const int flags = access == Access::Read ? O_RDONLY : O_RDWR | O_CREAT;
+  if (access == Access::Overwrite && !exists) return ENOENT;
+  if (access == Access::Overwrite)
+    if (const int err = writeProtection(path, st)) return err;
+  const int flags = access == Access::Read ? O_RDONLY : access == Access::Overwrite ? O_WRONLY | O_TRUNC : O_RDWR | O_CREAT;
   if (const int err = openWith(path, flags | O_NONBLOCK, fd)) return err;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -202,5 +206,34 @@ int PosixFileSystem::renamePath(const std::string& from, const std::string& to) 
 }
 
 int PosixFileSystem::removePath(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+// The lock is the file's own (flock), so that it holds in a folder that takes no new file. A save replaces the
+// file by another: a lock taken on the old one while that happened is given up and taken again on the file the
+// path names now. A file that may only be read is locked all the same.
+int PosixFileSystem::lockFile(const std::string& path, int& fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int err = openPath(path, Access::ReadWrite, fd);
+    if (err == EACCES || err == EPERM || err == EROFS) {
+      if (openPath(path, Access::Read, fd) == 0) err = 0;
+    }
+    if (err != 0) return err;
+    int locked = 0;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      err = errno;
+      ::close(fd);
+      return err;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return 0;
+    ::close(fd);
+  }
+  fd = -1;
+  return EBUSY;
+}
 
 }  // namespace leaper::platform

@@ -15,6 +15,7 @@ class PosixFileSystem : public screen::FileSystem {
   int closeFile(int fd) override;
   int renamePath(const std::string& from, const std::string& to) override;
   int removePath(const std::string& path) override;
+  int lockFile(const std::string& path, int& fd) override;
 };
 
 }  // namespace leaper::platform

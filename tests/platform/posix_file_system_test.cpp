@@ -4,13 +4,16 @@
 #include "platform/posix_file_system.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "screen/files/file_items.hpp"
 #include "screen/files/files.hpp"
@@ -172,6 +175,46 @@ TEST_F(PosixFiles, ASaveDoesNotReplaceAWriteProtectedFile) {
   }
   EXPECT_EQ(fileBytes(kName), before);
   EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
+}
+
+// The inode a descriptor or a path leads to.
+ino_t inodeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
+  PosixFileSystem files;
+  int held = -1;
+  ASSERT_EQ(files.lockFile(kName, held), 0);
+  EXPECT_TRUE(fs::exists(kName)) << "a missing file is created to be locked";
+  const int other = ::open(kName, O_RDONLY);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "another run cannot take it";
+  files.closeFile(held);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+  // A file that may only be read is locked all the same.
+  fs::permissions(kName, fs::perms::owner_read);
+  EXPECT_EQ(files.lockFile(kName, held), 0);
+  files.closeFile(held);
+}
+
+// A run that waited for the lock while the first replaced the file ends up holding the lock of the new file.
+TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
+  PosixFileSystem files;
+  int first = -1;
+  ASSERT_EQ(files.lockFile(kName, first), 0);
+  int second = -1;
+  std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), 0); });
+  save("NEW");  // a new file renamed over the locked one
+  const ino_t replaced = inodeOf(first);
+  files.closeFile(first);
+  waiting.join();
+  struct stat named {};
+  ASSERT_EQ(::stat(kName, &named), 0);
+  EXPECT_EQ(inodeOf(second), named.st_ino);
+  EXPECT_NE(inodeOf(second), replaced);
+  files.closeFile(second);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,25 @@ bool isFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+// A folder that takes no new file: the whole file is written over the old one at once (emptied, written, synced),
+// which is not atomic, and the terminal is told so. A file that cannot be written so keeps the first failure.
+void finishInPlace(FileSystem& fs, OpenFile& f) {
+  f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
+  int fd = -1;
+  if (fs.openPath(f.name, FileSystem::Access::Overwrite, fd) != 0) raiseFileError(f.inPlaceErr, FileCall::Create, f.name);
+  int err = fs.writeBytes(fd, f.pending);
+  FileCall call = FileCall::Write;
+  if (err == 0) {
+    err = fs.syncFile(fd);
+    call = FileCall::Finish;
+  }
+  const int closeErr = fs.closeFile(fd);
+  if (err == 0) err = closeErr;
+  if (err != 0) raiseFileError(err, call, f.name);
+  std::fprintf(stderr, "leaper: %s: the folder takes no new file, so the file was written over in place, not "
+                       "replaced atomically\n", f.name.c_str());
+}
+
 // Finishes one file that has already left its slot. Output: the byte 26, the last block whole, synced, closed
 // and renamed over the target; any failure removes the new file and keeps the old one.
 void finishFile(FileSystem& fs, OpenFile& f) {
@@ -60,6 +81,7 @@ void finishFile(FileSystem& fs, OpenFile& f) {
   }
   f.block[f.length++] = kEndOfData;
   std::fill(f.block.begin() + static_cast<std::ptrdiff_t>(f.length), f.block.end(), std::uint8_t{0});
+  if (f.inPlace) return finishInPlace(fs, f);
   int err = fs.writeBytes(f.fd, f.block);
   FileCall call = FileCall::Write;
   if (err == 0) {
@@ -88,8 +110,23 @@ ErrorCode errorForErrno(int err, FileCall call) {
   return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
 }
 
+// What the call was doing and what the system said, for the terminal.
+std::string reasonOf(int err, FileCall call) {
+  constexpr std::array<std::pair<FileCall, const char*>, 5> kDoing{{
+      {FileCall::OpenInput, "cannot open it"},
+      {FileCall::Create, "cannot create it"},
+      {FileCall::Read, "cannot read it"},
+      {FileCall::Write, "cannot write it"},
+      {FileCall::Finish, "cannot finish writing it"},
+  }};
+  std::string doing = "cannot use it";
+  for (const auto& [c, text] : kDoing)
+    if (c == call) doing = text;
+  return doing + ": " + (err == kNotARegularFile ? std::string("it is not a regular file") : std::strerror(err));
+}
+
 void raiseFileError(int err, FileCall call, const std::string& file, int line) {
-  throw RunError(errorForErrno(err, call), line).about(file);
+  throw RunError(errorForErrno(err, call), line).about(file).because(reasonOf(err, call));
 }
 
 FileTable::FileTable(FileSystem& fs) : own_(fs), fs_(&fs) {}
@@ -129,15 +166,48 @@ void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
       if (const int err = fs.openPath(f->name, FileSystem::Access::Read, f->fd)) raiseFileError(err, FileCall::OpenInput, f->name);
       break;
     case FileMode::Random:
-      if (const int err = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd)) raiseFileError(err, FileCall::Create, f->name);
+      openRandom(fs, *f);
       break;
     case FileMode::Output:
-      // Output goes to a new file beside the target, renamed over it only once it is complete.
-      if (const int err = fs.createBeside(f->name, f->fd, f->temporary)) raiseFileError(err, FileCall::Create, f->name);
+      openOutput(fs, *f);
       break;
   }
   slot = std::move(f);
 }
+
+// Random only makes sure the file exists: a file that may be read but not written opens for reading, and its
+// write protection is met only if it is ever written. A file that exists but cannot be read either raises the
+// failure of reading it.
+void openRandom(FileSystem& fs, OpenFile& f) {
+  const int err = fs.openPath(f.name, FileSystem::Access::ReadWrite, f.fd);
+  if (err == 0) return;
+  if (errorForErrno(err, FileCall::Create) == ErrorCode::DiskWriteProtect) {
+    const int readErr = fs.openPath(f.name, FileSystem::Access::Read, f.fd);
+    if (readErr == 0) return;
+    if (readErr != ENOENT) raiseFileError(readErr, FileCall::OpenInput, f.name);
+  }
+  raiseFileError(err, FileCall::Create, f.name);
+}
+
+// Output goes to a new file beside the target, renamed over it only once it is complete. When the folder refuses
+// the new file, the bytes are kept and written over the target in place at the close (if the target can be
+// written then).
+void openOutput(FileSystem& fs, OpenFile& f) {
+  const int err = fs.createBeside(f.name, f.fd, f.temporary);
+  if (err == 0) return;
+  if (err != EACCES && err != EPERM) raiseFileError(err, FileCall::Create, f.name);
+  f.inPlace = true;
+  f.inPlaceErr = err;
+  f.temporary.clear();
+}
+
+FileLock::FileLock(Machine& m, std::string_view name) : fs_(m.files.fileSystem()) {
+  const std::string path(name);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName).about(path);
+  if (const int err = fs_.lockFile(path, fd_)) raiseFileError(err, FileCall::Create, path);
+}
+
+FileLock::~FileLock() { fs_.closeFile(fd_); }
 
 void closeAllFiles(Machine& m) {
   std::optional<RunError> first;
@@ -158,6 +228,11 @@ std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
   if (f.position == f.length) {
     std::size_t got = 0;
     if (const int err = fs.readBytes(f.fd, f.block, got)) raiseFileError(err, FileCall::Read, f.name);
+    f.read += got;
+    if (f.read > kMaxInputBytes)
+      throw RunError(ErrorCode::DeviceIoError)
+          .about(f.name)
+          .because("the file is larger than " + std::to_string(kMaxInputBytes >> 10) + " KiB, more than any table");
     if (got == 0) {
       f.ended = true;
       return std::nullopt;
@@ -188,6 +263,10 @@ void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes) {
     f.block[f.length++] = static_cast<std::uint8_t>(c);
     if (f.length < f.block.size()) continue;
     f.length = 0;
+    if (f.inPlace) {
+      f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
+      continue;
+    }
     FileSystem& fs = m.files.fileSystem();
     if (const int err = fs.writeBytes(f.fd, f.block)) {
       // The file is given up at once, so that the end of the run cannot put the incomplete one in place.

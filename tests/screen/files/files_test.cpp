@@ -275,7 +275,7 @@ TEST_F(Files, AFailingSystemCallRaisesItsErrorNamingTheFileAndLeavesTheOldFile) 
   const Case cases[] = {
       {Call::Open, EMFILE, FileMode::Input, ErrorCode::TooManyFiles},
       {Call::Open, ENOSPC, FileMode::Output, ErrorCode::DiskFull},
-      {Call::Open, EROFS, FileMode::Random, ErrorCode::DiskWriteProtect},
+      {Call::Open, ENOSPC, FileMode::Random, ErrorCode::DiskFull},
       {Call::Write, ENOSPC, FileMode::Output, ErrorCode::DiskFull},
       {Call::Sync, EIO, FileMode::Output, ErrorCode::DeviceIoError},
       {Call::Close, EIO, FileMode::Output, ErrorCode::DeviceIoError},
