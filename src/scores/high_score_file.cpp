@@ -35,8 +35,10 @@ void writeHighScores(screen::Machine& m, const HighScoreTable& table) {
 }
 
 void saveHighScores(screen::Machine& m, const HighScoreTable& table, const HighScoreTable& loaded) {
-  // The file is read again: another run may have saved into it since this one loaded it. A file that cannot be
-  // read now raises its error before anything is written, so it stays as it is.
+  // Under the file's lock, so that another run saving at the same moment waits for this one and then sees its
+  // table. The file is read again: another run may have saved into it since this one loaded it. A file that
+  // cannot be read now raises its error before anything is written, so it stays as it is.
+  const screen::FileLock lock(m, kHighScoreFileName);
   HighScoreTable onDisk;
   loadHighScores(m, onDisk);
   writeHighScores(m, onDisk == loaded ? table : mergeHighScores(onDisk, loaded, table));
