@@ -72,6 +72,126 @@ Entry Playback::expect(Entry::Kind asked) {
   return *line->entry;
 }
 
+std::optional<Entry> Playback::expectFile(FileOp op, bool quiet) {
+  if (stopped_) return std::nullopt;
+  const std::string request = "a file call (" + std::string(wordOf(op)) + ")";
+  const auto line = nextLine();
+  std::string fault;
+  if (!line)
+    fault = recording_.name + ": the recording ends after line " + std::to_string(recording_.size() + 1) +
+            "; the program asked for " + request + " next";
+  else if (!line->entry)
+    fault = at(*line) + "cannot read '" + std::string(line->text) + "': " + line->fault + "; the program asked for " + request;
+  else if (line->entry->kind != Entry::Kind::File || line->entry->op != op)
+    fault = at(*line) + "the program asked for " + request + ", but the recording holds " +
+            (line->entry->kind == Entry::Kind::End ? std::string("the end of the program")
+             : line->entry->kind == Entry::Kind::File
+                 ? "a file call (" + std::string(wordOf(line->entry->op)) + ")"
+                 : std::string(requestOf(line->entry->kind))) +
+            " ('" + std::string(line->text) + "')";
+  if (fault.empty()) {
+    ++next_;
+    return line->entry;
+  }
+  const ExitStatus how = line ? ExitStatus::BadInput : ExitStatus::Cut;
+  if (!quiet) stop(how, fault);
+  stopped_ = true;
+  verdict_ = Verdict{how, fault};
+  return std::nullopt;
+}
+
+int Playback::openMemoryFile(const std::string& path) {
+  const int fd = nextFd_++;
+  open_[fd] = path;
+  return fd;
+}
+
+FileOutcome Playback::openPath(const std::string& path, Access access, int& fd) {
+  const FileOp op = access == Access::Read        ? FileOp::OpenRead
+                    : access == Access::Overwrite ? FileOp::OpenOverwrite
+                                                  : FileOp::Open;
+  const auto entry = expectFile(op);
+  if (entry && entry->outcome != kFileOk) return entry->outcome;
+  fd = openMemoryFile(path);
+  if (access == Access::Overwrite && entry) {
+    contents_[path].clear();
+    saved_.insert(path);
+  }
+  return kFileOk;
+}
+
+FileOutcome Playback::createBeside(const std::string& path, int& fd, std::string& temporary) {
+  const auto entry = expectFile(FileOp::Create);
+  if (entry && entry->outcome != kFileOk) return entry->outcome;
+  temporary = path + ".new";
+  contents_[temporary].clear();
+  fd = openMemoryFile(temporary);
+  return kFileOk;
+}
+
+FileOutcome Playback::readBytes(int, std::span<std::uint8_t> into, std::size_t& got) {
+  got = 0;
+  const auto entry = expectFile(FileOp::Read);
+  if (!entry) return kFileOk;
+  if (entry->outcome != kFileOk) return entry->outcome;
+  if (entry->bytes.size() > into.size())
+    stop(ExitStatus::BadInput, at(recording_.line(next_ - 1)) + "the recorded read gave " +
+                                   std::to_string(entry->bytes.size()) + " bytes; the program asked for at most " +
+                                   std::to_string(into.size()));
+  std::copy(entry->bytes.begin(), entry->bytes.end(), into.begin());
+  got = entry->bytes.size();
+  return kFileOk;
+}
+
+FileOutcome Playback::writeBytes(int fd, std::span<const std::uint8_t> bytes) {
+  const auto entry = expectFile(FileOp::Write);
+  if (entry && entry->outcome != kFileOk) return entry->outcome;
+  if (const auto file = open_.find(fd); file != open_.end() && entry) contents_[file->second].append(bytes.begin(), bytes.end());
+  return kFileOk;
+}
+
+FileOutcome Playback::syncFile(int) {
+  const auto entry = expectFile(FileOp::Sync);
+  return entry ? entry->outcome : kFileOk;
+}
+
+FileOutcome Playback::closeFile(int fd) {
+  // The descriptor goes whatever the outcome, as on Linux.
+  open_.erase(fd);
+  const auto entry = expectFile(FileOp::Close, true);
+  return entry ? entry->outcome : kFileOk;
+}
+
+FileOutcome Playback::renamePath(const std::string& from, const std::string& to) {
+  const auto entry = expectFile(FileOp::Rename);
+  if (entry && entry->outcome != kFileOk) return entry->outcome;
+  if (!entry) return kFileOk;
+  contents_[to] = std::move(contents_[from]);
+  contents_.erase(from);
+  saved_.insert(to);
+  return kFileOk;
+}
+
+FileOutcome Playback::removePath(const std::string& path) {
+  const auto entry = expectFile(FileOp::Remove, true);
+  if (entry && entry->outcome != kFileOk) return entry->outcome;
+  if (entry) contents_.erase(path);
+  return kFileOk;
+}
+
+FileOutcome Playback::lockFile(const std::string& path, int& fd) {
+  const auto entry = expectFile(FileOp::Lock);
+  if (entry && entry->outcome != kFileOk) return entry->outcome;
+  fd = openMemoryFile(path);
+  return kFileOk;
+}
+
+std::optional<std::string> Playback::savedFile(const std::string& path) const {
+  if (saved_.count(path) == 0) return std::nullopt;
+  const auto bytes = contents_.find(path);
+  return bytes == contents_.end() ? std::string() : bytes->second;
+}
+
 Nanos Playback::now() {
   const Nanos t = inner_.now();
   if (const auto cut = pendingCut(); cut && t >= *cut) cutHere();

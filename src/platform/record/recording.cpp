@@ -2,6 +2,7 @@
 #include "platform/record/recording.hpp"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -19,15 +20,74 @@ struct KindName {
   std::string_view word;
   std::string_view request;
 };
-constexpr std::array<KindName, 7> kKinds{{
+constexpr std::array<KindName, 8> kKinds{{
     {Entry::Kind::Display, "display", "the start-up display"},
     {Entry::Kind::Clock, "clock", "the time of day"},
     {Entry::Kind::Key, "key", "a key read"},
     {Entry::Kind::Wait, "wait", "a key wait"},
     {Entry::Kind::Stick, "stick", "a joystick sample"},
+    {Entry::Kind::File, "file", "a file call"},
     {Entry::Kind::Cut, "cut", "an end from outside"},
     {Entry::Kind::End, "end", "the end of the program"},
 }};
+
+struct OpName {
+  FileOp op;
+  std::string_view word;
+};
+constexpr std::array<OpName, 11> kOps{{
+    {FileOp::Open, "open"},
+    {FileOp::OpenRead, "open-read"},
+    {FileOp::OpenOverwrite, "open-overwrite"},
+    {FileOp::Create, "create"},
+    {FileOp::Read, "read"},
+    {FileOp::Write, "write"},
+    {FileOp::Sync, "sync"},
+    {FileOp::Close, "close"},
+    {FileOp::Rename, "rename"},
+    {FileOp::Remove, "remove"},
+    {FileOp::Lock, "lock"},
+}};
+
+struct OutcomeName {
+  FileOutcome outcome;
+  std::string_view word;
+};
+constexpr std::array<OutcomeName, 12> kOutcomes{{
+    {kFileOk, "ok"},
+    {ENOENT, "not-found"},
+    {ENOSPC, "no-space"},
+    {EROFS, "read-only"},
+    {EACCES, "permission-denied"},
+    {ENXIO, "not-ready"},
+    {EMEDIUMTYPE, "media-error"},
+    {EIO, "device-error"},
+    {ENAMETOOLONG, "bad-name"},
+    {EINVAL, "not-a-regular-file"},
+    {EMFILE, "too-many-open"},
+    {EBUSY, "other"},
+}};
+
+// A kind of failure the table does not know is written as the last, "other".
+std::string_view outcomeWord(FileOutcome outcome) {
+  for (const auto& o : kOutcomes)
+    if (o.outcome == outcome) return o.word;
+  return kOutcomes.back().word;
+}
+
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+std::string hexOf(std::string_view bytes) {
+  if (bytes.empty()) return "-";
+  std::string hex;
+  hex.reserve(2 * bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex += kHexDigits[b >> 4];
+    hex += kHexDigits[b & 15U];
+  }
+  return hex;
+}
 
 struct DisplayName {
   screen::StartupDisplay display;
@@ -91,6 +151,36 @@ void wantWords(const std::vector<std::string_view>& words, std::size_t count, st
   if (words.size() != count) fault("'" + std::string(words[0]) + "' is written " + std::string(shape));
 }
 
+// Lower-case hexadecimal, two digits a byte; '-' for no bytes.
+std::string bytesOf(std::string_view hex) {
+  if (hex == "-") return {};
+  if (hex.size() % 2 != 0 || hex.find_first_not_of(kHexDigits) != std::string_view::npos)
+    fault("the bytes of a read are pairs of hexadecimal digits 0-9 a-f (or '-' for none), not '" +
+          std::string(hex.substr(0, 16)) + (hex.size() > 16 ? "...'" : "'"));
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes += static_cast<char>(kHexDigits.find(hex[i]) * 16 + kHexDigits.find(hex[i + 1]));
+  return bytes;
+}
+
+void readFileEntry(const std::vector<std::string_view>& words, Entry& entry) {
+  if (words.size() < 3) fault("'file' is written 'file CALL OUTCOME', with the bytes after 'read ok'");
+  const OpName* op = nullptr;
+  for (const auto& o : kOps)
+    if (o.word == words[1]) op = &o;
+  if (!op) fault("'" + std::string(words[1]) + "' is not a file call");
+  const OutcomeName* outcome = nullptr;
+  for (const auto& o : kOutcomes)
+    if (o.word == words[2]) outcome = &o;
+  if (!outcome) fault("'" + std::string(words[2]) + "' is not the outcome of a file call");
+  entry.op = op->op;
+  entry.outcome = outcome->outcome;
+  const bool givesBytes = entry.op == FileOp::Read && entry.outcome == kFileOk;
+  wantWords(words, givesBytes ? 4 : 3, givesBytes ? "'file read ok BYTES'" : "'file CALL OUTCOME'");
+  if (givesBytes) entry.bytes = bytesOf(words[3]);
+}
+
 }  // namespace
 
 std::string headerLine(std::string_view programVersion) {
@@ -100,6 +190,9 @@ std::string headerLine(std::string_view programVersion) {
 void checkHeader(std::string_view line, std::string_view programVersion) {
   const auto words = wordsOf(line);
   if (words.size() != 3 || words[0] != kMagic) fault("not a recording (it does not start with " + std::string(kMagic) + ")");
+  if (words[1] == "1")
+    fault("a recording of format 1, made before recordings held the score file; this program reads format " +
+          std::to_string(kFormatVersion) + ": record the run again");
   if (words[1] != std::to_string(kFormatVersion))
     fault("a recording of format " + std::string(words[1]) + "; this program reads format " +
           std::to_string(kFormatVersion));
@@ -134,6 +227,10 @@ std::string formatEntry(const Entry& entry) {
       break;
     case Entry::Kind::Stick:
       for (const auto& axis : entry.stick) line += axis ? " " + std::to_string(*axis) : std::string(" -");
+      break;
+    case Entry::Kind::File:
+      line += " " + std::string(wordOf(entry.op)) + " " + std::string(outcomeWord(entry.outcome));
+      if (entry.op == FileOp::Read && entry.outcome == kFileOk) line += " " + hexOf(entry.bytes);
       break;
     case Entry::Kind::End:
       break;
@@ -180,6 +277,9 @@ Entry parseEntry(std::string_view line) {
       for (std::size_t i = 0; i < 4; ++i)
         if (words[i + 1] != "-") entry.stick[i] = numberOf<int>(words[i + 1], 0, 255, "an axis");
       break;
+    case Entry::Kind::File:
+      readFileEntry(words, entry);
+      break;
     case Entry::Kind::End:
       wantWords(words, 1, "alone");
       break;
@@ -188,6 +288,12 @@ Entry parseEntry(std::string_view line) {
 }
 
 std::string_view requestOf(Entry::Kind kind) { return nameOf(kind).request; }
+
+std::string_view wordOf(FileOp op) {
+  for (const auto& o : kOps)
+    if (o.op == op) return o.word;
+  return "?";
+}
 
 Recording::Line Recording::line(std::size_t index) const {
   const std::size_t start = starts_.at(index);
