@@ -5,16 +5,19 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/driver.hpp"
 #include "platform/clock_option.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "platform/output_check.hpp"
 #include "platform/posix_file_system.hpp"
 #include "platform/record/run_inputs.hpp"
 #include "platform/script.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/stop_signals.hpp"
+#include "scores/high_scores.hpp"
 #include "screen/devices.hpp"
 #include "screen/machine.hpp"
 #include "screen/sound/wav_file.hpp"
@@ -59,6 +62,34 @@ std::string helpFooter() {
          "\n\nScripts, exit statuses and files: see leaper(6).";
 }
 
+// The files the command line names, checked before anything starts: no output may be the same file as the score
+// file, an input or another output, and every output named on the command line must be one that can be written.
+std::optional<std::string> checkFiles(const std::string& scriptPath,
+                                      const std::vector<leaper::platform::ScriptEvent>& script,
+                                      const std::string& wavPath, const std::string& recordPath,
+                                      const std::string& playbackPath, const std::string& playbackScoresPath) {
+  using leaper::platform::NamedFile;
+  const std::string scoreFile = leaper::scores::kHighScoreFileName;
+  std::vector<NamedFile> files;
+  // A playback never reads or writes the folder's table, but no output may eat it either, unless
+  // --playback-scores names it on purpose.
+  const bool playback = !playbackPath.empty();
+  if (!(playback && !playbackScoresPath.empty() && leaper::platform::sameFile(playbackScoresPath, scoreFile)))
+    files.push_back({"the score file", scoreFile, !playback});
+  if (!scriptPath.empty()) files.push_back({"--script", scriptPath, false});
+  if (playback) files.push_back({"--playback", playbackPath, false});
+  const std::vector<NamedFile> outputs{
+      {"--wav", wavPath, true}, {"--record", recordPath, true}, {"--playback-scores", playbackScoresPath, true}};
+  for (const auto& output : outputs) {
+    if (output.path.empty()) continue;
+    if (const auto why = leaper::platform::cannotWrite(output.path)) return output.role + " " + output.path + ": " + *why;
+    files.push_back(output);
+  }
+  for (const auto& event : script)
+    if (!event.path.empty()) files.push_back({"a dump of line " + std::to_string(event.line), event.path, true});
+  return leaper::platform::clashAmong(files);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -75,7 +106,7 @@ int main(int argc, char** argv) try {
   leaper::screen::TimeOfDay clockAtZero{};
   std::string wavPath;
   std::string dataDir;
-  std::string recordPath, playbackPath;
+  std::string recordPath, playbackPath, playbackScoresPath;
   const CLI::Validator clockFormat(
       [&clockAtZero](std::string& text) {
         const auto t = leaper::platform::parseClockOption(text);
@@ -115,14 +146,20 @@ int main(int argc, char** argv) try {
   auto* playbackOption =
       cli.add_option("--playback", playbackPath, "Play a recording back exactly; a --script\nmay add dumps")
           ->type_name("FILE");
+  auto* playbackScoresOption =
+      cli.add_option("--playback-scores", playbackScoresPath,
+                     "With --playback: write the table the played\nrun saved to FILE (by default nowhere)")
+          ->type_name("FILE");
   try {
     cli.parse(argc, argv);
     // An empty FILE would otherwise read as no option at all: no script, or no sound file at the end.
-    for (const auto* option : {scriptOption, wavOption, recordOption, playbackOption})
+    for (const auto* option : {scriptOption, wavOption, recordOption, playbackOption, playbackScoresOption})
       if (option->count() > 0 && option->as<std::string>().empty())
         throw CLI::ValidationError(option->get_name(), "needs a file name");
     if (recordOption->count() > 0 && playbackOption->count() > 0)
       throw CLI::ValidationError("--record", "cannot be given with --playback");
+    if (playbackScoresOption->count() > 0 && playbackOption->count() == 0)
+      throw CLI::ValidationError("--playback-scores", "needs --playback FILE");
     if (headless && scriptPath.empty() && playbackPath.empty())
       throw CLI::ValidationError("--headless", "needs --script FILE or --playback FILE");
     for (const char* name : {"--clock", "--display"})
@@ -162,6 +199,11 @@ int main(int argc, char** argv) try {
     }
   }
 
+  if (const auto refusal = checkFiles(scriptPath, window.script, wavPath, recordPath, playbackPath, playbackScoresPath)) {
+    std::fprintf(stderr, "leaper: %s\n", refusal->c_str());
+    return 2;
+  }
+
   std::optional<leaper::platform::record::RecordingFiles> recording;
   try {
     recording.emplace(recordPath, playbackPath, LEAPER_VERSION);
@@ -170,7 +212,7 @@ int main(int argc, char** argv) try {
     return 2;
   }
 
-  // SIGINT and SIGTERM are blocked in every thread; the platforms look for them while they wait and end the run
+  // SIGINT, SIGTERM and SIGHUP are blocked in every thread; the platforms look for them while they wait and end the run
   // as if the window had been closed.
   leaper::platform::blockStopSignals();
 
@@ -182,22 +224,24 @@ int main(int argc, char** argv) try {
     if (headless) {
       leaper::platform::headless::HeadlessPlatform platform(
           devices, leaper::platform::headless::HeadlessOptions{clockAtZero, window.display, std::move(window.script)});
-      leaper::platform::record::RunInputs inputs(platform, *recording);
-      leaper::screen::Machine machine(inputs.host(), devices, fileSystem, inputs.keySource());
+      leaper::platform::record::RunInputs inputs(platform, fileSystem, *recording);
+      leaper::screen::Machine machine(inputs.host(), devices, inputs.fileSystem(), inputs.keySource());
       int status = play(machine, inputs.playingBack());
       // A cut due at the very instant the program ended by itself still decides the status.
       if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(ExitStatus::OwnExit))
         status = static_cast<int>(*cut);
       // Why the run was cut short (an unwritable dump, `close`, no key left, a signal) goes to the terminal.
       if (platform.cutBy()) std::fprintf(stderr, "leaper: %s\n", platform.cutReason().c_str());
-      return writeWav(wavPath, machine, platform.clock(), inputs.conclude(status));
+      status = inputs.keepPlayedTable(leaper::scores::kHighScoreFileName, playbackScoresPath, inputs.conclude(status));
+      return writeWav(wavPath, machine, platform.clock(), status);
     }
     leaper::platform::sdl::SdlPlatform platform(devices, window);
-    leaper::platform::record::RunInputs inputs(platform, *recording);
-    leaper::screen::Machine machine(inputs.host(), devices, fileSystem, inputs.keySource());
+    leaper::platform::record::RunInputs inputs(platform, fileSystem, *recording);
+    leaper::screen::Machine machine(inputs.host(), devices, inputs.fileSystem(), inputs.keySource());
     int status = 0;
     platform.run([&] { status = play(machine, inputs.playingBack()); });
-    return writeWav(wavPath, machine, platform.now(), inputs.conclude(status));
+    status = inputs.keepPlayedTable(leaper::scores::kHighScoreFileName, playbackScoresPath, inputs.conclude(status));
+    return writeWav(wavPath, machine, platform.now(), status);
   } catch (const std::bad_alloc&) {
     throw;  // said plainly below
   } catch (const std::exception& e) {

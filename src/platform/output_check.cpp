@@ -28,8 +28,10 @@ fs::path resolvedPath(const fs::path& path) {
   return error ? p.lexically_normal() : plain;
 }
 
-std::string folderOf(const std::string& path) {
-  const fs::path folder = resolvedPath(path).parent_path();
+// The folder a new file would be made in, and the same as the command line wrote it, for messages.
+std::string folderOf(const std::string& path) { return resolvedPath(path).parent_path().string(); }
+std::string writtenFolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
   return folder.empty() ? std::string(".") : folder.string();
 }
 
@@ -67,11 +69,12 @@ std::optional<std::string> cannotWrite(const std::string& path) {
     return std::nullopt;
   }
   const std::string folder = folderOf(path);
+  const std::string written = writtenFolderOf(path);
   struct stat fst {};
-  if (::stat(folder.c_str(), &fst) != 0) return "the folder " + folder + " cannot be used: " + std::strerror(errno);
-  if (!S_ISDIR(fst.st_mode)) return "the folder " + folder + " is not a directory";
+  if (::stat(folder.c_str(), &fst) != 0) return "the folder " + written + " cannot be used: " + std::strerror(errno);
+  if (!S_ISDIR(fst.st_mode)) return "the folder " + written + " is not a directory";
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "the folder " + folder + " takes no new file: " + std::strerror(errno);
+    return "the folder " + written + " takes no new file: " + std::strerror(errno);
   return std::nullopt;
 }
 

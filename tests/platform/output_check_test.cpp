@@ -83,7 +83,7 @@ TEST_F(OutputCheck, AnOutputMustBeOneThatCanBeWritten) {
   EXPECT_EQ(cannotWrite("folder"), "it is a directory");
   EXPECT_EQ(cannotWrite("/nonexistent/dir/x.wav"),
             "the folder /nonexistent/dir cannot be used: No such file or directory");
-  EXPECT_EQ(cannotWrite("a-file/x.wav"), "the folder " + (fs::canonical(".") / "a-file").string() + " is not a directory");
+  EXPECT_EQ(cannotWrite("a-file/x.wav"), "the folder a-file is not a directory");
   EXPECT_EQ(testing::directoryNames(), (std::vector<std::string>{"a-file", "folder"})) << "nothing was created";
 }
 

@@ -1,0 +1,112 @@
+// The whole program where a careless command line or folder could lose a table: outputs that would eat an input
+// are refused before the run, a huge score file ends the run at once, a write-protected table survives the save,
+// and files that merely look like the program's leftovers are left alone.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/binary_run.hpp"
+
+namespace leaper::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = testing::RunOutcome;
+
+// The first games' keys: keyboard, skill 1, speed 100, abort at once, no second game: the table is saved.
+constexpr const char* kShortGame = "0 \"k\"\n100 Enter\n200 Enter\n1000 F10\n2000 \"n\"\n";
+
+class NoScoreLost : public testing::BinaryRun {};
+
+TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBeforeTheRun) {
+  const std::string table = testing::scoreFixture("table.SCO");
+  writeFile("keep.txt", kShortGame);
+  ASSERT_EQ(run("--headless --script keep.txt --record g.rec").status, 0);
+  fs::remove(dir_ / "leaper.SCO");
+  const std::string recording = contents("g.rec");
+  fs::create_symlink("leaper.SCO", dir_ / "table-link");
+  const struct {
+    std::string options;
+    std::string message;
+  } cases[] = {
+      {"--headless --script keep.txt --wav leaper.SCO",
+       "--wav leaper.SCO is the same file as the score file leaper.SCO"},
+      {"--headless --script keep.txt --record ./leaper.SCO",
+       "--record ./leaper.SCO is the same file as the score file leaper.SCO"},
+      {"--headless --script keep.txt --wav table-link", "--wav table-link is the same file as the score file"},
+      {"--headless --script keep.txt --record keep.txt", "--record keep.txt is the same file as --script keep.txt"},
+      {"--headless --playback g.rec --wav g.rec", "--wav g.rec is the same file as --playback g.rec"},
+      {"--headless --playback g.rec --playback-scores g.rec",
+       "--playback-scores g.rec is the same file as --playback g.rec"},
+      {"--headless --script keep.txt --wav out.x --record out.x", "--record out.x is the same file as --wav out.x"},
+      {"--headless --script dump.txt", "a dump of line 2 leaper.SCO is the same file as the score file leaper.SCO"},
+      {"--headless --script dump.txt --wav x.wav --record dumped.bin",
+       "a dump of line 1 dumped.bin is the same file as --record dumped.bin"},
+  };
+  writeFile("dump.txt", "0 vram dumped.bin\n0 text leaper.SCO\n0 \"k\"\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    writeFile("leaper.SCO", table);
+    const Outcome r = run(c.options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("leaper: " + c.message), std::string::npos) << r.err;
+    EXPECT_EQ(contents("leaper.SCO"), table);
+    EXPECT_EQ(contents("keep.txt"), kShortGame);
+    EXPECT_EQ(contents("g.rec"), recording);
+    EXPECT_FALSE(exists("out.x") || exists("x.wav") || exists("dumped.bin")) << "nothing was written";
+  }
+}
+
+TEST_F(NoScoreLost, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {
+  writeFile("s.txt", kShortGame);
+  for (const std::string option : {"--wav", "--record"}) {
+    SCOPED_TRACE(option);
+    const Outcome r = run("--headless --script s.txt " + option + " /nonexistent/dir/x.out");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("leaper: " + option + " /nonexistent/dir/x.out: the folder /nonexistent/dir cannot be used"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(exists("leaper.SCO")) << "refused before the game started";
+  }
+}
+
+// A sparse file of 2 GB: the run ends at once with the fatal report, naming the file and why, and the file stays.
+TEST_F(NoScoreLost, AScoreFileLargerThanAnyTableEndsTheRunAtOnce) {
+  const fs::path score = dir_ / "leaper.SCO";
+  { std::ofstream(score, std::ios::binary); }
+  fs::resize_file(score, 2ULL << 30);
+  const Outcome r = runScript(kShortGame);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("leaper.SCO: Device I/O Error in line "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("larger than 64 KiB"), std::string::npos) << r.err;
+  EXPECT_EQ(fs::file_size(score), 2ULL << 30);
+}
+
+// A table without write permission is read at start-up and the game is played; only the save reports it, and the
+// file stays as it was.
+TEST_F(NoScoreLost, AWriteProtectedTableIsPlayedAndKeptAtTheSave) {
+  const std::string table = testing::scoreFixture("table.SCO");
+  writeFile("leaper.SCO", table);
+  fs::permissions(dir_ / "leaper.SCO", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  writeFile("s.txt", std::string("0 \"k\"\n100 Enter\n200 Enter\n250 text field.txt\n1000 F10\n2000 \"n\"\n"));
+  const Outcome r = run("--headless --script s.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(exists("field.txt")) << "the game was played";
+  EXPECT_NE(r.err.find("leaper.SCO: Disk Write Protect in line "), std::string::npos) << r.err;
+  EXPECT_EQ(contents("leaper.SCO"), table);
+  EXPECT_EQ(testing::directoryNames(dir_), (std::vector<std::string>{"field.txt", "leaper.SCO", "s.txt", "stderr.txt", "stdout.txt"}));
+}
+
+TEST_F(NoScoreLost, AFileThatOnlyLooksLikeALeftoverSurvivesTheSave) {
+  writeFile("leaper.SCO.new-2024-01-15", "a user's dated copy");
+  writeFile("leaper.SCO.new-1-0", std::string(128, 'x'));
+  const Outcome r = runScript(kShortGame);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(contents("leaper.SCO.new-2024-01-15"), "a user's dated copy");
+  EXPECT_TRUE(exists("leaper.SCO.new-1-0"));
+}
+
+}  // namespace
+}  // namespace leaper::e2e
