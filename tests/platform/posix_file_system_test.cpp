@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -186,7 +187,7 @@ ino_t inodeOf(int fd) {
 TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
   PosixFileSystem files;
   int held = -1;
-  ASSERT_EQ(files.lockFile(kName, held), 0);
+  ASSERT_EQ(files.lockFile(kName, held), screen::FileFailure::None);
   EXPECT_TRUE(fs::exists(kName)) << "a missing file is created to be locked";
   const int other = ::open(kName, O_RDONLY);
   EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "another run cannot take it";
@@ -195,7 +196,7 @@ TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
   ::close(other);
   // A file that may only be read is locked all the same.
   fs::permissions(kName, fs::perms::owner_read);
-  EXPECT_EQ(files.lockFile(kName, held), 0);
+  EXPECT_EQ(files.lockFile(kName, held), screen::FileFailure::None);
   files.closeFile(held);
 }
 
@@ -203,9 +204,9 @@ TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
 TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
   PosixFileSystem files;
   int first = -1;
-  ASSERT_EQ(files.lockFile(kName, first), 0);
+  ASSERT_EQ(files.lockFile(kName, first), screen::FileFailure::None);
   int second = -1;
-  std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), 0); });
+  std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), screen::FileFailure::None); });
   save("NEW");  // a new file renamed over the locked one
   const ino_t replaced = inodeOf(first);
   files.closeFile(first);
@@ -215,6 +216,29 @@ TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
   EXPECT_EQ(inodeOf(second), named.st_ino);
   EXPECT_NE(inodeOf(second), replaced);
   files.closeFile(second);
+}
+
+TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {
+  using screen::FileFailure;
+  const std::pair<int, FileFailure> cases[] = {
+      {0, FileFailure::None},
+      {ENOENT, FileFailure::NotFound},
+      {EDQUOT, FileFailure::NoSpace},
+      {EROFS, FileFailure::ReadOnly},
+      {EACCES, FileFailure::PermissionDenied},
+      {ENOMEDIUM, FileFailure::NotReady},
+      {EMEDIUMTYPE, FileFailure::MediaError},
+      {EUCLEAN, FileFailure::MediaError},
+      {EIO, FileFailure::DeviceError},
+      {ELOOP, FileFailure::BadName},
+      {EISDIR, FileFailure::NotARegularFile},
+      {ENFILE, FileFailure::TooManyOpen},
+      {EOVERFLOW, FileFailure::Other},
+  };
+  for (const auto& [err, failure] : cases) {
+    SCOPED_TRACE(err);
+    EXPECT_EQ(failureOf(err), failure);
+  }
 }
 
 }  // namespace

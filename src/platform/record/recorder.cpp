@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 
 namespace leaper::platform::record {
 

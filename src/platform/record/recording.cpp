@@ -2,7 +2,6 @@
 #include "platform/record/recording.hpp"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -54,18 +53,18 @@ struct OutcomeName {
   std::string_view word;
 };
 constexpr std::array<OutcomeName, 12> kOutcomes{{
-    {kFileOk, "ok"},
-    {ENOENT, "not-found"},
-    {ENOSPC, "no-space"},
-    {EROFS, "read-only"},
-    {EACCES, "permission-denied"},
-    {ENXIO, "not-ready"},
-    {EMEDIUMTYPE, "media-error"},
-    {EIO, "device-error"},
-    {ENAMETOOLONG, "bad-name"},
-    {EINVAL, "not-a-regular-file"},
-    {EMFILE, "too-many-open"},
-    {EBUSY, "other"},
+    {screen::FileFailure::None, "ok"},
+    {screen::FileFailure::NotFound, "not-found"},
+    {screen::FileFailure::NoSpace, "no-space"},
+    {screen::FileFailure::ReadOnly, "read-only"},
+    {screen::FileFailure::PermissionDenied, "permission-denied"},
+    {screen::FileFailure::NotReady, "not-ready"},
+    {screen::FileFailure::MediaError, "media-error"},
+    {screen::FileFailure::DeviceError, "device-error"},
+    {screen::FileFailure::BadName, "bad-name"},
+    {screen::FileFailure::NotARegularFile, "not-a-regular-file"},
+    {screen::FileFailure::TooManyOpen, "too-many-open"},
+    {screen::FileFailure::Other, "other"},
 }};
 
 // A kind of failure the table does not know is written as the last, "other".

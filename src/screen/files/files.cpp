@@ -3,47 +3,33 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "screen/files/open_file.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
 namespace {
 
-// What an errno value means for the game. Failures of the medium: EIO is a plain device I/O error; a medium that
-// refuses writing (read-only mount, no permission) is write-protected; a device that is absent or gone away is
-// not ready; a medium of the wrong kind or a damaged file system is a media error. A full disk or quota is disk
-// full. Names the system cannot take are bad file names; running out of descriptors is too many files.
-constexpr std::array<std::pair<int, ErrorCode>, 23> kErrnoCodes{{
-    {EIO, ErrorCode::DeviceIoError},
-    {ENOSPC, ErrorCode::DiskFull},
-    {EDQUOT, ErrorCode::DiskFull},
-    {EFBIG, ErrorCode::DiskFull},
-    {EROFS, ErrorCode::DiskWriteProtect},
-    {EACCES, ErrorCode::DiskWriteProtect},
-    {EPERM, ErrorCode::DiskWriteProtect},
-    {ETXTBSY, ErrorCode::DiskWriteProtect},
-    {ENXIO, ErrorCode::DiskNotReady},
-    {ENODEV, ErrorCode::DiskNotReady},
-    {ENOMEDIUM, ErrorCode::DiskNotReady},
-    {ESTALE, ErrorCode::DiskNotReady},
-    {EBUSY, ErrorCode::DiskNotReady},
-    {EMEDIUMTYPE, ErrorCode::DiskMediaError},
-    {EUCLEAN, ErrorCode::DiskMediaError},
-    {EBADMSG, ErrorCode::DiskMediaError},
-    {ENAMETOOLONG, ErrorCode::BadFileName},
-    {ENOTDIR, ErrorCode::BadFileName},
-    {EISDIR, ErrorCode::BadFileName},
-    {ELOOP, ErrorCode::BadFileName}, {kNotARegularFile, ErrorCode::BadFileName},
-    {EMFILE, ErrorCode::TooManyFiles},
-    {ENFILE, ErrorCode::TooManyFiles},
+// What a failed call means for the game. A medium that refuses writing (read-only, no permission) is
+// write-protected; a device that is absent or gone away is not ready; a medium of the wrong kind or a damaged file
+// system is a media error; a full disk or quota is disk full. Names the system cannot take, and paths that lead
+// to no regular file, are bad file names; running out of descriptors is too many files.
+constexpr std::array<std::pair<FileFailure, ErrorCode>, 9> kFailureCodes{{
+    {FileFailure::DeviceError, ErrorCode::DeviceIoError},
+    {FileFailure::NoSpace, ErrorCode::DiskFull},
+    {FileFailure::ReadOnly, ErrorCode::DiskWriteProtect},
+    {FileFailure::PermissionDenied, ErrorCode::DiskWriteProtect},
+    {FileFailure::NotReady, ErrorCode::DiskNotReady},
+    {FileFailure::MediaError, ErrorCode::DiskMediaError},
+    {FileFailure::BadName, ErrorCode::BadFileName},
+    {FileFailure::NotARegularFile, ErrorCode::BadFileName},
+    {FileFailure::TooManyOpen, ErrorCode::TooManyFiles},
 }};
 
 // A file name is used as given, in the current directory: nothing that would reach another directory, and
@@ -58,16 +44,17 @@ bool isFileName(std::string_view name) {
 void finishInPlace(FileSystem& fs, OpenFile& f) {
   f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
   int fd = -1;
-  if (fs.openPath(f.name, FileSystem::Access::Overwrite, fd) != 0) raiseFileError(f.inPlaceErr, FileCall::Create, f.name);
-  int err = fs.writeBytes(fd, f.pending);
+  if (fs.openPath(f.name, FileSystem::Access::Overwrite, fd) != FileFailure::None)
+    raiseFileError(f.inPlaceRefusal, FileCall::Create, f.name, RaisePlace::FileInPlaceRefused);
+  FileFailure failure = fs.writeBytes(fd, f.pending);
   FileCall call = FileCall::Write;
-  if (err == 0) {
-    err = fs.syncFile(fd);
+  if (failure == FileFailure::None) {
+    failure = fs.syncFile(fd);
     call = FileCall::Finish;
   }
-  const int closeErr = fs.closeFile(fd);
-  if (err == 0) err = closeErr;
-  if (err != 0) raiseFileError(err, call, f.name);
+  const FileFailure closeFailure = fs.closeFile(fd);
+  if (failure == FileFailure::None) failure = closeFailure;
+  if (failure != FileFailure::None) raiseFileError(failure, call, f.name, RaisePlace::FileInPlaceFailed);
   std::fprintf(stderr, "leaper: %s: the folder takes no new file, so the file was written over in place, not "
                        "replaced atomically\n", f.name.c_str());
 }
@@ -82,27 +69,27 @@ void finishFile(FileSystem& fs, OpenFile& f) {
   f.block[f.length++] = kEndOfData;
   std::fill(f.block.begin() + static_cast<std::ptrdiff_t>(f.length), f.block.end(), std::uint8_t{0});
   if (f.inPlace) return finishInPlace(fs, f);
-  int err = fs.writeBytes(f.fd, f.block);
+  FileFailure failure = fs.writeBytes(f.fd, f.block);
   FileCall call = FileCall::Write;
-  if (err == 0) {
-    err = fs.syncFile(f.fd);
+  if (failure == FileFailure::None) {
+    failure = fs.syncFile(f.fd);
     call = FileCall::Finish;
   }
-  const int closeErr = fs.closeFile(f.fd);
-  if (err == 0) err = closeErr;
-  if (err == 0) err = fs.renamePath(f.temporary, f.name);
-  if (err != 0) {
+  const FileFailure closeFailure = fs.closeFile(f.fd);
+  if (failure == FileFailure::None) failure = closeFailure;
+  if (failure == FileFailure::None) failure = fs.renamePath(f.temporary, f.name);
+  if (failure != FileFailure::None) {
     fs.removePath(f.temporary);
-    raiseFileError(err, call, f.name);
+    raiseFileError(failure, call, f.name, RaisePlace::FileFinishFailed);
   }
 }
 
 }  // namespace
 
-ErrorCode errorForErrno(int err, FileCall call) {
-  if (call == FileCall::OpenInput && err == ENOENT) return ErrorCode::FileNotFound;
-  for (const auto& [e, code] : kErrnoCodes) {
-    if (e != err) continue;
+ErrorCode errorForFailure(FileFailure failure, FileCall call) {
+  if (call == FileCall::OpenInput && failure == FileFailure::NotFound) return ErrorCode::FileNotFound;
+  for (const auto& [kind, code] : kFailureCodes) {
+    if (kind != failure) continue;
     // Refused reading is no write protection; of the codes there are, only the plain I/O error fits it.
     const bool reading = call == FileCall::OpenInput || call == FileCall::Read;
     return reading && code == ErrorCode::DiskWriteProtect ? ErrorCode::DeviceIoError : code;
@@ -110,8 +97,23 @@ ErrorCode errorForErrno(int err, FileCall call) {
   return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
 }
 
-// What the call was doing and what the system said, for the terminal.
-std::string reasonOf(int err, FileCall call) {
+// What each kind of failure is, in words, for the terminal.
+constexpr std::array<std::pair<FileFailure, const char*>, 11> kFailureWords{{
+    {FileFailure::NotFound, "there is no such file"},
+    {FileFailure::NoSpace, "no space is left on the device"},
+    {FileFailure::ReadOnly, "the medium is read-only"},
+    {FileFailure::PermissionDenied, "permission denied"},
+    {FileFailure::NotReady, "the device is not ready"},
+    {FileFailure::MediaError, "the medium or its file system is damaged"},
+    {FileFailure::DeviceError, "the device reported an input/output error"},
+    {FileFailure::BadName, "the system cannot take the name"},
+    {FileFailure::NotARegularFile, "it is not a regular file"},
+    {FileFailure::TooManyOpen, "too many files are open"},
+    {FileFailure::Other, "the system refused"},
+}};
+
+// What the call was doing and why the system refused, for the terminal.
+std::string reasonOf(FileFailure failure, FileCall call) {
   constexpr std::array<std::pair<FileCall, const char*>, 5> kDoing{{
       {FileCall::OpenInput, "cannot open it"},
       {FileCall::Create, "cannot create it"},
@@ -122,48 +124,52 @@ std::string reasonOf(int err, FileCall call) {
   std::string doing = "cannot use it";
   for (const auto& [c, text] : kDoing)
     if (c == call) doing = text;
-  return doing + ": " + (err == kNotARegularFile ? std::string("it is not a regular file") : std::strerror(err));
+  std::string why = "the system refused";
+  for (const auto& [kind, text] : kFailureWords)
+    if (kind == failure) why = text;
+  return doing + ": " + why;
 }
 
-void raiseFileError(int err, FileCall call, const std::string& file, int line) {
-  throw RunError(errorForErrno(err, call), line).about(file).because(reasonOf(err, call));
+void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place) {
+  throw RunError(errorForFailure(failure, call), place).about(file).because(reasonOf(failure, call));
 }
 
-FileTable::FileTable(FileSystem& fs) : own_(fs), fs_(&fs) {}
+FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
 
 // Reached only when a run did not end through endProgram: descriptors are closed and unfinished output is
-// dropped. The machine's own file system is used, since a test's stand-in may already be gone.
+// dropped.
 FileTable::~FileTable() {
   for (auto& f : open_) {
     if (!f) continue;
-    own_.closeFile(f->fd);
-    if (!f->temporary.empty()) own_.removePath(f->temporary);
+    fs_.closeFile(f->fd);
+    if (!f->temporary.empty()) fs_.removePath(f->temporary);
   }
 }
 
 std::unique_ptr<OpenFile>& FileTable::slot(int number) {
-  if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber);
+  if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber, RaisePlace::FileNumberOutOfRange);
   return open_[static_cast<std::size_t>(number - 1)];
 }
 
 OpenFile& fileInMode(Machine& m, int number, FileMode mode) {
   auto& f = m.files.slot(number);
-  if (!f) throw RunError(ErrorCode::BadFileNumber);
-  if (f->mode != mode) throw RunError(ErrorCode::BadFileMode);
+  if (!f) throw RunError(ErrorCode::BadFileNumber, RaisePlace::FileNotOpen);
+  if (f->mode != mode) throw RunError(ErrorCode::BadFileMode, RaisePlace::FileInOtherMode);
   return *f;
 }
 
 void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
   auto& slot = m.files.slot(number);
-  if (slot) throw RunError(ErrorCode::FileAlreadyOpen);
-  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName).about(std::string(name));
+  if (slot) throw RunError(ErrorCode::FileAlreadyOpen, RaisePlace::FileAlreadyOpen);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName, RaisePlace::FileNameRefused).about(std::string(name));
   FileSystem& fs = m.files.fileSystem();
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->name = std::string(name);
   switch (mode) {
     case FileMode::Input:
-      if (const int err = fs.openPath(f->name, FileSystem::Access::Read, f->fd)) raiseFileError(err, FileCall::OpenInput, f->name);
+      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::Read, f->fd); failure != FileFailure::None)
+        raiseFileError(failure, FileCall::OpenInput, f->name, RaisePlace::FileOpenInputFailed);
       break;
     case FileMode::Random:
       openRandom(fs, *f);
@@ -179,32 +185,35 @@ void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
 // write protection is met only if it is ever written. A file that exists but cannot be read either raises the
 // failure of reading it.
 void openRandom(FileSystem& fs, OpenFile& f) {
-  const int err = fs.openPath(f.name, FileSystem::Access::ReadWrite, f.fd);
-  if (err == 0) return;
-  if (errorForErrno(err, FileCall::Create) == ErrorCode::DiskWriteProtect) {
-    const int readErr = fs.openPath(f.name, FileSystem::Access::Read, f.fd);
-    if (readErr == 0) return;
-    if (readErr != ENOENT) raiseFileError(readErr, FileCall::OpenInput, f.name);
+  const FileFailure failure = fs.openPath(f.name, FileSystem::Access::ReadWrite, f.fd);
+  if (failure == FileFailure::None) return;
+  if (errorForFailure(failure, FileCall::Create) == ErrorCode::DiskWriteProtect) {
+    const FileFailure reading = fs.openPath(f.name, FileSystem::Access::Read, f.fd);
+    if (reading == FileFailure::None) return;
+    if (reading != FileFailure::NotFound)
+      raiseFileError(reading, FileCall::OpenInput, f.name, RaisePlace::FileRandomUnreadable);
   }
-  raiseFileError(err, FileCall::Create, f.name);
+  raiseFileError(failure, FileCall::Create, f.name, RaisePlace::FileOpenRandomFailed);
 }
 
 // Output goes to a new file beside the target, renamed over it only once it is complete. When the folder refuses
 // the new file, the bytes are kept and written over the target in place at the close (if the target can be
 // written then).
 void openOutput(FileSystem& fs, OpenFile& f) {
-  const int err = fs.createBeside(f.name, f.fd, f.temporary);
-  if (err == 0) return;
-  if (err != EACCES && err != EPERM) raiseFileError(err, FileCall::Create, f.name);
+  const FileFailure failure = fs.createBeside(f.name, f.fd, f.temporary);
+  if (failure == FileFailure::None) return;
+  if (failure != FileFailure::PermissionDenied)
+    raiseFileError(failure, FileCall::Create, f.name, RaisePlace::FileCreateOutputFailed);
   f.inPlace = true;
-  f.inPlaceErr = err;
+  f.inPlaceRefusal = failure;
   f.temporary.clear();
 }
 
 FileLock::FileLock(Machine& m, std::string_view name) : fs_(m.files.fileSystem()) {
   const std::string path(name);
-  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName).about(path);
-  if (const int err = fs_.lockFile(path, fd_)) raiseFileError(err, FileCall::Create, path);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName, RaisePlace::FileLockNameRefused).about(path);
+  if (const FileFailure failure = fs_.lockFile(path, fd_); failure != FileFailure::None)
+    raiseFileError(failure, FileCall::Create, path, RaisePlace::FileLockFailed);
 }
 
 FileLock::~FileLock() { fs_.closeFile(fd_); }
@@ -227,10 +236,11 @@ std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
   if (f.ended) return std::nullopt;
   if (f.position == f.length) {
     std::size_t got = 0;
-    if (const int err = fs.readBytes(f.fd, f.block, got)) raiseFileError(err, FileCall::Read, f.name);
+    if (const FileFailure failure = fs.readBytes(f.fd, f.block, got); failure != FileFailure::None)
+      raiseFileError(failure, FileCall::Read, f.name, RaisePlace::FileReadFailed);
     f.read += got;
     if (f.read > kMaxInputBytes)
-      throw RunError(ErrorCode::DeviceIoError)
+      throw RunError(ErrorCode::DeviceIoError, RaisePlace::FileTooLarge)
           .about(f.name)
           .because("the file is larger than " + std::to_string(kMaxInputBytes >> 10) + " KiB, more than any table");
     if (got == 0) {
@@ -268,12 +278,12 @@ void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes) {
       continue;
     }
     FileSystem& fs = m.files.fileSystem();
-    if (const int err = fs.writeBytes(f.fd, f.block)) {
+    if (const FileFailure failure = fs.writeBytes(f.fd, f.block); failure != FileFailure::None) {
       // The file is given up at once, so that the end of the run cannot put the incomplete one in place.
       const std::unique_ptr<OpenFile> dropped = std::move(m.files.slot(number));
       fs.closeFile(dropped->fd);
       fs.removePath(dropped->temporary);
-      raiseFileError(err, FileCall::Write, dropped->name);
+      raiseFileError(failure, FileCall::Write, dropped->name, RaisePlace::FileWriteFailed);
     }
   }
 }

@@ -3,16 +3,16 @@
 // than any table is refused before it is read for long. Each failure's report on the terminal says why.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "platform/headless/headless_platform.hpp"
+#include "screen/files/file_system.hpp"
 #include "platform/posix_file_system.hpp"
 #include "screen/devices.hpp"
 #include "screen/files/file_items.hpp"
 #include "screen/files/files.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -24,17 +24,17 @@ using testing::putFileBytes;
 
 constexpr const char* kName = "leaper.SCO";
 
-// The real calls, with opening for writing, or for reading, or creating a file beside, refused with an errno.
+// The real calls, with opening for writing, or for reading, or creating a file beside, refused.
 class RefusingFileSystem : public platform::PosixFileSystem {
  public:
-  int refuseWriting = 0, refuseReading = 0, refuseCreating = 0;
-  int openPath(const std::string& path, Access access, int& fd) override {
-    if (access == Access::ReadWrite && refuseWriting) return refuseWriting;
-    if (access == Access::Read && refuseReading) return refuseReading;
+  FileFailure refuseWriting = FileFailure::None, refuseReading = FileFailure::None, refuseCreating = FileFailure::None;
+  FileFailure openPath(const std::string& path, Access access, int& fd) override {
+    if (access == Access::ReadWrite && refuseWriting != FileFailure::None) return refuseWriting;
+    if (access == Access::Read && refuseReading != FileFailure::None) return refuseReading;
     return PosixFileSystem::openPath(path, access, fd);
   }
-  int createBeside(const std::string& path, int& fd, std::string& temporary) override {
-    return refuseCreating ? refuseCreating : PosixFileSystem::createBeside(path, fd, temporary);
+  FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override {
+    return refuseCreating != FileFailure::None ? refuseCreating : PosixFileSystem::createBeside(path, fd, temporary);
   }
 };
 
@@ -62,17 +62,18 @@ TEST_F(FileFallbacks, ARandomOpenOfAFileThatMayOnlyBeReadSucceeds) {
   const struct {
     const char* what;
     bool exists;
-    int writing, reading;
+    FileFailure writing, reading;
     std::optional<ErrorCode> code;
     std::string reason;
   } cases[] = {
-      {"write-protected", true, EACCES, 0, std::nullopt, ""},
-      {"on a read-only medium", true, EROFS, 0, std::nullopt, ""},
-      {"missing, in a folder that takes no new file", false, EACCES, 0, ErrorCode::DiskWriteProtect,
-       std::string("cannot create it: ") + std::strerror(EACCES)},
-      {"neither readable nor writable", true, EACCES, EACCES, ErrorCode::DeviceIoError,
-       std::string("cannot open it: ") + std::strerror(EACCES)},
-      {"full", true, ENOSPC, 0, ErrorCode::DiskFull, std::string("cannot create it: ") + std::strerror(ENOSPC)},
+      {"write-protected", true, FileFailure::PermissionDenied, FileFailure::None, std::nullopt, ""},
+      {"on a read-only medium", true, FileFailure::ReadOnly, FileFailure::None, std::nullopt, ""},
+      {"missing, in a folder that takes no new file", false, FileFailure::PermissionDenied, FileFailure::None,
+       ErrorCode::DiskWriteProtect, "cannot create it: permission denied"},
+      {"neither readable nor writable", true, FileFailure::PermissionDenied, FileFailure::PermissionDenied,
+       ErrorCode::DeviceIoError, "cannot open it: permission denied"},
+      {"full", true, FileFailure::NoSpace, FileFailure::None, ErrorCode::DiskFull,
+       "cannot create it: no space is left on the device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,7 +93,7 @@ TEST_F(FileFallbacks, ARandomOpenOfAFileThatMayOnlyBeReadSucceeds) {
 
 TEST_F(FileFallbacks, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
   putFileBytes(kName, std::string(300, 'O'));
-  fs.refuseCreating = EACCES;
+  fs.refuseCreating = FileFailure::PermissionDenied;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(failureOf(FileMode::Output, std::string(130, 'N')), std::nullopt);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
