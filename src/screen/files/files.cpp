@@ -44,8 +44,10 @@ bool isFileName(std::string_view name) {
 void finishInPlace(FileSystem& fs, OpenFile& f) {
   f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
   int fd = -1;
-  if (fs.openPath(f.name, FileSystem::Access::Overwrite, fd) != FileFailure::None)
-    raiseFileError(f.inPlaceRefusal, FileCall::Create, f.name, RaisePlace::FileInPlaceRefused);
+  // A file that is not there could only have been created; one that is there refuses being written.
+  if (const FileFailure refusal = fs.openPath(f.name, FileSystem::Access::Overwrite, fd); refusal != FileFailure::None)
+    raiseFileError(f.inPlaceRefusal, refusal == FileFailure::NotFound ? FileCall::Create : FileCall::Write, f.name,
+                   RaisePlace::FileInPlaceRefused);
   FileFailure failure = fs.writeBytes(fd, f.pending);
   FileCall call = FileCall::Write;
   if (failure == FileFailure::None) {
