@@ -1,11 +1,18 @@
 // The whole program where a careless command line or folder could lose a table: outputs that would eat an input
 // are refused before the run, a huge score file ends the run at once, a write-protected table survives the save,
 // and files that merely look like the program's leftovers are left alone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "support/binary_run.hpp"
 
@@ -19,6 +26,28 @@ using Outcome = testing::RunOutcome;
 constexpr const char* kShortGame = "0 \"k\"\n100 Enter\n200 Enter\n1000 F10\n2000 \"n\"\n";
 
 class NoScoreLost : public testing::BinaryRun {};
+
+// A game at skill 2 that hops about until its fifth frog is lost, then enters `name` into the table and declines
+// another game.
+std::string lostGame(const std::string& name) {
+  const char* hops[] = {"Up", "Up", "Left", "Up", "Right", "Up", "Down", "Up"};
+  std::string s = "0 \"k\"\n100 \"2\"\n100 Enter\n200 Enter\n";
+  for (int i = 0; i < 150; ++i) s += std::to_string(700 + 400 * i) + " " + hops[i % 8] + "\n";
+  return s + "70000 \"" + name + "\"\n70000 Enter\n70200 \"n\"\n";
+}
+
+// How many runs wait for the lock of the file with that inode (the kernel's list of locks shows each waiter).
+int lockWaiters(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  int waiters = 0;
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string number, arrow, kind, mode, access, pid, where;
+    words >> number >> arrow >> kind >> mode >> access >> pid >> where;
+    if (arrow == "->" && kind == "FLOCK" && where.ends_with(":" + std::to_string(inode))) ++waiters;
+  }
+  return waiters;
+}
 
 TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBeforeTheRun) {
   const std::string table = testing::scoreFixture("table.SCO");
@@ -57,6 +86,39 @@ TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBef
     EXPECT_EQ(contents("g.rec"), recording);
     EXPECT_FALSE(exists("out.x") || exists("x.wav") || exists("dumped.bin")) << "nothing was written";
   }
+}
+
+// Two games in one folder that both load the table, then save one after the other: each save reads the file
+// again under its lock, so the table ends with both entries. The test holds the lock itself until both games wait
+// for it, so that neither can save before the other has loaded.
+TEST_F(NoScoreLost, TwoGamesInOneFolderEndWithBothEntries) {
+  if (!fs::exists("/proc/locks")) GTEST_SKIP() << "no list of locks to see the games wait";
+  writeFile("leaper.SCO", testing::scoreFixture("table.SCO"));
+  // Close-on-exec: a game that inherited it would hold the lock itself.
+  const int held = ::open((dir_ / "leaper.SCO").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  struct stat st {};
+  ASSERT_EQ(::fstat(held, &st), 0);
+  for (const std::string name : {"AAA", "BBB"}) {
+    writeFile(name + ".txt", lostGame(name));
+    const std::string command = "cd '" + dir_.string() + "' && ('" LEAPER_BINARY "' --headless --script " + name +
+                                ".txt > " + name + ".out 2>&1; echo $? > " + name + ".status) &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  // Each game plays in milliseconds of real time and then waits for the lock.
+  for (int i = 0; i < 1000 && lockWaiters(st.st_ino) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(lockWaiters(st.st_ino), 2);
+  ::close(held);
+  for (int i = 0; i < 1000 && !(exists("AAA.status") && exists("BBB.status")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (const std::string name : {"AAA", "BBB"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(contents(name + ".status"), "0\n") << contents(name + ".out");
+  }
+  const std::string table = contents("leaper.SCO");
+  EXPECT_NE(table.find("\r\nAAA\r\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\r\nBBB\r\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\r\nSMITH, J.\r\n"), std::string::npos) << "the entries before them stay";
 }
 
 TEST_F(NoScoreLost, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {
