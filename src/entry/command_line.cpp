@@ -72,7 +72,8 @@ std::optional<std::string> checkFiles(const std::string& scriptPath, const Comma
     files.push_back(output);
   }
   for (const auto& event : line.window.script)
-    if (!event.path.empty()) files.push_back({"a dump of line " + std::to_string(event.line), event.path, true});
+    if (!event.path.empty())
+      files.push_back({"a dump of line " + std::to_string(event.line), event.path, true, "the script's dumps"});
   return platform::clashAmong(files);
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace leaper::platform {
@@ -35,27 +36,38 @@ std::string writtenFolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
-}  // namespace
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
-  if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  if (hasA != hasB) return false;
-  return resolvedPath(a) == resolvedPath(b);
+// What a file is known by: its device and inode when it exists, else the path it would be made at.
+std::string identityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return "inode " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  return "path " + resolvedPath(path).string();
 }
 
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) { return identityOf(a) == identityOf(b); }
+
 std::optional<std::string> clashAmong(const std::vector<NamedFile>& files) {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (std::size_t k = 0; k < i; ++k) {
-      const NamedFile& later = files[i];
-      const NamedFile& earlier = files[k];
-      if (!later.output && !earlier.output) continue;
-      if (later.role == earlier.role || !sameFile(later.path, earlier.path)) continue;
-      const NamedFile& output = later.output ? later : earlier;
-      const NamedFile& other = later.output ? earlier : later;
-      return output.role + " " + output.path + " is the same file as " + other.role + " " + other.path +
-             ": the run would write over it";
+  // The files met so far, by identity: for each, its first input and its first output.
+  struct Seen {
+    const NamedFile* input = nullptr;
+    const NamedFile* output = nullptr;
+  };
+  std::map<std::string, Seen> seen;
+  const auto groupOf = [](const NamedFile& f) { return f.group.empty() ? f.role : f.group; };
+  const auto clash = [](const NamedFile& output, const NamedFile& other) {
+    return output.role + " " + output.path + " is the same file as " + other.role + " " + other.path +
+           ": the run would write over it";
+  };
+  for (const NamedFile& file : files) {
+    Seen& earlier = seen[identityOf(file.path)];
+    if (file.output) {
+      if (earlier.input) return clash(file, *earlier.input);
+      if (earlier.output && groupOf(*earlier.output) != groupOf(file)) return clash(file, *earlier.output);
+      if (!earlier.output) earlier.output = &file;
+    } else {
+      if (earlier.output) return clash(*earlier.output, file);
+      if (!earlier.input) earlier.input = &file;
     }
   }
   return std::nullopt;

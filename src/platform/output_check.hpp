@@ -13,14 +13,16 @@ struct NamedFile {
   std::string role;
   std::string path;
   bool output = false;
+  // Outputs of one group may share a file (a script's dumps may be written over each other); empty: the role.
+  std::string group{};
 };
 
 // The same file whatever the spelling: a file that exists is known by its device and inode (so a link or a hard
 // link to it is the same file), one that does not by its path with every link and "." or ".." resolved.
 bool sameFile(const std::string& a, const std::string& b);
 
-// The first output that is the same file as an earlier file of another role, as a message naming both; nullopt
-// when there is none. Outputs of one role may share a file (a script's dumps may be written over each other).
+// The first output that is the same file as an earlier file of another group, or an input that is the same file
+// as an earlier output, as a message naming both; nullopt when there is none.
 std::optional<std::string> clashAmong(const std::vector<NamedFile>& files);
 
 // Why the output cannot be created or written, or nullopt when it can: its folder must exist and take new files,

@@ -62,7 +62,12 @@ TEST_F(OutputCheck, AnOutputMayNotBeAnInputTheScoreFileOrAnotherOutput) {
        "--record ./keep.txt is the same file as --script keep.txt: the run would write over it"},
       {{score, {"--wav", "a.wav", true}, {"--record", "a.wav", true}},
        "--record a.wav is the same file as --wav a.wav: the run would write over it"},
-      {{score, script, {"a dump of line 3", "out.bin", true}, {"a dump of line 3", "out.bin", true}}, std::nullopt},
+      {{score, script, {"a dump of line 3", "out.bin", true, "dumps"}, {"a dump of line 4", "./out.bin", true, "dumps"}},
+       std::nullopt},
+      {{score, {"--wav", "w.wav", true}, {"a dump of line 2", "w.wav", true, "dumps"}},
+       "a dump of line 2 w.wav is the same file as --wav w.wav: the run would write over it"},
+      {{{"--wav", "in.txt", true}, {"--script", "in.txt", false}},
+       "--wav in.txt is the same file as --script in.txt: the run would write over it"},
       {{score, script, {"a dump of line 3", "keep.txt", true}},
        "a dump of line 3 keep.txt is the same file as --script keep.txt: the run would write over it"},
       {{score, {"--script", "leaper.SCO", false}}, std::nullopt},  // two inputs may be one file
