@@ -161,6 +161,17 @@ TEST_F(NoScoreLost, AWriteProtectedTableIsPlayedAndKeptAtTheSave) {
   EXPECT_EQ(testing::directoryNames(dir_), (std::vector<std::string>{"field.txt", "leaper.SCO", "s.txt", "stderr.txt", "stdout.txt"}));
 }
 
+// A folder where no file can be made: the screen keeps the game's message, the terminal says what was refused.
+TEST_F(NoScoreLost, AFolderThatMakesNoFileSaysSoOnTheTerminal) {
+  if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc here";
+  writeFile("s.txt", kShortGame);
+  const Outcome r = run("--headless --script " + (dir_ / "s.txt").string() + " --data-dir /proc");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("leaper.SCO: Disk full in line 132 (cannot create it: no such file or folder)"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(NoScoreLost, AFileThatOnlyLooksLikeALeftoverSurvivesTheSave) {
   writeFile("leaper.SCO.new-2024-01-15", "a user's dated copy");
   writeFile("leaper.SCO.new-1-0", std::string(128, 'x'));

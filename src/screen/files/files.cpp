@@ -101,7 +101,7 @@ ErrorCode errorForFailure(FileFailure failure, FileCall call) {
 
 // What each kind of failure is, in words, for the terminal.
 constexpr std::array<std::pair<FileFailure, const char*>, 11> kFailureWords{{
-    {FileFailure::NotFound, "there is no such file"},
+    {FileFailure::NotFound, "no such file or folder"},
     {FileFailure::NoSpace, "no space is left on the device"},
     {FileFailure::ReadOnly, "the medium is read-only"},
     {FileFailure::PermissionDenied, "permission denied"},
