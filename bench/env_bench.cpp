@@ -2,6 +2,7 @@
 // a snapshot and its restore, and the pool's steps on 1 ... all cores with its scaling (its rate over the cores
 // times one environment's rate measured in the same run). Also counts the allocations of a step.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -110,6 +111,29 @@ void EnvReset(benchmark::State& state) {
   for (auto _ : state) e.reset(seed++);
 }
 BENCHMARK(EnvReset);
+
+// The heap that environments hold once they have played a while: a hundred of them, each after a reset and
+// a thousand steps (their tone timelines grown as far as they grow).
+void EnvMemory(benchmark::State& state) {
+  constexpr int kEnvs = 100;
+  double perEnv = 0.0;
+  for (auto _ : state) {
+    const auto before = mallinfo2().uordblks;
+    std::vector<std::unique_ptr<Environment>> envs;
+    for (int i = 0; i < kEnvs; ++i) {
+      envs.push_back(std::make_unique<Environment>());
+      envs.back()->reset(static_cast<std::uint64_t>(i));
+      for (int k = 0; k < 1000; ++k) {
+        if (envs.back()->over()) envs.back()->reset();
+        envs.back()->step(static_cast<Action>(k % kActionCount));
+      }
+    }
+    perEnv = static_cast<double>(mallinfo2().uordblks - before) / kEnvs;
+  }
+  state.counters["heap_bytes_per_env"] = perEnv;
+  state.counters["object_bytes"] = static_cast<double>(sizeof(Environment));
+}
+BENCHMARK(EnvMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One environment's raw rate, as the pool's scaling compares with.
 double singleRate(ObsType type) {

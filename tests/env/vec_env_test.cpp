@@ -68,6 +68,7 @@ TEST(VecEnvCrossThread, EachRowIsTheEnvironmentSteppedAlone) {
 TEST(VecEnvCrossThread, MisuseIsRefusedAndThePoolGoesOn) {
   EnvOptions o;
   o.obsType = ObsType::State;
+  o.repeatActionProbability = 0.0;
   VecEnv pool(8, 3, {}, o);
   Rows rows(8, o.obsType);
   EXPECT_THROW(pool.step(std::vector<std::int32_t>(8, 0), rows.batch()), std::logic_error);  // not reset yet
