@@ -9,12 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/driver.hpp"
+#include "entry/display_name.hpp"
+#include "entry/run.hpp"
 #include "platform/script.hpp"
 #include "platform/web/browser_storage.hpp"
 #include "platform/web/web_platform.hpp"
-#include "screen/devices.hpp"
-#include "screen/machine.hpp"
 
 namespace {
 
@@ -59,10 +58,7 @@ EMSCRIPTEN_KEEPALIVE const float* leaper_render_sound(WebPlatform* host, int fra
 
 int main() {
   leaper::platform::web::WebOptions options;
-  const std::string display = option("display");
-  options.display = display == "mono"        ? leaper::screen::StartupDisplay::Mono
-                    : display == "mono-only" ? leaper::screen::StartupDisplay::MonoOnly
-                                             : leaper::screen::StartupDisplay::Colour;
+  options.display = leaper::entry::displayNamed(option("display"));
   if (const std::string volume = option("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
   if (const std::string script = option("script"); !script.empty()) {
     try {
@@ -76,14 +72,11 @@ int main() {
   }
   leaper::platform::web::openStorage();
   try {
-    // What the page's calls share with the game, built before both. Sound is rendered as it is played; nothing
-    // is kept for a sound file.
-    leaper::screen::Devices devices;
-    devices.tones.keepHistory(false);
+    // Sound is rendered as it is played; nothing is kept for a sound file.
     leaper::platform::web::StoredFileSystem files;
-    WebPlatform platform(devices, std::move(options));
-    leaper::screen::Machine machine(platform, devices, files);
-    const int status = static_cast<int>(leaper::app::play(machine));
+    leaper::entry::Run run(files, {});
+    WebPlatform platform(run.devices(), std::move(options));
+    const int status = run.play(platform, [&] { return platform.now(); });
     showEnd(status, platform.cutReason().c_str());
     return status;
   } catch (const std::exception& e) {

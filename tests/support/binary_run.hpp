@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,11 +22,14 @@ struct RunOutcome {
 class BinaryRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A folder of its own per run (mkdtemp's suffix), so that test programs running at once, from other
+    // build folders too, never share one.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_XXXXXX"))
+                              .string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
+    dir_ = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -27,42 +27,42 @@ namespace detail {
 
 using realtime::PhysicalKey;
 
-inline constexpr std::array<std::pair<std::string_view, PhysicalKey>, 27> kNamedKeys{{
-    {"ArrowUp", PhysicalKey::Up},
-    {"ArrowDown", PhysicalKey::Down},
-    {"ArrowLeft", PhysicalKey::Left},
-    {"ArrowRight", PhysicalKey::Right},
-    {"Home", PhysicalKey::Home},
-    {"End", PhysicalKey::End},
-    {"Insert", PhysicalKey::Insert},
-    {"Delete", PhysicalKey::Delete},
-    {"PageUp", PhysicalKey::PageUp},
-    {"PageDown", PhysicalKey::PageDown},
-    {"F1", PhysicalKey::F1},
-    {"F2", PhysicalKey::F2},
-    {"F3", PhysicalKey::F3},
-    {"F4", PhysicalKey::F4},
-    {"F5", PhysicalKey::F5},
-    {"F6", PhysicalKey::F6},
-    {"F7", PhysicalKey::F7},
-    {"F8", PhysicalKey::F8},
-    {"F9", PhysicalKey::F9},
-    {"F10", PhysicalKey::F10},
-    {"Escape", PhysicalKey::Escape},
-    {"Enter", PhysicalKey::Return},
-    {"Backspace", PhysicalKey::Backspace},
-    {"Tab", PhysicalKey::Tab},
-    {"Pause", PhysicalKey::Pause},
+inline constexpr std::array<std::pair<std::string_view, realtime::PhysicalKey>, 27> kNamedKeys{{
+    {"ArrowUp", realtime::PhysicalKey::Up},
+    {"ArrowDown", realtime::PhysicalKey::Down},
+    {"ArrowLeft", realtime::PhysicalKey::Left},
+    {"ArrowRight", realtime::PhysicalKey::Right},
+    {"Home", realtime::PhysicalKey::Home},
+    {"End", realtime::PhysicalKey::End},
+    {"Insert", realtime::PhysicalKey::Insert},
+    {"Delete", realtime::PhysicalKey::Delete},
+    {"PageUp", realtime::PhysicalKey::PageUp},
+    {"PageDown", realtime::PhysicalKey::PageDown},
+    {"F1", realtime::PhysicalKey::F1},
+    {"F2", realtime::PhysicalKey::F2},
+    {"F3", realtime::PhysicalKey::F3},
+    {"F4", realtime::PhysicalKey::F4},
+    {"F5", realtime::PhysicalKey::F5},
+    {"F6", realtime::PhysicalKey::F6},
+    {"F7", realtime::PhysicalKey::F7},
+    {"F8", realtime::PhysicalKey::F8},
+    {"F9", realtime::PhysicalKey::F9},
+    {"F10", realtime::PhysicalKey::F10},
+    {"Escape", realtime::PhysicalKey::Escape},
+    {"Enter", realtime::PhysicalKey::Return},
+    {"Backspace", realtime::PhysicalKey::Backspace},
+    {"Tab", realtime::PhysicalKey::Tab},
+    {"Pause", realtime::PhysicalKey::Pause},
     // Ctrl+Pause reaches some systems as the Cancel key.
-    {"Cancel", PhysicalKey::Pause},
+    {"Cancel", realtime::PhysicalKey::Pause},
     // An older browser's name of Escape.
-    {"Esc", PhysicalKey::Escape},
+    {"Esc", realtime::PhysicalKey::Escape},
 }};
 
-inline PhysicalKey namedKey(std::string_view name) {
+inline realtime::PhysicalKey namedKey(std::string_view name) {
   for (const auto& [text, key] : kNamedKeys)
     if (text == name) return key;
-  return PhysicalKey::Other;
+  return realtime::PhysicalKey::Other;
 }
 
 // The one code point of a key name that is a single character, or 0.
@@ -73,13 +73,13 @@ inline char32_t singleCharacter(std::string_view name) {
 }
 
 // The physical key of a Latin letter (either case) or a digit; nullopt for every other character.
-inline std::optional<PhysicalKey> letterOrDigitKey(char32_t c) {
-  const auto after = [](PhysicalKey first, char32_t offset) {
-    return static_cast<PhysicalKey>(static_cast<int>(first) + static_cast<int>(offset));
+inline std::optional<realtime::PhysicalKey> letterOrDigitKey(char32_t c) {
+  const auto after = [](realtime::PhysicalKey first, char32_t offset) {
+    return static_cast<realtime::PhysicalKey>(static_cast<int>(first) + static_cast<int>(offset));
   };
-  if (c >= U'a' && c <= U'z') return after(PhysicalKey::LetterA, c - U'a');
-  if (c >= U'A' && c <= U'Z') return after(PhysicalKey::LetterA, c - U'A');
-  if (c >= U'0' && c <= U'9') return after(PhysicalKey::Digit0, c - U'0');
+  if (c >= U'a' && c <= U'z') return after(realtime::PhysicalKey::LetterA, c - U'a');
+  if (c >= U'A' && c <= U'Z') return after(realtime::PhysicalKey::LetterA, c - U'A');
+  if (c >= U'0' && c <= U'9') return after(realtime::PhysicalKey::Digit0, c - U'0');
   return std::nullopt;
 }
 

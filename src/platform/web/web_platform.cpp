@@ -82,8 +82,8 @@ WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options)
     : devices_(devices),
       options_(std::move(options)),
       startMs_(emscripten_get_now()),
-      player_(std::move(options_.script), devices, cut_,
-              [this](int x, int y) { stick_ = screen::StickSample{x, y, std::nullopt, std::nullopt}; }),
+      player_(std::move(options_.script), devices, cut_),
+      end_(cut_, devices.keys, *this),
       gain_(gainOf(options_.volume)) {
   attachHost(this);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
@@ -116,12 +116,6 @@ void WebPlatform::announceChanges() {
   }
 }
 
-void WebPlatform::throwIfCut() {
-  if (!cut_.isCut() || cutSeen_) return;
-  cutSeen_ = true;
-  cut_.raise();
-}
-
 void WebPlatform::deliverHeldKey() {
   if (held_.action.kind == realtime::KeyAction::Kind::Press) devices_.keys.press(held_.action.key);
   for (std::uint8_t c : held_.characters) devices_.keys.type(c);
@@ -140,6 +134,7 @@ std::optional<Nanos> WebPlatform::nextDue() const {
 }
 
 void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
+  if (const auto due = nextDue()) deadline = deadline ? std::min(*deadline, *due) : *due;
   if (!deadline) return sleepInBrowser(-1);
   const double ms = std::chrono::duration<double, std::milli>(*deadline - elapsed()).count();
   sleepInBrowser(std::max(ms, 0.0));
@@ -152,46 +147,28 @@ Nanos WebPlatform::now() {
 
 void WebPlatform::poll() {
   announceChanges();
-  if (waitsAreOver()) return;
-  deliverDue();
-  throwIfCut();
+  end_.poll();
 }
 
 void WebPlatform::waitUntil(Nanos deadline) {
   announceChanges();
-  for (;;) {
-    if (waitsAreOver()) return;
-    deliverDue();
-    throwIfCut();
-    if (elapsed() >= deadline) return;
-    const auto due = nextDue();
-    sleepUntil(due ? std::min(*due, deadline) : deadline);
-  }
+  end_.waitUntil(deadline);
 }
 
 void WebPlatform::waitForKey() {
   announceChanges();
-  if (ended_) return;
-  // A key read after the run was cut does not wait: it is cut again, so that no read loop can spin.
-  if (cutSeen_) cut_.raise();
-  for (;;) {
-    deliverDue();
-    throwIfCut();
-    if (!devices_.keys.empty()) return;
-    sleepUntil(nextDue());
-  }
+  end_.waitForKey();
 }
 
 screen::TimeOfDay WebPlatform::timeOfDay() {
   return screen::TimeOfDay::afterMidnight(static_cast<long long>(localHundredths()));
 }
 
-screen::StickSample WebPlatform::sampleStick() { return stick_; }
+screen::StickSample WebPlatform::sampleStick() { return player_.stick(); }
 
 void WebPlatform::finish() {
   // What is due at this instant still happens (a dump shows the screen the end left); nothing later.
-  if (!waitsAreOver()) deliverDue();
-  ended_ = true;
+  end_.finish();
   player_.stop();
 }
 
@@ -200,7 +177,7 @@ void WebPlatform::finish() {
 void WebPlatform::present() {
   // After the end the canvas keeps the last screen it showed: the end's own clearing is not shown, as a window
   // closes instead.
-  if (ended_ || devices_.display.version() == shownVersion_) return;
+  if (end_.ended() || devices_.display.version() == shownVersion_) return;
   devices_.display.copyTo(frame_);
   shownVersion_ = frame_.version;
   const auto& argb = converter_.convert(frame_);
