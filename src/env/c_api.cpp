@@ -81,6 +81,30 @@ void writeObs(const Environment& env, std::uint8_t* obs) {
   if (obs != nullptr) env.observe({obs, leaper::env::observationBytes(env.options().obsType)});
 }
 
+
+leaper::env::Batch batchOf(LeaperVecEnv& v, uint8_t* obs, float* rewards, uint8_t* terminated,
+                           uint8_t* truncated) {
+  const auto n = static_cast<std::size_t>(v.pool.size());
+  const std::size_t bytes = n * leaper::env::observationBytes(v.pool.options().obsType);
+  if (obs == nullptr) {
+    v.obs.resize(bytes);
+    obs = v.obs.data();
+  }
+  return leaper::env::Batch{{obs, bytes},
+                            {rewards != nullptr ? rewards : v.rewards.data(), n},
+                            {terminated != nullptr ? terminated : v.terminated.data(), n},
+                            {truncated != nullptr ? truncated : v.truncated.data(), n},
+                            {v.infos.data(), v.infos.size()}};
+}
+
+void copyInfos(const LeaperVecEnv& v, LeaperEnvInfo* infos) {
+  if (infos == nullptr) return;
+  for (std::size_t i = 0; i < v.rewards.size(); ++i) {
+    const std::int32_t* row = v.infos.data() + i * leaper::env::kInfoFields;
+    infos[i] = LeaperEnvInfo{row[0], row[1], row[2], row[3], row[4]};
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -161,32 +185,6 @@ void leaper_vec_env_destroy(LeaperVecEnv* pool) { delete pool; }
 
 const char* leaper_vec_env_error(const LeaperVecEnv* pool) { return pool != nullptr ? pool->error.c_str() : ""; }
 
-namespace {
-
-leaper::env::Batch batchOf(LeaperVecEnv& v, uint8_t* obs, float* rewards, uint8_t* terminated,
-                           uint8_t* truncated) {
-  const auto n = static_cast<std::size_t>(v.pool.size());
-  const std::size_t bytes = n * leaper::env::observationBytes(v.pool.options().obsType);
-  if (obs == nullptr) {
-    v.obs.resize(bytes);
-    obs = v.obs.data();
-  }
-  return leaper::env::Batch{{obs, bytes},
-                            {rewards != nullptr ? rewards : v.rewards.data(), n},
-                            {terminated != nullptr ? terminated : v.terminated.data(), n},
-                            {truncated != nullptr ? truncated : v.truncated.data(), n},
-                            {v.infos.data(), v.infos.size()}};
-}
-
-void copyInfos(const LeaperVecEnv& v, LeaperEnvInfo* infos) {
-  if (infos == nullptr) return;
-  for (std::size_t i = 0; i < v.rewards.size(); ++i) {
-    const std::int32_t* row = v.infos.data() + i * leaper::env::kInfoFields;
-    infos[i] = LeaperEnvInfo{row[0], row[1], row[2], row[3], row[4]};
-  }
-}
-
-}  // namespace
 
 int leaper_vec_env_reset(LeaperVecEnv* pool, uint8_t* obs, LeaperEnvInfo* infos) {
   return guarded(pool->error, [&] {
