@@ -89,11 +89,11 @@ class PyVecEnv {
       info_[kNames[k]] = infos_[py::make_tuple(py::slice(py::none(), py::none(), py::none()), k)];
   }
 
-  py::tuple reset() {
+  py::tuple reset(const std::vector<std::uint64_t>& seeds) {
     const Batch b = batch();
     {
       py::gil_scoped_release unlocked;
-      pool_.reset(b);
+      pool_.reset(b, seeds);
     }
     return py::make_tuple(obs_, info_);
   }
@@ -184,7 +184,7 @@ PYBIND11_MODULE(_core, m) {
            py::arg("num_envs"), py::arg("num_threads") = py::none(), py::arg("seeds") = py::none(),
            py::arg("obs_type") = "screen", py::arg("skill") = 1, py::arg("speed") = 100, py::arg("frameskip") = 1,
            py::arg("repeat_action_probability") = 0.25, py::arg("max_episode_steps") = py::none())
-      .def("reset", &PyVecEnv::reset)
+      .def("reset", &PyVecEnv::reset, py::arg("seeds") = std::vector<std::uint64_t>{})
       .def("step", &PyVecEnv::step, py::arg("actions"))
       .def_property_readonly("num_envs", [](PyVecEnv& v) { return v.pool().size(); })
       .def_property_readonly("num_threads", [](PyVecEnv& v) { return v.pool().threads(); })

@@ -127,6 +127,19 @@ def test_pool_rows_are_the_environments_stepped_alone():
         pool.step(np.zeros(3, np.int32))
 
 
+def test_pool_reset_with_a_seed_gives_each_environment_its_own_second():
+    pool = leaper_env.VecEnv(3, num_threads=3, obs_type="vram")
+    obs, _ = pool.reset(seed=4000)
+    for i in range(3):
+        alone = leaper_env.LeaperEnv(obs_type="vram")
+        assert np.array_equal(obs[i], alone.reset(seed=4000 + 100 * i)[0])
+    assert not np.array_equal(obs[0], obs[1])
+    obs, _ = pool.reset(seed=[7000, 7000, 100])
+    assert np.array_equal(obs[0], obs[1]) and not np.array_equal(obs[0], obs[2])
+    with pytest.raises(ValueError):
+        pool.reset(seed=[1, 2])
+
+
 def test_episode_is_the_programs_game():
     """The same keys at the same reads in the real program show the same screen at each read."""
     binary = os.environ.get("LEAPER_BINARY")

@@ -95,13 +95,15 @@ void VecEnv::writeRow(std::size_t i, const StepResult& r, const Batch& out) {
   std::copy(values.begin(), values.end(), out.infos.begin() + static_cast<std::ptrdiff_t>(i * kInfoFields));
 }
 
-void VecEnv::reset(const Batch& out) {
+void VecEnv::reset(const Batch& out, std::span<const std::uint64_t> seeds) {
   checkBatch(out);
-  const bool first = !seeded_;
+  if (!seeds.empty() && seeds.size() != envs_.size())
+    throw std::invalid_argument("seeds must give one seed for each environment");
+  if (seeds.empty() && !seeded_) seeds = firstSeeds_;
   auto job = [&](std::size_t i) {
     Environment& e = *envs_[i];
-    if (first && !firstSeeds_.empty())
-      e.reset(firstSeeds_[i]);
+    if (!seeds.empty())
+      e.reset(seeds[i]);
     else
       e.reset();
     writeRow(i, StepResult{}, out);

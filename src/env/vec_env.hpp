@@ -42,8 +42,9 @@ class VecEnv {
   const EnvOptions& options() const { return options_; }
   Environment& at(int i) { return *envs_[static_cast<std::size_t>(i)]; }
 
-  // Resets every environment (with its seed the first time, the next of its sequence afterwards).
-  void reset(const Batch& out);
+  // Resets every environment: with the seeds given (one each), else with the pool's seeds the first time and the
+  // next of each environment's sequence afterwards.
+  void reset(const Batch& out, std::span<const std::uint64_t> seeds = {});
   // Steps every environment with its action (rewards 0-4), or resets one whose episode has ended.
   void step(std::span<const std::int32_t> actions, const Batch& out);
 

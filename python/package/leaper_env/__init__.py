@@ -156,7 +156,7 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
 class VecEnv:
     """``num_envs`` games stepped together on C++ worker threads.
 
-    ``step(actions)`` returns ``(obs, rewards, terminated, truncated, info)``: arrays with one row for each
+    ``reset(seed=None)`` returns ``(obs, info)``; ``step(actions)`` returns ``(obs, rewards, terminated, truncated, info)``: arrays with one row for each
     environment, filled in place and reused by the next call (copy what you keep). ``info`` maps "lives",
     "level", "score", "countdown" and "homes_filled" to columns. An environment whose episode has ended is reset
     by the next call, which ignores its action and returns the new episode's first observation.
@@ -179,9 +179,15 @@ class VecEnv:
         return self._pool.num_threads
 
     def reset(self, seed=None, options=None):
-        if seed is not None:
-            raise ValueError("a pool takes its seeds when it is made (seeds=...)")
-        return self._pool.reset()
+        """Resets every environment: seed n gives environment i the seed n + 100 i (a second apart, since the game
+        takes its random numbers from the time of day's seconds), a list one seed each; without one, the seeds
+        the pool was made with the first time and each environment's next seed afterwards."""
+        if seed is None:
+            return self._pool.reset()
+        seeds = [seed + 100 * i for i in range(self.num_envs)] if np.isscalar(seed) else [int(s) for s in seed]
+        if any(s < 0 for s in seeds):
+            raise ValueError("seeds must not be negative")
+        return self._pool.reset(seeds)
 
     def step(self, actions):
         return self._pool.step(actions)
