@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 
 namespace leaper::env {
 

@@ -95,8 +95,6 @@ void Environment::setUp() {
   const app::Phases p = app::realPhases(m, core_->session);
   try {
     if (!p.checkDisplay()) throw std::logic_error("the display check refused the colour display");
-    p.prepareSprites();
-    p.installScroller();
     p.chooseControls();
     p.showInstructions();
     p.setLaneSteps();
@@ -197,7 +195,6 @@ Snapshot Environment::cloneState() const {
   s.frame = c.devices.display.state();
   s.graphics = m.graphics;
   s.text = m.text;
-  s.drawing = m.drawing;
   s.stick = m.stick;
   s.random = m.random;
   s.music = m.sound.music;
@@ -227,7 +224,6 @@ void Environment::restoreState(const Snapshot& s) {
   });
   m.graphics = s.graphics;
   m.text = s.text;
-  m.drawing = s.drawing;
   m.stick = s.stick;
   m.random = s.random;
   m.sound.music = s.music;

@@ -62,7 +62,6 @@ struct Snapshot {
   screen::Frame frame;
   screen::GraphicsState graphics;
   screen::TextState text;
-  screen::DrawStringState drawing;
   screen::StickState stick;
   screen::RandomState random;
   screen::MusicState music;

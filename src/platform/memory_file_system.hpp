@@ -19,14 +19,15 @@ class MemoryFileSystem : public screen::FileSystem {
   std::map<std::string, Bytes>& files() { return files_; }
   const std::map<std::string, Bytes>& files() const { return files_; }
 
-  int openPath(const std::string& path, Access access, int& fd) override;
-  int createBeside(const std::string& path, int& fd, std::string& temporary) override;
-  int readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) override;
-  int writeBytes(int fd, std::span<const std::uint8_t> bytes) override;
-  int syncFile(int fd) override;
-  int closeFile(int fd) override;
-  int renamePath(const std::string& from, const std::string& to) override;
-  int removePath(const std::string& path) override;
+  // A descriptor that is not open (or whose file was renamed or removed) fails as Other.
+  screen::FileFailure openPath(const std::string& path, Access access, int& fd) override;
+  screen::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  screen::FileFailure readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) override;
+  screen::FileFailure writeBytes(int fd, std::span<const std::uint8_t> bytes) override;
+  screen::FileFailure syncFile(int fd) override;
+  screen::FileFailure closeFile(int fd) override;
+  screen::FileFailure renamePath(const std::string& from, const std::string& to) override;
+  screen::FileFailure removePath(const std::string& path) override;
 
  private:
   struct Open {

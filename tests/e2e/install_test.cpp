@@ -52,9 +52,6 @@ std::set<std::string> expectedFiles() {
 class InstalledTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "leaper-install-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
     destdir_ = scratch_ / "dest";
     const fs::path log = scratch_ / "install.log";
     const int lock = ::open(LEAPER_BUILD_DIR "/install_manifest_leaper.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -68,11 +65,6 @@ class InstalledTree : public ::testing::Test {
     ASSERT_EQ(status, 0) << testing::fileBytes(log);
     ASSERT_FALSE(copied) << copied.message();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(scratch_, ignored);
-  }
-
   fs::path installed(const std::string& relative) const { return destdir_ / (kPrefix + 1) / relative; }
   fs::path manifest() const { return scratch_ / "manifest.txt"; }
 
@@ -101,7 +93,7 @@ class InstalledTree : public ::testing::Test {
     EXPECT_EQ(said, "") << tool << " on " << file;
   }
 
-  fs::path scratch_;
+  testing::ScratchFolder scratch_;
   fs::path destdir_;
 };
 

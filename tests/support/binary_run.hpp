@@ -21,18 +21,6 @@ struct RunOutcome {
 
 class BinaryRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A folder of its own per run (mkdtemp's suffix), so that test programs running at once, from other
-    // build folders too, never share one.
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string pattern = (std::filesystem::temp_directory_path() /
-                           ("leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_XXXXXX"))
-                              .string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   void writeFile(const std::string& name, const std::string& bytes) const { putFileBytes(dir_ / name, bytes); }
   std::string contents(const std::string& name) const { return fileBytes(dir_ / name); }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
@@ -54,7 +42,14 @@ class BinaryRun : public ::testing::Test {
     return run("--headless --script s.txt " + options);
   }
 
-  std::filesystem::path dir_;
+  // A folder of its own per run, named after the test, so that test programs running at once, from other build
+  // folders too, never share one.
+  static std::string folderStem() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return "leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_";
+  }
+  ScratchFolder scratch_{folderStem()};
+  const std::filesystem::path& dir_ = scratch_.path();  // the folder the binary runs in
 };
 
 }  // namespace leaper::testing

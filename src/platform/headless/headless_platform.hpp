@@ -13,7 +13,7 @@
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
 #include "screen/devices.hpp"
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 #include "screen/host.hpp"
 
 namespace leaper::platform::headless {

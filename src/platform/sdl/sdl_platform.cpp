@@ -30,6 +30,9 @@
 #include "platform/sdl/window_keyboard.hpp"
 #include "platform/sdl/window_stats.hpp"
 #include "platform/stop_signals.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/program_end.hpp"
+#include "screen/sound/tone_timeline.hpp"
 #include "screen/video/video_memory.hpp"
 
 namespace leaper::platform::sdl {
