@@ -1,7 +1,8 @@
 """Steps per second from Python: one environment with each observation type, and the pool.
 
 Run from the repository's root after `make python`:  PYTHONPATH=build/python /usr/bin/python3 python/bench.py
-Actions are random and an episode is reset when it ends, as an agent would step it.
+Actions are random and an episode is reset when it ends, as an agent would step it; the no-op line (the frog
+waits on the start strip) shows the cost of the binding itself over the game's cheapest tick.
 """
 
 import argparse
@@ -13,10 +14,10 @@ import numpy as np
 import leaper_env
 
 
-def single(obs_type, steps):
+def single(obs_type, steps, noop=False):
     env = leaper_env.LeaperEnv(obs_type=obs_type)
     env.reset(seed=1)
-    actions = np.random.default_rng(0).integers(0, 5, steps).tolist()
+    actions = [0] * steps if noop else np.random.default_rng(0).integers(0, 5, steps).tolist()
     start = time.perf_counter()
     for a in actions:
         _, _, terminated, truncated, _ = env.step(a)
@@ -44,6 +45,8 @@ def main():
     args = parser.parse_args()
     for obs_type in ("state", "screen", "rgb"):
         print(f"one environment, {obs_type:6}: {single(obs_type, args.steps):12,.0f} steps/s")
+    for obs_type in ("state", "screen"):
+        print(f"one environment, {obs_type:6}, no-op: {single(obs_type, args.steps, noop=True):12,.0f} steps/s")
     for obs_type in ("state", "screen"):
         envs = 64 * args.threads
         rate = pool(obs_type, envs, args.threads, max(1, 4 * args.steps // envs))
