@@ -171,3 +171,37 @@ def test_episode_is_the_programs_game():
         for k in range(dumps):
             with open(os.path.join(folder, f"s{k}"), "rb") as dump:
                 assert dump.read() == screens[k].tobytes(), f"control read {k}"
+
+
+def test_with_gymnasium_installed_the_environment_is_registered_and_uses_its_spaces(tmp_path):
+    """Gymnasium is not in Debian's archive: a stand-in package with the names the module uses shows that the
+    module takes the gymnasium path when it can import it."""
+    stub = tmp_path / "gymnasium"
+    stub.mkdir()
+    (stub / "__init__.py").write_text(
+        "from . import spaces, error\n"
+        "registry = {}\n"
+        "class Env:\n"
+        "    def reset(self, *, seed=None, options=None):\n"
+        "        self.seeded = seed\n"
+        "def register(id, entry_point):\n"
+        "    registry[id] = entry_point\n")
+    (stub / "error.py").write_text("class Error(Exception):\n    pass\n")
+    (stub / "spaces.py").write_text(
+        "class Discrete:\n"
+        "    def __init__(self, n):\n        self.n = n\n"
+        "class Box:\n"
+        "    def __init__(self, low, high, shape, dtype):\n        self.shape = shape\n        self.dtype = dtype\n")
+    program = (
+        "import gymnasium, leaper_env\n"
+        "assert gymnasium.registry == {'Leaper-v0': 'leaper_env:LeaperEnv'}\n"
+        "env = leaper_env.LeaperEnv(obs_type='state')\n"
+        "assert isinstance(env, gymnasium.Env)\n"
+        "assert isinstance(env.action_space, gymnasium.spaces.Discrete) and env.action_space.n == 5\n"
+        "assert isinstance(env.observation_space, gymnasium.spaces.Box) and env.observation_space.shape == (7,)\n"
+        "obs, info = env.reset(seed=12)\n"
+        "assert env.seeded == 12 and info['lives'] == 5\n")
+    path = os.pathsep.join([str(tmp_path), os.environ.get("PYTHONPATH", "")])
+    result = subprocess.run(["/usr/bin/python3", "-c", program], env={**os.environ, "PYTHONPATH": path},
+                            capture_output=True, text=True, check=False)
+    assert result.returncode == 0, result.stderr
