@@ -83,25 +83,37 @@ void Environment::reset(std::optional<std::uint64_t> seed) {
   setUp();
 }
 
+// The set-up is the same for every seed up to the lanes but for the random seed, which the choice of controls
+// takes from the time of day; and it is all drawn before the first wait, at time 0. So the first reset runs every
+// phase and keeps the game as it stands before the lanes; later resets choose the controls afresh on the new
+// clock and put that random seed into the kept game.
 void Environment::setUp() {
-  auto& keys = core_->devices.keys;
-  typeText(keys, "k" + std::to_string(options_.skill));
-  keys.press(Key::Enter);
-  typeText(keys, std::to_string(options_.speed));
-  keys.press(Key::Enter);
-
   screen::Machine& m = core_->machine;
   game::GameState& g = core_->session.game;
   const app::Phases p = app::realPhases(m, core_->session);
+  auto& keys = core_->devices.keys;
   try {
+    typeText(keys, "k");
     if (!p.checkDisplay()) throw std::logic_error("the display check refused the colour display");
     p.chooseControls();
-    p.showInstructions();
-    p.setLaneSteps();
-    p.loadHighScores();
-    p.setDefaults();
-    p.askSettings();
-    p.setUpGame();
+    if (beforeLanes_) {
+      const screen::RandomState seeded = m.random;
+      core_->restore(*beforeLanes_);
+      m.random = seeded;
+    } else {
+      typeText(keys, std::to_string(options_.skill));
+      keys.press(Key::Enter);
+      typeText(keys, std::to_string(options_.speed));
+      keys.press(Key::Enter);
+      p.showInstructions();
+      p.setLaneSteps();
+      p.loadHighScores();
+      p.setDefaults();
+      p.askSettings();
+      p.setUpGame();
+      beforeLanes_.emplace();
+      core_->capture(*beforeLanes_);
+    }
     p.setUpLanes();
     game::startFrog(m, g);
   } catch (const screen::RunError& error) {
@@ -188,21 +200,41 @@ Info Environment::info() const {
   return Info{g.lives, g.level, static_cast<int>(g.score), g.timeLeft, g.homesFilled};
 }
 
+void Environment::Core::capture(Snapshot& s) const {
+  s.frame = devices.display.state();
+  s.graphics = machine.graphics;
+  s.text = machine.text;
+  s.stick = machine.stick;
+  s.random = machine.random;
+  s.music = machine.sound.music;
+  s.equipmentByte = machine.equipmentByte;
+  s.clock = host.clock();
+  s.tones = devices.tones.entriesEndingAfter(s.clock);
+  s.hundredthsAtZero = host.hundredthsAtZero();
+  s.game = session.game;
+}
+
+void Environment::Core::restore(const Snapshot& s) {
+  devices.display.edit([&s](screen::Frame& f) {
+    const auto version = f.version;
+    f = s.frame;
+    f.version = version;
+  });
+  machine.graphics = s.graphics;
+  machine.text = s.text;
+  machine.stick = s.stick;
+  machine.random = s.random;
+  machine.sound.music = s.music;
+  machine.equipmentByte = s.equipmentByte;
+  devices.tones.cutAt(screen::Nanos::min());
+  for (const auto& tone : s.tones) devices.tones.add(tone);
+  host.setClock(s.clock);
+  session.game = s.game;
+}
+
 Snapshot Environment::cloneState() const {
-  const Core& c = core();
-  const screen::Machine& m = c.machine;
   Snapshot s;
-  s.frame = c.devices.display.state();
-  s.graphics = m.graphics;
-  s.text = m.text;
-  s.stick = m.stick;
-  s.random = m.random;
-  s.music = m.sound.music;
-  s.equipmentByte = m.equipmentByte;
-  s.clock = c.host.clock();
-  s.tones = c.devices.tones.entriesEndingAfter(s.clock);
-  s.hundredthsAtZero = c.host.hundredthsAtZero();
-  s.game = c.session.game;
+  core().capture(s);
   s.entry = entry_;
   s.steps = steps_;
   s.previous = previous_;
@@ -215,23 +247,7 @@ Snapshot Environment::cloneState() const {
 
 void Environment::restoreState(const Snapshot& s) {
   if (!core_ || core_->host.hundredthsAtZero() != s.hundredthsAtZero) core_ = std::make_unique<Core>(s.hundredthsAtZero);
-  Core& c = *core_;
-  screen::Machine& m = c.machine;
-  c.devices.display.edit([&s](screen::Frame& f) {
-    const auto version = f.version;
-    f = s.frame;
-    f.version = version;
-  });
-  m.graphics = s.graphics;
-  m.text = s.text;
-  m.stick = s.stick;
-  m.random = s.random;
-  m.sound.music = s.music;
-  m.equipmentByte = s.equipmentByte;
-  c.devices.tones.cutAt(screen::Nanos::min());
-  for (const auto& tone : s.tones) c.devices.tones.add(tone);
-  c.host.setClock(s.clock);
-  c.session.game = s.game;
+  core_->restore(s);
   entry_ = s.entry;
   steps_ = s.steps;
   previous_ = s.previous;

@@ -120,6 +120,9 @@ class Environment {
     ActionKeys keys;
     screen::Machine machine;
     app::Session session;
+    // The machine and game part of a snapshot.
+    void capture(Snapshot& s) const;
+    void restore(const Snapshot& s);
   };
   void setUp();
   // One tick from its control read to the next read (or the game's end); whether the game is over.
@@ -129,6 +132,8 @@ class Environment {
 
   EnvOptions options_;
   std::unique_ptr<Core> core_;
+  // The game as the first reset set it up before its lanes: the same for every seed but for the random seed.
+  std::optional<Snapshot> beforeLanes_;
   game::TickEntry entry_ = game::TickEntry::Place;
   std::uint64_t seed_ = 0;
   std::int64_t steps_ = 0;

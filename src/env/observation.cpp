@@ -1,5 +1,5 @@
-// Observations by table: each byte of the screen memory holds four pixels, so one lookup gives four indices
-// (or twelve colour bytes) at once.
+// Observations from the screen memory, each byte of which holds four pixels: the indices by shifts, written for
+// the vectoriser (this file is built optimised for it), the colours by a table that gives twelve bytes at once.
 #include "env/observation.hpp"
 
 #include <array>
@@ -13,18 +13,13 @@ using screen::kScreenHeight;
 
 constexpr int kPixelsPerByte = 4;
 
-constexpr std::array<std::array<std::uint8_t, kPixelsPerByte>, 256> kIndices = [] {
-  std::array<std::array<std::uint8_t, kPixelsPerByte>, 256> t{};
-  for (int b = 0; b < 256; ++b)
-    for (int p = 0; p < kPixelsPerByte; ++p) t[b][p] = static_cast<std::uint8_t>((b >> (6 - 2 * p)) & 3);
-  return t;
-}();
+constexpr std::uint8_t pixelOf(std::uint8_t byte, int p) { return static_cast<std::uint8_t>((byte >> (6 - 2 * p)) & 3); }
 
 constexpr std::array<std::array<std::uint8_t, 3 * kPixelsPerByte>, 256> kColours = [] {
   std::array<std::array<std::uint8_t, 3 * kPixelsPerByte>, 256> t{};
   for (int b = 0; b < 256; ++b)
     for (int p = 0; p < kPixelsPerByte; ++p) {
-      const screen::Rgb c = screen::kPalette[kIndices[b][p]];
+      const screen::Rgb c = screen::kPalette[pixelOf(static_cast<std::uint8_t>(b), p)];
       t[b][3 * p] = c.r;
       t[b][3 * p + 1] = c.g;
       t[b][3 * p + 2] = c.b;
@@ -44,7 +39,17 @@ void expand(const screen::VideoMemory& vram, const std::array<std::array<std::ui
 }  // namespace
 
 void screenIndices(const screen::VideoMemory& vram, std::span<std::uint8_t> out) {
-  expand(vram, kIndices, out.data());
+  std::uint8_t* o = out.data();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* line = vram.data() + screen::pixelOffset(0, y);
+    for (std::size_t x = 0; x < kBytesPerLine; ++x, o += kPixelsPerByte) {
+      const std::uint8_t b = line[x];
+      o[0] = pixelOf(b, 0);
+      o[1] = pixelOf(b, 1);
+      o[2] = pixelOf(b, 2);
+      o[3] = pixelOf(b, 3);
+    }
+  }
 }
 
 void rgbPicture(const screen::VideoMemory& vram, std::span<std::uint8_t> out) { expand(vram, kColours, out.data()); }

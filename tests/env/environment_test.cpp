@@ -103,6 +103,30 @@ TEST(EnvironmentSeed, IsTheTimeOfDayTheProgramSeedsFrom) {
   }
 }
 
+TEST(EnvironmentSeed, LaterResetsPlayTheGameOfAFreshEnvironment) {
+  // Later resets reuse the first one's set-up before the lanes; the game must be the same as a fresh one's.
+  for (const int skill : {1, 3}) {
+    SCOPED_TRACE(skill);
+    EnvOptions o = plain();
+    o.skill = skill;
+    o.speed = 60;
+    Environment used(o);
+    used.reset(4200);
+    std::mt19937 warmUp(6);
+    run(used, warmUp, 500);
+    for (const std::uint64_t seed : {std::uint64_t{99}, std::uint64_t{3599999}, std::uint64_t{4200}}) {
+      SCOPED_TRACE(seed);
+      used.reset(seed);
+      Environment fresh(o);
+      fresh.reset(seed);
+      EXPECT_EQ(used.clock(), fresh.clock());
+      EXPECT_EQ(observation(used), observation(fresh));
+      std::mt19937 a(7), b(7);
+      EXPECT_EQ(run(used, a, 300), run(fresh, b, 300));
+    }
+  }
+}
+
 TEST(EnvironmentSeed, ResetWithoutSeedContinuesTheSequence) {
   Environment x(plain()), y(plain());
   x.reset(11);

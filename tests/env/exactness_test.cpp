@@ -56,6 +56,8 @@ Played play(const Game& game) {
   o.speed = game.speed;
   o.repeatActionProbability = 0.0;
   Environment e(o);
+  // A reset after the first takes the first one's set-up as far as the lanes: that is the path compared here.
+  e.reset(game.seed + 6000);
   e.reset(game.seed);
   Played p;
   p.script = "0 \"k" + std::to_string(game.skill) + "\"\n0 Enter\n0 \"" + std::to_string(game.speed) + "\"\n0 Enter\n";
