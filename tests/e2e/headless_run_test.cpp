@@ -181,6 +181,8 @@ TEST_F(HeadlessRun, AnOptionWithoutAUsableValueSaysWhatItWants) {
       {"--wav", "--wav needs a file name"},
       {"--record ''", "--record needs a file name"},
       {"--playback", "--playback needs a recording's file name"},
+      {"--playback-scores", "--playback-scores needs a file name"},
+      {"--playback-scores t.SCO", "--playback-scores needs --playback FILE"},
       {"--headless", "--headless needs --script FILE or --playback FILE"},
   };
   for (const auto& c : cases) {
@@ -213,7 +215,8 @@ TEST_F(HeadlessRun, ABadWindowCommandLineIsRefusedBeforeTheWindowOpens) {
       {"--mute extra", "extra"},
       {"--playback missing.txt", "missing.txt"},
       {"--playback bad.txt", "bad.txt:1: not a recording"},
-      {"--record no/such/folder/r.txt", "cannot write the recording no/such/folder/r.txt"},
+      {"--record no/such/folder/r.txt", "--record no/such/folder/r.txt: the folder no/such/folder cannot be used"},
+      {"--wav no/such/folder/r.wav", "--wav no/such/folder/r.wav: the folder no/such/folder cannot be used"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -50,6 +50,12 @@ enum class RaisePlace : std::uint8_t {
   FileCreateOutputFailed,
   FileReadFailed,
   FileWriteFailed,
+  FileRandomUnreadable,
+  FileTooLarge,
+  FileInPlaceRefused,
+  FileInPlaceFailed,
+  FileLockNameRefused,
+  FileLockFailed,
   // The playfield's whole numbers.
   PlotPoint,
   LaneSpacing,
@@ -64,8 +70,9 @@ struct RaisePlaceNumber {
   int number;
 };
 
-// Every place once, in the order of the enumeration. The numbers are the ones these places have always shown;
-// places of different services may share one.
+// Every place once, in the order of the enumeration, each with a number of its own. Most are the numbers these
+// places have always shown; where two places once shared a number, the one a player can meet (a damaged score
+// file) kept it.
 inline constexpr std::array kRaisePlaces{
     RaisePlaceNumber{RaisePlace::SeedOutOfRange, 31},
     RaisePlaceNumber{RaisePlace::StickAxisOutOfRange, 9},
@@ -82,7 +89,7 @@ inline constexpr std::array kRaisePlaces{
     RaisePlaceNumber{RaisePlace::DrawColourOutOfRange, 113},
     RaisePlaceNumber{RaisePlace::DrawMoveMissing, 118},
     RaisePlaceNumber{RaisePlace::DrawMoveOffRange, 125},
-    RaisePlaceNumber{RaisePlace::GraphicsModeRequired, 74},
+    RaisePlaceNumber{RaisePlace::GraphicsModeRequired, 76},
     RaisePlaceNumber{RaisePlace::GetBlockTooSmall, 46},
     RaisePlaceNumber{RaisePlace::GetBlockOffScreen, 48},
     RaisePlaceNumber{RaisePlace::PutBlockTooSmall, 75},
@@ -103,11 +110,17 @@ inline constexpr std::array kRaisePlaces{
     RaisePlaceNumber{RaisePlace::FileCreateOutputFailed, 136},
     RaisePlaceNumber{RaisePlace::FileReadFailed, 160},
     RaisePlaceNumber{RaisePlace::FileWriteFailed, 197},
+    RaisePlaceNumber{RaisePlace::FileRandomUnreadable, 210},
+    RaisePlaceNumber{RaisePlace::FileTooLarge, 211},
+    RaisePlaceNumber{RaisePlace::FileInPlaceRefused, 212},
+    RaisePlaceNumber{RaisePlace::FileInPlaceFailed, 213},
+    RaisePlaceNumber{RaisePlace::FileLockNameRefused, 214},
+    RaisePlaceNumber{RaisePlace::FileLockFailed, 215},
     RaisePlaceNumber{RaisePlace::PlotPoint, 24},
     RaisePlaceNumber{RaisePlace::LaneSpacing, 28},
-    RaisePlaceNumber{RaisePlace::LogPaint, 41},
+    RaisePlaceNumber{RaisePlace::LogPaint, 42},
     RaisePlaceNumber{RaisePlace::TurtlePaint, 56},
-    RaisePlaceNumber{RaisePlace::CarStart, 65},
+    RaisePlaceNumber{RaisePlace::CarStart, 66},
     RaisePlaceNumber{RaisePlace::CarColour, 71},
 };
 
@@ -117,6 +130,14 @@ constexpr bool eachPlaceAtItsIndex() {
   return static_cast<std::size_t>(RaisePlace::CarColour) + 1 == kRaisePlaces.size();
 }
 static_assert(eachPlaceAtItsIndex(), "kRaisePlaces lists every place once, in the order of RaisePlace");
+
+constexpr bool eachNumberOnce() {
+  for (std::size_t i = 0; i < kRaisePlaces.size(); ++i)
+    for (std::size_t j = i + 1; j < kRaisePlaces.size(); ++j)
+      if (kRaisePlaces[i].number == kRaisePlaces[j].number) return false;
+  return true;
+}
+static_assert(eachNumberOnce(), "no two places share a number");
 
 // The number the report gives for a place.
 constexpr int placeNumber(RaisePlace place) { return kRaisePlaces[static_cast<std::size_t>(place)].number; }
