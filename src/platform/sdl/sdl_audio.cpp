@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 
+#include "platform/sdl/library_lines.hpp"
 #include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::platform::sdl {
@@ -37,14 +38,21 @@ Nanos framesToNanos(int frames, int rate) { return Nanos{std::int64_t{1'000'000'
 
 }  // namespace
 
-SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<Nanos()> clock,
+SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
                    realtime::TimelineFrontier& frontier)
     : tones_(tones),
       gain_(gainOf(volume)),
+      verbose_(verbose),
       clock_(std::move(clock)),
       frontier_(frontier),
       firstTone_(realtime::firstToneOf(tones)) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  int started = -1;
+  {
+    // Built before the game thread starts: every line written meanwhile is the sound libraries'.
+    const HeldLibraryLines held(verbose_, nullptr);
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (started != 0) {
     std::fprintf(stderr, "leaper: no sound (%s); playing silently\n", SDL_GetError());
     return;
   }
@@ -65,7 +73,13 @@ bool SdlAudio::openDevice(Nanos from) {
   SDL_AudioSpec preferred{};
   int rate = kFallbackRate;
   int channels = kFallbackChannels;
-  if (SDL_GetDefaultAudioInfo(nullptr, &preferred, 0) == 0) {
+  int asked = -1;
+  {
+    // The game thread runs meanwhile and may report something itself: only ALSA's lines are held back.
+    const HeldLibraryLines held(verbose_, isAlsaLine);
+    asked = SDL_GetDefaultAudioInfo(nullptr, &preferred, 0);
+  }
+  if (asked == 0) {
     if (preferred.freq > 0) rate = preferred.freq;
     if (preferred.channels > 0) channels = preferred.channels;
   }
@@ -78,9 +92,12 @@ bool SdlAudio::openDevice(Nanos from) {
   wanted.userdata = this;
   const Nanos began = clock_();
   // The rate, the channels and the block size the device settles on are taken as they come.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                                    SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  {
+    const HeldLibraryLines held(verbose_, isAlsaLine);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                                      SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  }
   if (device_ == 0) {
     std::fprintf(stderr, "leaper: no sound device (%s); playing silently\n", SDL_GetError());
     failed_ = true;

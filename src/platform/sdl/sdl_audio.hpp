@@ -36,8 +36,9 @@ class SdlAudio {
   static constexpr Nanos kBlockTime = std::chrono::milliseconds(20);
 
   // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
-  // (available() is false).
-  SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<Nanos()> clock,
+  // (available() is false) and says so in one line of its own; the sound libraries' lines about it reach the
+  // terminal only when `verbose` asks for them.
+  SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
            realtime::TimelineFrontier& frontier);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
@@ -65,6 +66,7 @@ class SdlAudio {
 
   const screen::ToneTimeline& tones_;
   float gain_;
+  bool verbose_;
   std::function<Nanos()> clock_;
   realtime::TimelineFrontier& frontier_;
   realtime::AudioClock::FirstTone firstTone_;
