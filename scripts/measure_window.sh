@@ -4,7 +4,7 @@
 # conversion and presentation takes (median and 99th percentile, from LEAPER_FRAME_STATS). With PulseAudio on a
 # null sink it also reports the output latency the sound device obtains, the CPU use of the PulseAudio daemon in
 # the same spans and, when the tone probe is given (or built in build-bench), the delay from playTone to the
-# first audible sample at the sink, worst of 100 tones after silence.
+# first audible sample at the sink, median and worst of 100 tones after silence and of 100 with the device open.
 #
 #   scripts/measure_window.sh [path/to/leaper [path/to/tone_start_probe]]
 #       (default: build/leaper and build-bench/tone_start_probe; run `make build` first)
@@ -132,6 +132,6 @@ measure "SDL's default renderer (SDL_RENDER_DRIVER=opengl), --mute" "SDL_RENDER_
 measure "SDL_RENDER_DRIVER=software, --mute" "SDL_RENDER_DRIVER=software" "--mute"
 
 if [ -n "$pulse_pid" ] && [ -x "$probe" ]; then
-  echo "== tone start with sound on (${probe##*/}: 100 one-tick tones, each after 0.7-1.3 s of silence)"
+  echo "== tone start with sound on (${probe##*/}: 100 one-tick tones after 0.7-1.3 s of silence, 100 at 0.25-0.33 s)"
   PULSE_SOURCE=measure.monitor "$probe" 100 2>&1 | sed 's/^/  /'
 fi

@@ -1,7 +1,8 @@
 // How long a tone takes from playTone to its first audible sample at the sound server's sink, in the window
-// build with sound on: plays one-tick tones after stretches of silence and listens to the sink's monitor
-// (PULSE_SOURCE names it) through a capture device, finding the onset of each tone. Needs a display and a
-// sound server; run by scripts/measure_window.sh.
+// build with sound on: plays one-tick tones after stretches of silence (the device closed meanwhile), then
+// one-tick tones a quarter of a second apart (the device open, as in play, where a tone starts with the screen
+// change of the same moment), and listens to the sink's monitor (PULSE_SOURCE names it) through a capture device,
+// finding the onset of each tone. Needs a display and a sound server; run by scripts/measure_window.sh.
 #include <SDL.h>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   options.volume = 100;
   options.scale = 1;
   std::vector<Clock::time_point> played;
+  std::vector<Clock::time_point> playedOpen;
   Listener listener;
   try {
     leaper::screen::Devices devices;
@@ -82,6 +84,15 @@ int main(int argc, char** argv) {
         played.push_back(Clock::now());
         leaper::screen::playTone(machine, 1000, 1.0);
       }
+      // The device stays open: each tone at a deadline of the game's chain, as a tick's tone would be.
+      platform.waitUntil(platform.now() + 1s);
+      auto deadline = platform.now();
+      for (int i = 0; i < tones; ++i) {
+        deadline += 250ms + (i % 5) * 20ms;
+        platform.waitUntil(deadline);
+        playedOpen.push_back(Clock::now());
+        leaper::screen::playTone(machine, 1000, 1.0);
+      }
       platform.waitUntil(platform.now() + 500ms);
       machine.endProgram(leaper::screen::ExitStatus::OwnExit);
     });
@@ -91,26 +102,34 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tone_start_probe: %s\n", e.what());
     return 1;
   }
-  std::vector<double> delays;
-  int missed = 0;
-  {
-    std::lock_guard lock(listener.mutex);
-    for (const auto& t : played) {
-      const auto onset = std::find_if(listener.onsets.begin(), listener.onsets.end(),
-                                      [&](const Clock::time_point& o) { return o >= t - 2ms; });
-      if (onset == listener.onsets.end() || *onset - t > 500ms) {
-        ++missed;
-        continue;
+  // The delay of each tone played to the first onset heard after it; prints the median and the worst.
+  const auto report = [&](const std::vector<Clock::time_point>& times, const char* what) {
+    std::vector<double> delays;
+    int missed = 0;
+    {
+      std::lock_guard lock(listener.mutex);
+      for (const auto& t : times) {
+        const auto onset = std::find_if(listener.onsets.begin(), listener.onsets.end(),
+                                        [&](const Clock::time_point& o) { return o >= t - 2ms; });
+        if (onset == listener.onsets.end() || *onset - t > 200ms) {
+          ++missed;
+          continue;
+        }
+        delays.push_back(std::chrono::duration<double, std::milli>(*onset - t).count());
       }
-      delays.push_back(std::chrono::duration<double, std::milli>(*onset - t).count());
     }
-  }
-  if (delays.empty()) {
-    std::printf("tone start: no tone heard at the sink (%d played)\n", tones);
-    return 1;
-  }
-  std::sort(delays.begin(), delays.end());
-  std::printf("tone start at the sink after playTone: median %.1f ms, worst %.1f ms over %zu tones (%d not heard)\n",
-              delays[delays.size() / 2], delays.back(), delays.size(), missed);
+    if (delays.empty()) {
+      std::printf("tone start %s: no tone heard at the sink (%zu played)\n", what, times.size());
+      return false;
+    }
+    std::sort(delays.begin(), delays.end());
+    std::printf("tone start %s at the sink after playTone: median %.1f ms, worst %.1f ms over %zu tones "
+                "(%d not heard)\n",
+                what, delays[delays.size() / 2], delays.back(), delays.size(), missed);
+    return true;
+  };
+  const bool heard = report(played, "after silence");
+  const bool heardOpen = report(playedOpen, "with the device open");
+  if (!heard || !heardOpen) return 1;
   return 0;
 }

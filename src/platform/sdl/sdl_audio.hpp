@@ -1,9 +1,12 @@
 // The audio device: opened in the default output's own format (its rate and channels, so that the sound server
-// neither resamples nor up-mixes), with blocks of about 20 ms, so that the device and the server wake a few dozen
-// times a second. Its callback renders the tone timeline at the device's rate, on a stream of samples kept in
-// step with the clock (AudioClock), at the chosen loudness. The samples lie half a block behind the clock, so a
-// block reaches past what the game has settled; the callback waits a little for the game to settle it (the
-// frontier), so that the block carries every tone of its span from its first sample. While the timeline has had
+// neither resamples nor up-mixes), with blocks of about 5 ms.
+// Its callback renders the tone timeline at the device's rate, on a stream of samples kept in step with the clock
+// (AudioClock), at the chosen loudness. The samples lie half a block behind the clock, so a block reaches past
+// what the game has settled; the callback waits a little for the game to settle it (the frontier), so that the
+// block carries every tone of its span from its first sample. The sound server holds about one block of ours
+// besides, so a tone is heard about one and a half blocks after the game's moment: with 5 ms blocks about 12 ms,
+// as the screen's change of the same moment is seen. Larger blocks would wake the device and the server less
+// often, but the tone would lag the screen by as much more (36 ms with 20 ms blocks). While the timeline has had
 // nothing to play for a while the device is closed, since an open device (even a paused one) streams silence to
 // the sound server all the time; it is opened again as soon as a tone is scheduled, its stream starting from the
 // tone's first sample. Without a device the run is silent; the game's timing never depends on it.
@@ -32,8 +35,8 @@ class SdlAudio {
   using Nanos = std::chrono::nanoseconds;
   // Silence this long closes the device.
   static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
-  // A device block lasts about this long.
-  static constexpr Nanos kBlockTime = std::chrono::milliseconds(20);
+  // A device block lasts about this long (the latency above, against the wake-ups of the device and the server).
+  static constexpr Nanos kBlockTime = std::chrono::milliseconds(5);
 
   // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
   // (available() is false) and says so in one line of its own; the sound libraries' lines about it reach the

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 using Tone = AudioClock::Tone;
 
 constexpr int kRate = 44100;
-constexpr int kFrames = 1024;
+constexpr int kFrames = 256;
 const Nanos kBlock{1'000'000'000LL * kFrames / kRate};
 const Nanos kReach{16 * 1'000'000'000LL / kRate + 1};
 const Nanos kLead = AudioClock::leadWithWaits(kBlock);
