@@ -75,8 +75,12 @@ build-tests: test-deps
 	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-web: web-deps
-	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON
+# The page's icons are drawn by the native build's frog_icon, as the Linux build's are.
+web: web-deps deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target frog_icon
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON \
+	  -DLEAPER_FROG_ICON=$(abspath $(BUILD))/frog_icon
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web

@@ -1,15 +1,22 @@
 // The browser build's entry point: the page's options (the address's query or the test hooks of leaper.js),
-// the stored files, the game, and the end shown on the page.
+// the stored files, the run's recording (or the recording it plays back), the game, and the end shown on the
+// page.
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/driver.hpp"
+#include "game/game_state.hpp"
+#include "platform/record/run_inputs.hpp"
 #include "platform/script.hpp"
 #include "platform/web/browser_storage.hpp"
 #include "platform/web/web_platform.hpp"
@@ -31,6 +38,8 @@ EM_JS(char*, pageOption, (const char* name), {
   return out;
 });
 EM_JS(void, showEnd, (int status, const char* message), { Module.leaper.ended(status, UTF8ToString(message)); });
+EM_JS(void, showGameEnd, (double score), { Module.leaper.gameEnded(score); });
+EM_JS(void, showRecording, (const char* path), { Module.leaper.recording(UTF8ToString(path)); });
 
 std::string option(const char* name) {
   const std::unique_ptr<char, decltype(&std::free)> value(pageOption(name), &std::free);
@@ -46,6 +55,26 @@ void placeDumps(std::vector<leaper::platform::ScriptEvent>& events) {
   }
 }
 
+// The file this run is recorded in: a new one in the stored recordings, named by the time it starts (so that
+// names sort by age), after the oldest beyond the newest nine have been removed.
+std::string newRecordingPath(const std::string& stamp) {
+  namespace fs = std::filesystem;
+  const fs::path folder = leaper::platform::web::kRecordingsFolder;
+  std::vector<fs::path> kept;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.path().extension() == ".rec") kept.push_back(entry.path());
+  std::sort(kept.begin(), kept.end());
+  const std::size_t keep = leaper::platform::web::kRecordingsKept - 1;
+  for (std::size_t i = 0; i + keep < kept.size(); ++i) fs::remove(kept[i], error);
+  return (folder / ("leaper-" + stamp + ".rec")).string();
+}
+
+int end(int status, const std::string& why) {
+  showEnd(status, why.c_str());
+  return status;
+}
+
 }  // namespace
 
 extern "C" {
@@ -55,6 +84,27 @@ EMSCRIPTEN_KEEPALIVE void leaper_sound_started(WebPlatform* host, int sampleRate
 EMSCRIPTEN_KEEPALIVE const float* leaper_render_sound(WebPlatform* host, int frames) {
   return host->renderSound(frames);
 }
+EMSCRIPTEN_KEEPALIVE void leaper_key(WebPlatform* host, const char* key, int down) {
+  if (down != 0)
+    host->keyDown(key, "", false, false, false, false);
+  else
+    host->keyUp(key, "");
+}
+EMSCRIPTEN_KEEPALIVE void leaper_text(WebPlatform* host, const char* text) { host->typeText(text); }
+EMSCRIPTEN_KEEPALIVE void leaper_pad_attached(WebPlatform* host, int id, const char* name, int x, int y) {
+  host->padAttached(id, name, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void leaper_pad_detached(WebPlatform* host, int id) { host->padDetached(id); }
+EMSCRIPTEN_KEEPALIVE void leaper_pad_axis(WebPlatform* host, int id, int axis, int raw) {
+  host->padAxis(id, axis, raw);
+}
+// Buttons by the page's numbers: 1 Start, 2 Back, 3-6 the D-pad's up, down, left and right.
+EMSCRIPTEN_KEEPALIVE void leaper_pad_button(WebPlatform* host, int id, int button, int pressed) {
+  using leaper::platform::realtime::ControllerButton;
+  const ControllerButton b = button >= 1 && button <= 6 ? static_cast<ControllerButton>(button) : ControllerButton::Other;
+  host->padButton(id, b, pressed != 0);
+}
+EMSCRIPTEN_KEEPALIVE void leaper_follow_prompts(WebPlatform* host, int on) { host->followPrompts(on != 0); }
 }
 
 int main() {
@@ -64,17 +114,27 @@ int main() {
                     : display == "mono-only" ? leaper::screen::StartupDisplay::MonoOnly
                                              : leaper::screen::StartupDisplay::Colour;
   if (const std::string volume = option("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
+  const std::string playbackPath = option("playback");
   if (const std::string script = option("script"); !script.empty()) {
     try {
       options.script = leaper::platform::parseScript(std::string_view(script));
+      if (!playbackPath.empty()) leaper::platform::record::checkPlaybackScript(options.script);
     } catch (const leaper::platform::ScriptError& e) {
-      showEnd(static_cast<int>(ExitStatus::BadInput), ("script line " + std::to_string(e.line()) + ": " + e.what()).c_str());
-      return static_cast<int>(ExitStatus::BadInput);
+      return end(static_cast<int>(ExitStatus::BadInput), "script line " + std::to_string(e.line()) + ": " + e.what());
     }
     placeDumps(options.script);
     mkdir("/dumps", 0777);
   }
   leaper::platform::web::openStorage();
+  // Every run is recorded, except the playback of one.
+  const std::string recordPath = playbackPath.empty() ? newRecordingPath(option("stamp")) : std::string();
+  std::optional<leaper::platform::record::RecordingFiles> recording;
+  try {
+    recording.emplace(recordPath, playbackPath, LEAPER_VERSION);
+  } catch (const leaper::platform::record::RecordingError& e) {
+    return end(static_cast<int>(ExitStatus::BadInput), e.what());
+  }
+  if (!recordPath.empty()) showRecording(recordPath.c_str());
   try {
     // What the page's calls share with the game, built before both. Sound is rendered as it is played; nothing
     // is kept for a sound file.
@@ -82,12 +142,19 @@ int main() {
     devices.tones.keepHistory(false);
     leaper::platform::web::StoredFileSystem files;
     WebPlatform platform(devices, std::move(options));
-    leaper::screen::Machine machine(platform, devices, files);
-    const int status = static_cast<int>(leaper::app::play(machine));
-    showEnd(status, platform.cutReason().c_str());
-    return status;
+    leaper::platform::record::RunInputs inputs(platform, *recording);
+    leaper::screen::Machine machine(inputs.host(), devices, files, inputs.keySource());
+    const auto status = static_cast<int>(leaper::app::play(machine, [](const leaper::game::GameState& game) {
+      showGameEnd(static_cast<double>(game.score));
+      // A game's recording so far is kept, in case the page is closed before the run ends.
+      leaper::platform::web::saveStorage();
+    }));
+    const int concluded = inputs.conclude(status);
+    leaper::platform::web::saveStorage();
+    std::string why = platform.cutReason();
+    if (inputs.playingBack() && concluded != status) why = "the recording does not fit this run";
+    return end(concluded, why);
   } catch (const std::exception& e) {
-    showEnd(static_cast<int>(ExitStatus::Fatal), e.what());
-    return static_cast<int>(ExitStatus::Fatal);
+    return end(static_cast<int>(ExitStatus::Fatal), e.what());
   }
 }

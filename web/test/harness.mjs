@@ -21,11 +21,14 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the web build's folder on 127.0.0.1 at a port the system picks.
 export async function serve(root = webBuild) {
-  for (const file of ['index.html', 'leaper.js', 'game.js', 'game.wasm', 'sound-worklet.js'])
+  for (const file of ['index.html', 'leaper.js', 'game.js', 'game.wasm', 'sound-worklet.js', 'service-worker.js',
+    'manifest.webmanifest', 'icon-32.png', 'icon-192.png'])
     if (!fs.existsSync(path.join(root, file))) throw new Error(`${root}/${file} is missing: run make web first`);
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);

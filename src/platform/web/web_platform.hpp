@@ -1,8 +1,10 @@
 // The browser platform. The game runs on the page's own thread; every wait is a sleep that hands control back
 // to the browser (ASYNCIFY unwinds and later rewinds the game's stack), so the page stays responsive and an idle
-// prompt costs nothing. Keys arrive through the browser's key events while the game sleeps, scripted events are
-// delivered at their real times by the waits, the screen is drawn into the page's canvas at the next animation
-// frame after it changed, and the tones are rendered on demand for the page's audio worklet (web/leaper.js).
+// prompt costs nothing. Keys arrive through the browser's key events (and text through its input events, the
+// touch controls and gamepads through the page's calls) while the game sleeps, scripted events are delivered at
+// their real times by the waits, the screen is drawn into the page's canvas at the next animation frame after it
+// changed (every state the game took back at once, such as the dying frog, for one frame of its own first), and
+// the tones are rendered on demand for the page's audio worklet (web/leaper.js).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,12 @@
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
 #include "platform/realtime/audio_clock.hpp"
+#include "platform/realtime/flash_keeper.hpp"
 #include "platform/realtime/picture.hpp"
+#include "platform/realtime/stick_mapping.hpp"
 #include "platform/realtime/typematic.hpp"
 #include "platform/web/browser_keys.hpp"
+#include "platform/web/page_prompt.hpp"
 #include "screen/devices.hpp"
 #include "screen/host.hpp"
 #include "screen/video/video_memory.hpp"
@@ -54,11 +59,21 @@ class WebPlatform final : public screen::Host {
   // The next block of samples for the audio worklet, `frames` of them; null when the block is silent and no tone
   // is to come: the worklet then rests (plays silence without asking) until a tone wakes it.
   const float* renderSound(int frames);
-  // A key went down or up; whether the browser's own action for it is to be suppressed.
+  // A key went down or up; whether the browser's own action for it is to be suppressed. The touch controls
+  // come this way too, as the key names the keyboard would give.
   bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat);
   void keyUp(const char* key, const char* code);
   void focusLost();
-
+  // Text that came without a key event of its own (UTF-8): typed as the keyboard would type it.
+  void typeText(const char* utf8);
+  // The page's gamepads, by their index: one attached steers until it is detached; its left stick's axes
+  // (0 x, 1 y) on the device scale -32768 ... 32767, and its buttons.
+  void padAttached(int id, const char* name, int rawX, int rawY);
+  void padDetached(int id);
+  void padAxis(int id, int axis, int raw);
+  void padButton(int id, realtime::ControllerButton button, bool pressed);
+  // Whether the page shows touch controls: it is then told what the game asks for whenever that changes.
+  void followPrompts(bool on);
   // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
   std::string cutReason() const { return cut_.reason(); }
 
@@ -77,20 +92,26 @@ class WebPlatform final : public screen::Host {
   void throwIfCut();
   bool waitsAreOver() const { return ended_ || cutSeen_; }
   void deliverHeldKey();
+  // The window's title, and the touch controls, for what steers and what the game asks for now.
+  void showSteering();
+  void showPrompt(const screen::Frame& frame);
 
   screen::Devices& devices_;
   WebOptions options_;
   double startMs_;
   CutState cut_;
-  screen::StickSample stick_{};
+  realtime::StickMapping stick_;
+  std::string shownSteering_;
   ScriptPlayer player_;
+  realtime::FlashKeeper flashes_;
   realtime::Typematic typematic_;
   BrowserKeyAction held_;
   bool ended_ = false;
   bool cutSeen_ = false;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};
-  std::uint64_t shownVersion_ = ~std::uint64_t{0};
   screen::Frame frame_;
+  bool followPrompts_ = false;
+  std::optional<PagePrompt> shownPrompt_;
   realtime::PictureConverter converter_;
   std::vector<std::uint32_t> rgba_;
   std::optional<realtime::AudioClock> audioClock_;
