@@ -119,6 +119,7 @@
     storageKept() { return storageKept; },
     finished() { return finished; },
     scores() { return scores.slice(); },
+    host() { return host; },
     recordingPath() { return recordingPath; },
     lastRun,
     shareLink,
@@ -328,9 +329,11 @@
       note('run-note', file.name + ' is too large to be played back here (' + error.message + ').');
       return;
     }
+    // A playback takes its inputs from the recording alone: a script of the address is left behind.
     const address = new URL(location.href);
     address.hash = '';
-    if (address.href === location.href.replace(/#.*$/, '')) location.reload();
+    address.searchParams.delete('script');
+    if (address.href === location.href) location.reload();
     else location.replace(address.href);
   }
 
@@ -495,7 +498,8 @@
       keys.append(button);
     }
     keys.hidden = keys.childElementCount === 0;
-    // The name for the top ten is typed on the device's own keyboard.
+    // The name for the top ten is typed on the device's own keyboard, which shows only while it is asked for.
+    if (!touchScreen) return;
     if (kind === 3) typing.focus();
     else if (document.activeElement === typing) typing.blur();
   }
