@@ -369,6 +369,11 @@
     return null;
   }
 
+  // A page being left writes its folders back, so that the recording of a run left halfway is kept too.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden' && host && storageKept) Module.FS.syncfs(false, () => {});
+  });
+
   // ---- text without key events: an input method, a compose key, a device's own keyboard
 
   const typing = byId('typing');
@@ -498,6 +503,8 @@
       keys.append(button);
     }
     keys.hidden = keys.childElementCount === 0;
+    // The pad is for the playfield; the prompts want their keys alone.
+    byId('pad').hidden = kind !== 5 && kind !== 0;
     // The name for the top ten is typed on the device's own keyboard, which shows only while it is asked for.
     if (!touchScreen) return;
     if (kind === 3) typing.focus();
@@ -529,6 +536,7 @@
   function setUpInput() {
     if (touchScreen) {
       document.body.classList.add('touch');
+      if (soundState === 'off') note('sound-note', 'Tap or press a key to start sound');
       for (const button of document.querySelectorAll('#pad button')) holdable(button, button.dataset.key);
       watchSwipes();
       document.addEventListener('dblclick', (event) => event.preventDefault());

@@ -27,8 +27,7 @@ const kTypes = {
 
 // Serves the web build's folder on 127.0.0.1 at a port the system picks.
 export async function serve(root = webBuild) {
-  for (const file of ['index.html', 'leaper.js', 'game.js', 'game.wasm', 'sound-worklet.js', 'service-worker.js',
-    'manifest.webmanifest', 'icon-32.png', 'icon-192.png'])
+  for (const file of ['index.html', 'leaper.js', 'game.js', 'game.wasm', 'sound-worklet.js'])
     if (!fs.existsSync(path.join(root, file))) throw new Error(`${root}/${file} is missing: run make web first`);
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);

@@ -31,6 +31,12 @@ after(async () => {
   await server?.close();
 });
 
+// A short game with a score: keyboard, default skill and speed, one hop up, then an abort. The cars stand where
+// the time of day puts them, so the frog may be lost at once; a lost frog's sequence takes the keys typed during
+// it, so F10 is pressed until one is taken (later ones go unheeded by the question that follows), then N.
+const kShortGame = ['300 "k"', '1300 Enter', '2300 Enter', '2800 Up', '4000 F10', '6500 F10', '9000 F10', '12000 "n"']
+  .join('\n') + '\n';
+
 const finished = (page, timeout = 30000) => page.waitForFunction(() => Module.leaper.finished(), null, { timeout });
 
 // Keeps hopping up (each press a new key) until the game asks for a name for the top ten: every frog is lost on
@@ -258,8 +264,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
 
   test('a share link made by the page plays the run back to the same final score', async () => {
     const context = await browser.newContext();
-    const script = ['300 "k"', '1300 Enter', '2300 Enter', '2800 Up', '5000 F10', '8000 "n"']
-      .join('\n') + '\n';
+    const script = kShortGame;
     const { page, errors } = await openPage(context, withScript(server.url, script));
     await finished(page);
     const scores = await page.evaluate(() => Module.leaper.scores());
@@ -277,7 +282,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
   test('a page\'s recording plays back headless on Linux, and a Linux recording plays back in the page',
     async () => {
       const context = await browser.newContext();
-      const script = ['300 "k"', '1300 Enter', '2300 Enter', '2800 Up', '4000 F10', '5000 "n"'].join('\n') + '\n';
+      const script = kShortGame;
       const { page, errors } = await openPage(context, withScript(server.url, script));
       await finished(page);
       const table = await pageFile(page, '/leaper/leaper.SCO');
@@ -308,6 +313,25 @@ describe('the page for every player', { timeout: 180000 }, () => {
       assert.deepEqual(errors, []);
       await context.close();
     });
+
+  test('the browser keeps the recordings of the last ten runs', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const made = [];
+    for (let run = 0; run < 12; ++run) {
+      await page.goto(server.url);
+      await page.waitForFunction(() => Module.leaper.host() !== 0);
+      made.push(await page.evaluate(() => Module.leaper.recordingPath().replace('/recordings/', '')));
+      // The page written back, as when it is left.
+      await page.evaluate(() => new Promise((done) => Module.FS.syncfs(false, done)));
+    }
+    await page.goto(server.url);
+    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    const kept = await page.evaluate(() => Module.FS.readdir('/recordings').filter((n) => n.endsWith('.rec')).sort());
+    assert.equal(kept.length, 10);
+    assert.deepEqual(kept.slice(0, 9), made.slice(-9), 'the newest nine runs before this one, and this one');
+    await context.close();
+  });
 
   test('with notes shown the page fits a window 1024 px tall, and has its icon', async () => {
     const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
