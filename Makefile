@@ -6,8 +6,9 @@
 # What the game needs to build, and what the tests and benchmarks need besides.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db
-# What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary.
-DEB_PACKAGES  := dpkg-dev
+# What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary, and
+# lintian checks the package as Debian checks its own.
+DEB_PACKAGES  := dpkg-dev lintian
 # The fuzz targets need clang and its sanitizer and fuzzer runtime besides.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD    := build
@@ -18,10 +19,10 @@ PREFIX   ?= /usr/local
 # loopback address for a browser on the same machine; its tests drive Debian's Chromium from node.
 WEB_PACKAGES := emscripten node-acorn chromium
 WEB_BUILD    := build-web
-WEB_PORT     := 8080
+WEB_PORT     ?= 8080
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test bench fuzz build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
+.PHONY: run test bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
 
 run: build
 	./$(BUILD)/leaper
@@ -46,10 +47,15 @@ fuzz:
 	  echo "== $$t"; build-fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) $$corpus || exit 1; rm -rf $$corpus; \
 	done
 
+# The README's screenshot, made by the game itself (a headless run's png dump); a test compares the committed
+# picture with a fresh one, so a change of the playfield's pixels asks for a new `make screenshot`.
+screenshot: build
+	scripts/screenshot.sh $(BUILD)/leaper docs/playfield.png
+
 # Builds what is installed (the game and its icons), not the tests.
 install: deps
 	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target leaper leaper_icons
+	cmake --build $(BUILD) -j $(JOBS) --target leaper leaper_icons leaper_docs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # Removes what the last `make install` from this build folder put in place, as its manifest lists it (give the
@@ -57,13 +63,19 @@ install: deps
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
 
-# An optimised build of its own, without the tests, packaged for /usr; the package lands in this folder.
+# An optimised build of its own, without the tests, with Debian's build flags and all of its hardening, packaged
+# for /usr (the program in /usr/games, as Debian keeps its games); the package lands in this folder, once lintian
+# finds no error and no warning in it.
 deb:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(DEB_PACKAGES)"
-	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_TESTS=OFF
+	flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $$1; }; \
+	cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_TESTS=OFF -DCMAKE_INSTALL_BINDIR=games \
+	  -DCMAKE_C_FLAGS="$$(flags CPPFLAGS) $$(flags CFLAGS)" -DCMAKE_CXX_FLAGS="$$(flags CPPFLAGS) $$(flags CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(flags LDFLAGS)"
 	cmake --build build-deb -j $(JOBS)
 	rm -f build-deb/leaper_*.deb
 	cd build-deb && cpack -G DEB
+	lintian --fail-on error,warning build-deb/leaper_*.deb
 	cp build-deb/leaper_*.deb .
 
 # The game alone: a player's first `make run` compiles no test.
@@ -83,9 +95,9 @@ web: web-deps deps
 	  -DLEAPER_FROG_ICON=$(abspath $(BUILD))/frog_icon
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# WEB_PORT=N serves on another port, WEB_PORT=0 on any free one; the address is printed once it is bound.
 web-serve: web
-	@echo "Serving the game on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
-	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@python3 scripts/serve_web.py $(WEB_BUILD) $(WEB_PORT)
 
 # The browser tests need the native build too: they compare the page with a headless run.
 web-test: web build

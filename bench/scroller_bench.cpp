@@ -50,8 +50,8 @@ void rotateLine(std::uint8_t* line) {
 // Each of the 132 scan lines of the eleven lanes (the median's included) rotated once by its lane's speed, one
 // word for the median: the least data movement any rotation of the lanes needs.
 void memmoveLanes(VideoMemory& vram) {
-  for (std::size_t lane = 0; lane < leaper::scroller::SpeedTable.size(); ++lane) {
-    const int speed = leaper::scroller::SpeedTable[lane];
+  for (std::size_t lane = 0; lane < leaper::scroller::kSpeedTable.size(); ++lane) {
+    const int speed = leaper::scroller::kSpeedTable[lane];
     for (std::size_t y = 34 + 12 * lane; y < 46 + 12 * lane; ++y) {
       std::uint8_t* line = vram.data() + leaper::screen::pixelOffset(0, static_cast<int>(y));
       switch (speed) {

@@ -12,6 +12,7 @@
 #include "platform/posix_file_system.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 #include "scratch_folder.hpp"

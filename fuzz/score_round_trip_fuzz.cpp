@@ -11,6 +11,7 @@
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
 #include "screen/files/files.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/video/number_text.hpp"
 #include "support/headless_machine.hpp"
 

@@ -6,7 +6,10 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
+#include "screen/sound/music_string.hpp"
+#include "screen/video/draw_string.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 512) return 0;

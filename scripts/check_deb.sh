@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine, starts the installed game from its desktop entry's
+# Builds the Debian package (`make deb`, which also runs lintian on it), installs it on this machine, starts the installed game from its desktop entry's
 # Exec line under a virtual X display, checks that the table lands in the player's data folder, and removes the
 # package again.
 #
@@ -41,14 +41,11 @@ installed=yes
 
 echo "== dpkg -L leaper"
 dpkg -L leaper | tee "$work/files.txt"
-for f in /usr/bin/leaper /usr/share/applications/leaper.desktop /usr/share/man/man6/leaper.6.gz \
+for f in /usr/games/leaper /usr/share/applications/leaper.desktop /usr/share/man/man6/leaper.6.gz \
+         /usr/share/doc/leaper/copyright /usr/share/doc/leaper/changelog.gz \
          /usr/share/metainfo/invalid.leaper.leaper.metainfo.xml \
          /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/leaper.png; do
-  # CPack leaves the man page as it is; a compressed one is accepted too.
-  case $f in
-    *.6.gz) grep -qx -e "$f" -e "${f%.gz}" "$work/files.txt" || fail "dpkg -L lacks ${f%.gz}" ;;
-    *) grep -qx -e "$f" "$work/files.txt" || fail "dpkg -L lacks $f"; [ -e "$f" ] || fail "$f is not on disk" ;;
-  esac
+  grep -qx -e "$f" "$work/files.txt" || fail "dpkg -L lacks $f"; [ -e "$f" ] || fail "$f is not on disk"
 done
 man -w leaper >/dev/null || fail "man does not find leaper(6)"
 
@@ -62,13 +59,14 @@ read -r -a command <<<"$exec_line"
 . "$root/scripts/virtual_display.sh"
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
 
-# The entry's command with a script added, in a player's fresh home, from a folder that is not the data folder.
-# Prints the exit status.
+# The entry's command with a script added, in a player's fresh home, from a folder that is not the data folder,
+# with the PATH a player's session has on Debian (root's lacks /usr/games). Prints the exit status.
+player_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
 run_entry() {
   local home=$1 script=$2
   shift 2
   mkdir -p "$home"
-  (cd / && env -u XDG_DATA_HOME HOME="$home" "$@" timeout 60 "${command[@]}" --script "$script" \
+  (cd / && env -u XDG_DATA_HOME HOME="$home" PATH="$player_path" "$@" timeout 60 "${command[@]}" --script "$script" \
      >"$work/out.txt" 2>"$work/err.txt") && echo 0 || echo $?
 }
 
@@ -94,5 +92,5 @@ echo "== apt-get remove -y leaper"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y leaper
 installed=""
 ! dpkg -s leaper >/dev/null 2>&1 || fail "leaper is still installed"
-for f in /usr/bin/leaper /usr/share/applications/leaper.desktop; do [ ! -e "$f" ] || fail "$f is left"; done
+for f in /usr/games/leaper /usr/share/applications/leaper.desktop; do [ ! -e "$f" ] || fail "$f is left"; done
 echo "check_deb: all passed"

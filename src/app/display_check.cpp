@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "screen/input/key_reads.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::app {

@@ -1,6 +1,8 @@
 // The program's phases in their order: start-up once, then games until the player declines another.
 #include "app/driver.hpp"
 
+#include "screen/files/run_error.hpp"
+
 namespace leaper::app {
 namespace {
 
@@ -12,8 +14,6 @@ namespace {
 
 [[noreturn]] void runPhases(const Phases& p) {
   if (!p.checkDisplay()) end(p, screen::ExitStatus::OwnExit);  // exit A
-  p.prepareSprites();
-  p.installScroller();
   p.chooseControls();
   p.showInstructions();
   p.setLaneSteps();

@@ -6,14 +6,13 @@
 #include "game/game_state.hpp"
 #include "scores/high_scores.hpp"
 #include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 
 namespace leaper::app {
 
 // The phases as operations, so that the flow can be run with fakes.
 struct Phases {
   std::function<bool()> checkDisplay;
-  std::function<void()> prepareSprites;
-  std::function<void()> installScroller;
   std::function<void()> chooseControls;
   std::function<void()> showInstructions;
   std::function<void()> setLaneSteps;

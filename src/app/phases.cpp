@@ -10,8 +10,8 @@
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/replay.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
-#include "scroller/lane_scroller.hpp"
 
 namespace leaper::app {
 
@@ -19,8 +19,6 @@ Phases realPhases(screen::Machine& m, Session& s) {
   auto& g = s.game;
   Phases p;
   p.checkDisplay = [&m] { return checkDisplay(m); };
-  p.prepareSprites = [] {};  // the sprite strings are constants
-  p.installScroller = [] { scroller::installScroller(); };
   p.chooseControls = [&m, &g] { frontend::chooseControls(m, g); };
   p.showInstructions = [&m] { frontend::showInstructions(m); };
   p.setLaneSteps = [&g] { game::setLaneSteps(g); };

@@ -14,14 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/driver.hpp"
+#include "entry/display_name.hpp"
+#include "entry/run.hpp"
 #include "game/game_state.hpp"
 #include "platform/record/run_inputs.hpp"
 #include "platform/script.hpp"
 #include "platform/web/browser_storage.hpp"
 #include "platform/web/web_platform.hpp"
-#include "screen/devices.hpp"
-#include "screen/machine.hpp"
 
 namespace {
 
@@ -109,10 +108,7 @@ EMSCRIPTEN_KEEPALIVE void leaper_follow_prompts(WebPlatform* host, int on) { hos
 
 int main() {
   leaper::platform::web::WebOptions options;
-  const std::string display = option("display");
-  options.display = display == "mono"        ? leaper::screen::StartupDisplay::Mono
-                    : display == "mono-only" ? leaper::screen::StartupDisplay::MonoOnly
-                                             : leaper::screen::StartupDisplay::Colour;
+  options.display = leaper::entry::displayNamed(option("display"));
   if (const std::string volume = option("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
   const std::string playbackPath = option("playback");
   if (const std::string script = option("script"); !script.empty()) {
@@ -136,24 +132,17 @@ int main() {
   }
   if (!recordPath.empty()) showRecording(recordPath.c_str());
   try {
-    // What the page's calls share with the game, built before both. Sound is rendered as it is played; nothing
-    // is kept for a sound file.
-    leaper::screen::Devices devices;
-    devices.tones.keepHistory(false);
+    // Sound is rendered as it is played; nothing is kept for a sound file.
     leaper::platform::web::StoredFileSystem files;
-    WebPlatform platform(devices, std::move(options));
-    leaper::platform::record::RunInputs inputs(platform, *recording);
-    leaper::screen::Machine machine(inputs.host(), devices, files, inputs.keySource());
-    const auto status = static_cast<int>(leaper::app::play(machine, [](const leaper::game::GameState& game) {
-      showGameEnd(static_cast<double>(game.score));
-      // A game's recording so far is kept, in case the page is closed before the run ends.
-      leaper::platform::web::saveStorage();
-    }));
-    const int concluded = inputs.conclude(status);
+    leaper::entry::Run run(files, {"", &*recording, [](const leaper::game::GameState& game) {
+                             showGameEnd(static_cast<double>(game.score));
+                             // The run's recording so far is kept, in case the page is left before the end.
+                             leaper::platform::web::saveStorage();
+                           }});
+    WebPlatform platform(run.devices(), std::move(options));
+    const int status = run.play(platform, [&] { return platform.now(); });
     leaper::platform::web::saveStorage();
-    std::string why = platform.cutReason();
-    if (inputs.playingBack() && concluded != status) why = "the recording does not fit this run";
-    return end(concluded, why);
+    return end(status, platform.cutReason());
   } catch (const std::exception& e) {
     return end(static_cast<int>(ExitStatus::Fatal), e.what());
   }

@@ -1,6 +1,8 @@
 // The front end: keyboard or joystick, the instruction screen, and the skill and speed prompts before every game.
 #include "frontend/front_end.hpp"
 
+#include "screen/input/key_reads.hpp"
+#include "screen/input/number_input.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::frontend {

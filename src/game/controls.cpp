@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "screen/input/key_reads.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::game {

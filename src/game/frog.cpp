@@ -6,6 +6,8 @@
 #include "game/playfield.hpp"
 #include "game/status_line.hpp"
 #include "screen/machine.hpp"
+#include "screen/sound/music_string.hpp"
+#include "screen/video/draw_string.hpp"
 
 namespace leaper::game {
 namespace {

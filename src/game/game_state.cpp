@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "screen/machine.hpp"
+#include "screen/wait.hpp"
 
 namespace leaper::game {
 

@@ -6,11 +6,15 @@
 #include <array>
 #include <string>
 
+#include "screen/input/key_reads.hpp"
 #include "screen/machine.hpp"
+#include "screen/rounding.hpp"
+#include "screen/video/draw_string.hpp"
 
 namespace leaper::game {
 namespace {
 
+using screen::RaisePlace;
 using screen::roundToInteger;
 
 // Pixels per game tick: entries 0-6 carry a frog in rows 0-6 (eight times the row's scroller speed); the signs of
@@ -21,11 +25,14 @@ constexpr bool isLogRow(int row) { return row == 1 || row == 3 || row == 4; }
 
 constexpr std::array<float, 4> kTurtleOffsets{6.0F, 22.0F, 38.0F, 54.0F};
 
-void plot(screen::Machine& m, float x, float y) { screen::plotPoint(m, roundToInteger(x), roundToInteger(y), 3); }
+void plot(screen::Machine& m, float x, float y) {
+  screen::plotPoint(m, roundToInteger(x, RaisePlace::PlotPoint), roundToInteger(y, RaisePlace::PlotPoint), 3);
+}
 
 // Eight times the nearest whole number of words in a share of the field, as the game computes it.
 float spacingFor(float width, float count) {
-  return 8.0F * static_cast<float>(screen::floorOf(static_cast<float>(screen::floorOf(width / count)) * 0.125F + 0.5F));
+  const int words = screen::floorOf(width / count, RaisePlace::LaneSpacing);
+  return 8.0F * static_cast<float>(screen::floorOf(static_cast<float>(words) * 0.125F + 0.5F, RaisePlace::LaneSpacing));
 }
 
 void drawLogs(screen::Machine& m, int level, float y) {
@@ -38,7 +45,7 @@ void drawLogs(screen::Machine& m, int level, float y) {
     const float x = first + i * spacing;
     plot(m, x, y);
     screen::drawString(m, logShape);
-    screen::paintRegion(m, roundToInteger(x - 9.0F), roundToInteger(y + 5.0F), 2, 2);
+    screen::paintRegion(m, roundToInteger(x - 9.0F, RaisePlace::LogPaint), roundToInteger(y + 5.0F, RaisePlace::LogPaint), 2, 2);
     screen::drawString(m, logBark);
   }
 }
@@ -53,7 +60,7 @@ void drawTurtles(screen::Machine& m, int level, float y) {
     for (float o : kTurtleOffsets) {
       plot(m, g + o, y);
       screen::drawString(m, turtleShape);
-      screen::paintRegion(m, roundToInteger(g + o), roundToInteger(y + 3.0F), 3, 3);
+      screen::paintRegion(m, roundToInteger(g + o, RaisePlace::TurtlePaint), roundToInteger(y + 3.0F, RaisePlace::TurtlePaint), 3, 3);
     }
   }
 }
@@ -62,13 +69,13 @@ void drawTurtles(screen::Machine& m, int level, float y) {
 void drawCars(screen::Machine& m, const GameState& g, int row) {
   const float y = static_cast<float>(spotTop(row));
   const float u = screen::randomNumber(m, 1.0F);
-  const float x0 = static_cast<float>(screen::floorOf(u * (200.0F - 24.0F * static_cast<float>(g.level)))) + 20.0F;
+  const float x0 = static_cast<float>(screen::floorOf(u * (200.0F - 24.0F * static_cast<float>(g.level)), RaisePlace::CarStart)) + 20.0F;
   plot(m, x0, y);
   const std::string_view shape = g.laneStep[static_cast<std::size_t>(row + 1)] < 0 ? carLeft : carRight;
   std::string car = "C 0";
   car += shape;
   for (int k = 0; k <= g.level; ++k) {
-    const int colour = screen::floorOf(screen::randomNumber(m, 1.0F) * 3.0F) + 1;
+    const int colour = screen::floorOf(screen::randomNumber(m, 1.0F) * 3.0F, RaisePlace::CarColour) + 1;
     car[2] = static_cast<char>('0' + colour);
     screen::drawString(m, car);
   }

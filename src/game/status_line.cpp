@@ -3,6 +3,7 @@
 
 #include "game/playfield.hpp"
 #include "screen/machine.hpp"
+#include "screen/video/draw_string.hpp"
 
 namespace leaper::game {
 

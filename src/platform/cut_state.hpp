@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 
 namespace leaper::platform {
 

@@ -7,17 +7,47 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace leaper::platform {
 
-using screen::kNotARegularFile;
+using screen::FileFailure;
 
 namespace {
+
+// What each errno value the calls can give means, in the services' kinds.
+constexpr std::array<std::pair<int, FileFailure>, 24> kErrnoFailures{{
+    {ENOENT, FileFailure::NotFound},
+    {EIO, FileFailure::DeviceError},
+    {ENOSPC, FileFailure::NoSpace},
+    {EDQUOT, FileFailure::NoSpace},
+    {EFBIG, FileFailure::NoSpace},
+    {EROFS, FileFailure::ReadOnly},
+    {ETXTBSY, FileFailure::ReadOnly},
+    {EACCES, FileFailure::PermissionDenied},
+    {EPERM, FileFailure::PermissionDenied},
+    {ENXIO, FileFailure::NotReady},
+    {ENODEV, FileFailure::NotReady},
+    {ENOMEDIUM, FileFailure::NotReady},
+    {ESTALE, FileFailure::NotReady},
+    {EBUSY, FileFailure::NotReady},
+    {EMEDIUMTYPE, FileFailure::MediaError},
+    {EUCLEAN, FileFailure::MediaError},
+    {EBADMSG, FileFailure::MediaError},
+    {ENAMETOOLONG, FileFailure::BadName},
+    {ENOTDIR, FileFailure::BadName},
+    {ELOOP, FileFailure::BadName},
+    {EISDIR, FileFailure::NotARegularFile},
+    {EINVAL, FileFailure::NotARegularFile},
+    {EMFILE, FileFailure::TooManyOpen},
+    {ENFILE, FileFailure::TooManyOpen},
+}};
 
 bool isLink(const std::string& path) {
   struct stat st {};
@@ -81,35 +111,42 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
+FileFailure failureOf(int err) {
+  if (err == 0) return FileFailure::None;
+  for (const auto& [e, failure] : kErrnoFailures)
+    if (e == err) return failure;
+  return FileFailure::Other;
+}
+
 // Only a regular file is opened: a pipe would block the open, a device would never end, and a link that leads
 // nowhere would make the open create a file wherever it points. The open itself never blocks, and what it
 // opened is checked again, so nothing can be swapped in between.
-int PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
+FileFailure PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
   fd = -1;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (!exists && isLink(path)) return kNotARegularFile;
-  if (exists && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
+  if (!exists && isLink(path)) return FileFailure::NotARegularFile;
+  if (exists && !S_ISREG(st.st_mode)) return FileFailure::NotARegularFile;
   const int flags = access == Access::Read ? O_RDONLY : O_RDWR | O_CREAT;
-  if (const int err = openWith(path, flags | O_NONBLOCK, fd)) return err;
+  if (const int err = openWith(path, flags | O_NONBLOCK, fd)) return failureOf(err);
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     fd = -1;
-    return kNotARegularFile;
+    return FileFailure::NotARegularFile;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return 0;
+  return FileFailure::None;
 }
 
 // The new file is made beside the file the path leads to, so that a link to it stays a link; it takes the old
 // file's mode (and owner, where that is allowed). Its name carries the process number, so two runs never write
 // the same file, and one a killed run left is removed.
-int PosixFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
+FileFailure PosixFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
   const std::string target = writtenPath(path);
-  if (target.empty()) return kNotARegularFile;
+  if (target.empty()) return FileFailure::NotARegularFile;
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : kNotARegularFile;
+  if (replacing && !S_ISREG(old.st_mode)) return FileFailure::NotARegularFile;
   removeLeftovers(target);
   const std::string stem = target + ".new-" + std::to_string(::getpid()) + "-";
   int err = EEXIST;
@@ -117,57 +154,61 @@ int PosixFileSystem::createBeside(const std::string& path, int& fd, std::string&
     temporary = stem + std::to_string(attempt);
     err = openWith(temporary, O_WRONLY | O_CREAT | O_EXCL, fd);
   }
-  if (err != 0) return err;
+  if (err != 0) return failureOf(err);
   if (replacing) {
     ::fchmod(fd, old.st_mode & 07777);
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
       // Not allowed to give it away: the mode stays, the owner is the player.
     }
   }
-  return 0;
+  return FileFailure::None;
 }
 
-int PosixFileSystem::readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) {
+FileFailure PosixFileSystem::readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) {
   got = 0;
   while (got < into.size()) {
     const ssize_t n = ::read(fd, into.data() + got, into.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return failureOf(errno);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  return 0;
+  return FileFailure::None;
 }
 
-int PosixFileSystem::writeBytes(int fd, std::span<const std::uint8_t> bytes) {
+FileFailure PosixFileSystem::writeBytes(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return failureOf(errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return FileFailure::None;
 }
 
-int PosixFileSystem::syncFile(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+FileFailure PosixFileSystem::syncFile(int fd) { return ::fsync(fd) == 0 ? FileFailure::None : failureOf(errno); }
 
 // A close that is interrupted must not be repeated on Linux: the descriptor is gone either way.
-int PosixFileSystem::closeFile(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
-
-// Onto the file a link leads to, so the link stays; the folder is synced so that the new name survives a crash.
-int PosixFileSystem::renamePath(const std::string& from, const std::string& to) {
-  const std::string target = writtenPath(to);
-  if (target.empty()) return kNotARegularFile;
-  if (std::rename(from.c_str(), target.c_str()) != 0) return errno;
-  syncFolderOf(target);
-  return 0;
+FileFailure PosixFileSystem::closeFile(int fd) {
+  return ::close(fd) == 0 || errno == EINTR ? FileFailure::None : failureOf(errno);
 }
 
-int PosixFileSystem::removePath(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+// Onto the file a link leads to, so the link stays; the folder is synced so that the new name survives a crash.
+FileFailure PosixFileSystem::renamePath(const std::string& from, const std::string& to) {
+  const std::string target = writtenPath(to);
+  if (target.empty()) return FileFailure::NotARegularFile;
+  if (std::rename(from.c_str(), target.c_str()) != 0) return failureOf(errno);
+  syncFolderOf(target);
+  return FileFailure::None;
+}
+
+FileFailure PosixFileSystem::removePath(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? FileFailure::None : failureOf(errno);
+}
 
 }  // namespace leaper::platform

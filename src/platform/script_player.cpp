@@ -52,7 +52,10 @@ bool ScriptPlayer::deliver(const ScriptEvent& event) {
       for (const char c : event.characters) devices_.keys.type(static_cast<std::uint8_t>(c));
       break;
     case ScriptEvent::Kind::Stick:
-      stick_(event.x, event.y);
+      if (stick_)
+        stick_(event.x, event.y);
+      else
+        kept_ = screen::StickSample{event.x, event.y, std::nullopt, std::nullopt};
       break;
     case ScriptEvent::Kind::Close:
       return cut_.cut(screen::ExitStatus::Cut, "closed by the script");

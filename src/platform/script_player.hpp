@@ -1,5 +1,6 @@
 // The player of a run's scripted events, for every platform: keys and texts go to the key queue, dumps are
-// written from the shared screen, `close` cuts the run, and stick positions go where the platform keeps them.
+// written from the shared screen, `close` cuts the run, and stick positions go where the platform keeps them (or
+// stay with the player, for a platform whose stick is the script's alone).
 // Nothing is delivered once the run is cut or the program has ended.
 #pragma once
 
@@ -21,7 +22,7 @@ class ScriptPlayer {
   // Where the platform keeps a scripted stick position.
   using StickSink = std::function<void(int x, int y)>;
 
-  ScriptPlayer(std::vector<ScriptEvent> events, screen::Devices& devices, CutState& cut, StickSink stick);
+  ScriptPlayer(std::vector<ScriptEvent> events, screen::Devices& devices, CutState& cut, StickSink stick = nullptr);
 
   // Adds an event after every one due at the same time or earlier (tests schedule events this way).
   void schedule(screen::Nanos at, ScriptEvent event);
@@ -39,6 +40,10 @@ class ScriptPlayer {
   void stop() { stopped_.store(true); }
   bool delivering() const { return !stopped_.load() && !cut_.isCut(); }
 
+  // For a player without a sink: the first stick at the last scripted position, the rest absent (all absent
+  // before the first one).
+  screen::StickSample stick() const { return stick_ ? screen::StickSample{} : kept_; }
+
  private:
   // Whether the event cut the run.
   bool deliver(const ScriptEvent& event);
@@ -48,6 +53,7 @@ class ScriptPlayer {
   screen::Devices& devices_;
   CutState& cut_;
   StickSink stick_;
+  screen::StickSample kept_{};
   std::atomic<bool> stopped_{false};
 };
 

@@ -4,6 +4,8 @@
 
 #include "scores/game_over.hpp"
 #include "scores/high_scores.hpp"
+#include "screen/input/key_reads.hpp"
+#include "screen/input/line_editor.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::scores {

@@ -2,6 +2,7 @@
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
 
+#include "screen/files/file_items.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::scores {

@@ -4,6 +4,7 @@
 #include "frontend/front_end.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/replay.hpp"
+#include "screen/input/key_reads.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::scores {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdio>
 
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
@@ -28,7 +29,7 @@ std::string clockText(Machine& m) {
 }
 
 void seedRandom(Machine& m, int n) {
-  if (n < -32768 || n > 32767) throw RunError(ErrorCode::Overflow);
+  if (n < -32768 || n > 32767) throw RunError(ErrorCode::Overflow, RaisePlace::SeedOutOfRange);
   const auto pattern = static_cast<std::uint32_t>(static_cast<std::uint16_t>(n));
   m.random.seed = (pattern << 8) | (m.random.seed & 0xFFU);
 }

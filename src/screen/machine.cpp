@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "screen/files/run_error.hpp"
+
 namespace leaper::screen {
 namespace {
 

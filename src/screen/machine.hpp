@@ -6,27 +6,13 @@
 
 #include "screen/clock_random.hpp"
 #include "screen/devices.hpp"
-#include "screen/files/file_items.hpp"
-#include "screen/files/file_system.hpp"
 #include "screen/files/files.hpp"
-#include "screen/files/run_error.hpp"
 #include "screen/host.hpp"
 #include "screen/input/joystick.hpp"
-#include "screen/input/key_codes.hpp"
-#include "screen/input/key_queue.hpp"
-#include "screen/input/key_reads.hpp"
-#include "screen/input/key_source.hpp"
-#include "screen/input/line_editor.hpp"
-#include "screen/input/number_input.hpp"
-#include "screen/sound/music_string.hpp"
+#include "screen/program_end.hpp"
 #include "screen/sound/sound.hpp"
-#include "screen/video/draw_string.hpp"
 #include "screen/video/graphics.hpp"
-#include "screen/video/number_text.hpp"
-#include "screen/video/pixel_block.hpp"
 #include "screen/video/text_output.hpp"
-#include "screen/video/video_memory.hpp"
-#include "screen/wait.hpp"
 
 namespace leaper::screen {
 
@@ -36,6 +22,9 @@ inline constexpr std::uint8_t kEquipmentColour80 = 0x20;
 inline constexpr std::uint8_t kEquipmentMonochrome = 0x30;
 // What the colour adapter's status port reads when no colour adapter answers.
 inline constexpr std::uint8_t kNoColourAdapter = 255;
+
+class KeySource;
+class RunError;
 
 class Machine {
  public:
@@ -51,7 +40,6 @@ class Machine {
   KeySource* const keySource;
   GraphicsState graphics;
   TextState text;
-  DrawStringState drawing;
   StickState stick;
   RandomState random;
   Sound sound;

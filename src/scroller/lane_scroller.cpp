@@ -49,12 +49,9 @@ void scrollBank(std::uint8_t* top, int speed) {
 
 }  // namespace
 
-// Nothing to place anywhere: the routine is ordinary code and carries no state between runs.
-void installScroller() {}
-
 void scrollLanes(screen::VideoMemory& vram) {
-  for (std::size_t k = SpeedTable.size(); k-- > 0;) {
-    const int speed = SpeedTable[k];
+  for (std::size_t k = kSpeedTable.size(); k-- > 0;) {
+    const int speed = kSpeedTable[k];
     if (speed == 0) continue;
     std::uint8_t* evenTop = vram.data() + kFirstLaneOffset + kLaneStride * k;
     scrollBank(evenTop, speed);

@@ -13,9 +13,8 @@ class Machine;
 namespace leaper::scroller {
 
 // Words of 8 pixels per tick for lanes 0-10 (rows 1-11); positive moves towards larger x.
-inline constexpr std::array<std::int8_t, 11> SpeedTable{1, -1, 2, -1, 2, 0, 1, -1, 2, -2, -1};
+inline constexpr std::array<std::int8_t, 11> kSpeedTable{1, -1, 2, -1, 2, 0, 1, -1, 2, -2, -1};
 
-void installScroller();
 void scrollLanes(screen::VideoMemory& vram);
 void scrollLanes(screen::Machine& m);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/input/key_codes.hpp"
+#include "screen/input/key_reads.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
 

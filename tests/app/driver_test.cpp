@@ -1,5 +1,7 @@
 // The driver's flow, run with recording fakes.
 #include "app/driver.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +25,6 @@ struct Recorder {
       calls.emplace_back("checkDisplay");
       return display;
     };
-    p.prepareSprites = note("prepareSprites");
-    p.installScroller = note("installScroller");
     p.chooseControls = note("chooseControls");
     p.showInstructions = note("showInstructions");
     p.setLaneSteps = note("setLaneSteps");
@@ -69,9 +69,8 @@ struct Recorder {
 };
 
 using Calls = std::vector<std::string>;
-const std::vector<std::string> kStartUp{"checkDisplay",     "prepareSprites", "installScroller",
-                                        "chooseControls",   "showInstructions", "setLaneSteps",
-                                        "loadHighScores",   "setDefaults"};
+const std::vector<std::string> kStartUp{"checkDisplay",   "chooseControls", "showInstructions",
+                                        "setLaneSteps",   "loadHighScores", "setDefaults"};
 const std::vector<std::string> kGame{"askSettings", "setUpGame", "setUpLanes", "runGame"};
 
 Calls operator+(Calls a, const Calls& b) {
@@ -120,7 +119,7 @@ TEST(Driver, RunErrorEndsWithTheFatalReport) {
   r.outcomes = {game::GameOutcome::GameOver};
   r.replies = {false};
   auto p = r.phases();
-  p.loadHighScores = [] { throw screen::RunError(screen::ErrorCode::InputPastEnd); };
+  p.loadHighScores = [] { throw screen::RunError(screen::ErrorCode::InputPastEnd, screen::RaisePlace::NumberItemPastEnd); };
   screen::ExitStatus how{};
   try {
     runDriver(p);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -10,6 +9,13 @@
 
 #include "app/display_check.hpp"
 #include "scores/failing_file_system.hpp"
+#include "screen/files/file_items.hpp"
+#include "screen/files/file_system.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/line_editor.hpp"
+#include "screen/program_end.hpp"
+#include "screen/video/video_memory.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
@@ -102,8 +108,8 @@ TEST(EndProgram, TheFatalReportAndBreakAreHeldOnViewAndAPlainEndIsNot) {
     std::optional<std::string> heldLine;
   };
   const Case cases[] = {
-      {"a run error", [](screen::Machine& m, HoldingHost&) { m.reportFatal(screen::RunError(screen::ErrorCode::FileNotFound, 61)); },
-       "File not found in line 61"},
+      {"a run error", [](screen::Machine& m, HoldingHost&) { m.reportFatal(screen::RunError(screen::ErrorCode::FileNotFound, screen::RaisePlace::FileOpenInputFailed)); },
+       "File not found in line 129"},
       {"Ctrl-Break at a prompt",
        [](screen::Machine& m, HoldingHost& host) {
          host.inner.scheduleKey(0ms, screen::Key::CtrlBreak);
@@ -146,13 +152,14 @@ TEST_F(EndProgramFiles, AFileOpenForWritingGetsItsEndByteAndLastBlock) {
 }
 
 TEST_F(EndProgramFiles, AFileThatCannotBeFinishedEndsTheRunAsAFailure) {
-  testing::FailingFileSystem failing(testing::FailingFileSystem::Call::Write, ENOSPC);
-  m.files.useFileSystem(failing);
-  screen::openFile(m, 1, "leaper.SCO", screen::FileMode::Output);
-  screen::writeNumberLine(m, 1, 250);
-  EXPECT_EQ(endOf(m, screen::ExitStatus::OwnExit), screen::ExitStatus::Fatal);
+  testing::FailingFileSystem failing(testing::FailingFileSystem::Call::Write, screen::FileFailure::NoSpace);
+  HeadlessMachine withFailing(failing);
+  screen::Machine& fm = withFailing.machine;
+  screen::openFile(fm, 1, "leaper.SCO", screen::FileMode::Output);
+  screen::writeNumberLine(fm, 1, 250);
+  EXPECT_EQ(endOf(fm, screen::ExitStatus::OwnExit), screen::ExitStatus::Fatal);
   // The rest of the end is done all the same.
-  EXPECT_EQ(m.display.state().mode, screen::ScreenMode::Text);
+  EXPECT_EQ(fm.display.state().mode, screen::ScreenMode::Text);
 }
 
 }  // namespace

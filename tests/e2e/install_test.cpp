@@ -39,7 +39,8 @@ bool haveTool(const std::string& name) { return shell("command -v " + name + " >
 
 std::set<std::string> expectedFiles() {
   std::set<std::string> files{"bin/leaper", "share/applications/leaper.desktop",
-                              "share/metainfo/invalid.leaper.leaper.metainfo.xml", "share/man/man6/leaper.6"};
+                              "share/metainfo/invalid.leaper.leaper.metainfo.xml", "share/man/man6/leaper.6.gz",
+                              "share/doc/leaper/copyright", "share/doc/leaper/changelog.gz"};
   for (const int size : kIconSizes)
     files.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/leaper.png");
   return files;
@@ -51,9 +52,6 @@ std::set<std::string> expectedFiles() {
 class InstalledTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "leaper-install-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
     destdir_ = scratch_ / "dest";
     const fs::path log = scratch_ / "install.log";
     const int lock = ::open(LEAPER_BUILD_DIR "/install_manifest_leaper.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -67,11 +65,6 @@ class InstalledTree : public ::testing::Test {
     ASSERT_EQ(status, 0) << testing::fileBytes(log);
     ASSERT_FALSE(copied) << copied.message();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(scratch_, ignored);
-  }
-
   fs::path installed(const std::string& relative) const { return destdir_ / (kPrefix + 1) / relative; }
   fs::path manifest() const { return scratch_ / "manifest.txt"; }
 
@@ -83,20 +76,24 @@ class InstalledTree : public ::testing::Test {
     return files;
   }
 
-  // Runs a validator on an installed file: status 0 and nothing said on either stream but what `allowed` says
-  // (a validator's line of success).
+  // Runs a validator on a file (an installed one, by default): status 0 and nothing said on either stream but
+  // what `allowed` says (a validator's line of success).
   void expectValid(const std::string& tool, const std::string& options, const std::string& file,
                    const std::string& allowed = "") const {
+    expectValidPath(tool, options, installed(file), allowed);
+  }
+  void expectValidPath(const std::string& tool, const std::string& options, const fs::path& file,
+                       const std::string& allowed = "") const {
     if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     const fs::path out = scratch_ / "validator.txt";
-    const int status = shell(tool + " " + options + " " + quoted(installed(file)) + " > " + quoted(out) + " 2>&1");
+    const int status = shell(tool + " " + options + " " + quoted(file) + " > " + quoted(out) + " 2>&1");
     std::string said = testing::fileBytes(out);
     if (!allowed.empty() && said.find(allowed) != std::string::npos) said.clear();
     EXPECT_EQ(status, 0) << said;
     EXPECT_EQ(said, "") << tool << " on " << file;
   }
 
-  fs::path scratch_;
+  testing::ScratchFolder scratch_;
   fs::path destdir_;
 };
 
@@ -163,8 +160,27 @@ TEST_F(InstalledTree, TheMetainfoPassesItsValidator) {
               "Validation was successful");
 }
 
+// The compressed texts unpack, and their gzip headers hold neither a file name nor a time, so a rebuild of the
+// same text installs the same bytes.
+TEST_F(InstalledTree, TheCompressedTextsUnpackAndCarryNoNameOrTime) {
+  for (const std::string file : {"share/man/man6/leaper.6.gz", "share/doc/leaper/changelog.gz"}) {
+    SCOPED_TRACE(file);
+    const std::string bytes = testing::fileBytes(installed(file));
+    ASSERT_GE(bytes.size(), 10U);
+    EXPECT_EQ(bytes.substr(0, 3), std::string("\x1f\x8b\x08", 3)) << "not gzip's deflate";
+    EXPECT_EQ(bytes[3], '\0') << "header flags (a stored name sets FNAME)";
+    EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << "modification time";
+    EXPECT_EQ(shell("gzip -t " + quoted(installed(file))), 0);
+  }
+  const fs::path changelog = scratch_ / "changelog";
+  ASSERT_EQ(shell("gzip -dc " + quoted(installed("share/doc/leaper/changelog.gz")) + " > " + quoted(changelog)), 0);
+  EXPECT_EQ(testing::fileBytes(changelog).rfind("leaper (", 0), 0U) << testing::fileBytes(changelog);
+}
+
 TEST_F(InstalledTree, TheManPageRendersWithoutWarnings) {
-  expectValid("groff", "-ww -man -Tutf8 -z", "share/man/man6/leaper.6");
+  const fs::path page = scratch_ / "leaper.6";
+  ASSERT_EQ(shell("gzip -dc " + quoted(installed("share/man/man6/leaper.6.gz")) + " > " + quoted(page)), 0);
+  expectValidPath("groff", "-ww -man -Tutf8 -z", page);
 }
 
 TEST_F(InstalledTree, TheManifestsUninstallRemovesEveryFile) {

@@ -7,6 +7,9 @@
 #include "game/game_loop.hpp"
 #include "game/frog.hpp"
 #include "game_fixture.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/video/video_memory.hpp"
 #include "scroller/lane_scroller.hpp"
 
 namespace leaper::game {
@@ -120,7 +123,7 @@ class Player {
   ~Player() { f.watched.onCall = nullptr; }
 
  private:
-  int shiftOf(int row) const { return row >= 1 && row <= 11 ? 8 * scroller::SpeedTable[static_cast<std::size_t>(row - 1)] : 0; }
+  int shiftOf(int row) const { return row >= 1 && row <= 11 ? 8 * scroller::kSpeedTable[static_cast<std::size_t>(row - 1)] : 0; }
   // The pixel that will stand at (x, y) of the row once the lanes have moved, with the frog's own image taken out.
   int future(int row, int x, int y) const {
     const int from = ((x - shiftOf(row)) % 256 + 256) % 256;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct LevelLayout {
   std::vector<int> groupStarts;
   Runs logRuns;                 // columns covered, as the level table gives them
 };
+
+// A failure names the case by its level rather than by the struct's raw bytes.
+void PrintTo(const LevelLayout& layout, std::ostream* os) { *os << "level " << layout.level; }
 
 const std::vector<LevelLayout>& layouts() {
   static const std::vector<LevelLayout> table{
@@ -251,6 +255,10 @@ struct Credit {
   int level;
   const char* field;
 };
+
+void PrintTo(const Credit& c, std::ostream* os) {
+  *os << "skill " << c.skill << " (score " << c.score << ", level " << c.level << ")";
+}
 
 class SkillCredit : public ::testing::TestWithParam<Credit> {};
 

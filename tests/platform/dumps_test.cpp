@@ -9,33 +9,20 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "screen/video/font.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::platform {
 namespace {
 
 class Dumps : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("leaper_dumps_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string file(const char* name) const { return (dir_ / name).string(); }
+  std::string file(const char* name) const { return (scratch / name).string(); }
 
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path dir_;
+  testing::ScratchFolder scratch;
 };
 
 // Draws a character into a graphics text cell the way text output does: its glyph in `ink` on colour 0.
@@ -59,7 +46,7 @@ TEST_F(Dumps, VramIsTheSixteenKilobytesAsTheyStand) {
   screen::Frame f;
   for (std::size_t i = 0; i < f.vram.size(); ++i) f.vram[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
   writeVramDump(f, file("v.bin"));
-  const auto bytes = contents(file("v.bin"));
+  const auto bytes = testing::fileBytes(file("v.bin"));
   ASSERT_EQ(bytes.size(), screen::kVideoBytes);
   EXPECT_EQ(0, std::memcmp(bytes.data(), f.vram.data(), bytes.size()));
 }
@@ -120,7 +107,7 @@ TEST_F(Dumps, TextModeGivesTheEightyCharactersOfEachRow) {
   std::copy(hello.begin(), hello.end(), f.chars.begin() + 13 * 80 + 4);
   f.chars[24 * 80 + 79] = 0xDB;
   writeTextDump(f, file("t.txt"));
-  const auto text = contents(file("t.txt"));
+  const auto text = testing::fileBytes(file("t.txt"));
   EXPECT_EQ(text.size(), 25U * 81U);
   const auto rows = lines(text);
   ASSERT_EQ(rows.size(), 25U);
@@ -134,7 +121,7 @@ TEST_F(Dumps, AnUnwritableFileIsADumpError) {
   EXPECT_THROW(writeVramDump(f, missing), DumpError);
   EXPECT_THROW(writeTextDump(f, missing), DumpError);
   EXPECT_THROW(writePngDump(f, missing), DumpError);
-  EXPECT_THROW(writeVramDump(f, dir_.string()), DumpError);
+  EXPECT_THROW(writeVramDump(f, scratch.path().string()), DumpError);
 }
 
 // A dump to a device that takes no bytes (a full disk behaves the same) fails with the reason and leaves the

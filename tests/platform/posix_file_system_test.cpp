@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -120,6 +121,29 @@ TEST_F(PosixFiles, TemporaryNamesTakenByAnotherFileDoNotStopASave) {
     putFileBytes(std::string(kName) + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(n), "x");
   save("ANN");
   EXPECT_EQ(fileBytes(kName).substr(0, 5), "ANN\r\n");
+}
+
+TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {
+  using screen::FileFailure;
+  const std::pair<int, FileFailure> cases[] = {
+      {0, FileFailure::None},
+      {ENOENT, FileFailure::NotFound},
+      {EDQUOT, FileFailure::NoSpace},
+      {EROFS, FileFailure::ReadOnly},
+      {EACCES, FileFailure::PermissionDenied},
+      {ENOMEDIUM, FileFailure::NotReady},
+      {EMEDIUMTYPE, FileFailure::MediaError},
+      {EUCLEAN, FileFailure::MediaError},
+      {EIO, FileFailure::DeviceError},
+      {ELOOP, FileFailure::BadName},
+      {EISDIR, FileFailure::NotARegularFile},
+      {ENFILE, FileFailure::TooManyOpen},
+      {EOVERFLOW, FileFailure::Other},
+  };
+  for (const auto& [err, failure] : cases) {
+    SCOPED_TRACE(err);
+    EXPECT_EQ(failureOf(err), failure);
+  }
 }
 
 }  // namespace

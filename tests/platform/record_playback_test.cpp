@@ -16,7 +16,14 @@
 #include "platform/record/playback.hpp"
 #include "platform/record/recorder.hpp"
 #include "platform/record/recording.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/input/key_codes.hpp"
+#include "screen/input/key_reads.hpp"
 #include "screen/machine.hpp"
+#include "screen/program_end.hpp"
+#include "screen/video/video_memory.hpp"
+#include "screen/wait.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::platform::record {
 namespace {
@@ -143,11 +150,10 @@ TEST(RecordAndPlayBack, EachInputReachesTheFileAsItIsRead) {
 }
 
 TEST(RecordAndPlayBack, AKeyWaitLastsAsRecordedAndWhatFallsDueAtItsEndIsDeliveredBeforeTheKeyIsRead) {
-  const auto dir = std::filesystem::temp_directory_path() / "leaper_playback_wait";
-  std::filesystem::create_directories(dir);
+  const testing::ScratchFolder scratch;
   ScriptEvent dump;
   dump.kind = ScriptEvent::Kind::Vram;
-  dump.path = (dir / "at500.bin").string();
+  dump.path = (scratch / "at500.bin").string();
   headless::HeadlessOptions options;
   options.script = {dump};
   options.script[0].at = 500ms;
@@ -156,9 +162,7 @@ TEST(RecordAndPlayBack, AKeyWaitLastsAsRecordedAndWhatFallsDueAtItsEndIsDelivere
   EXPECT_EQ(screen::waitKeys(played.machine, 1), "\r");
   EXPECT_EQ(played.platform.clock(), 500ms);
   played.machine.display.edit([](screen::Frame& f) { f.vram[0] = 0; });
-  std::ifstream in(dump.path, std::ios::binary);
-  EXPECT_EQ(in.get(), 0x1B) << "the dump shows the screen as it was when the key came";
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(testing::fileBytes(dump.path).substr(0, 1), "\x1b") << "the dump shows the screen as it was when the key came";
 }
 
 TEST(RecordAndPlayBack, AnEndFromOutsideIsRecordedAtItsTimeAndThePlaybackEndsThereToo) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/input/code_page.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::platform {
 namespace {
@@ -199,7 +200,8 @@ TEST(ScriptParsing, EqualTimesAreNotDecreasing) {
 }
 
 TEST(ScriptLoading, ReadsAFileAndRefusesAMissingOne) {
-  const auto path = std::filesystem::temp_directory_path() / "leaper_script_loading_test.txt";
+  const testing::ScratchFolder scratch;
+  const auto path = scratch / "script.txt";
   {
     std::ofstream out(path, std::ios::binary);
     out << "0 \"k\"\r\n100 Enter\r\n";
@@ -212,14 +214,15 @@ TEST(ScriptLoading, ReadsAFileAndRefusesAMissingOne) {
   } catch (const ScriptError& e) {
     EXPECT_EQ(e.line(), 0);
   }
-  EXPECT_THROW(loadScript(std::filesystem::temp_directory_path().string()), ScriptError);
+  EXPECT_THROW(loadScript(scratch.path().string()), ScriptError);
 }
 
 // A script is read up to 16 MiB and no further, from a file or from an endless device; a larger one is refused
 // before any of it is parsed.
 TEST(ScriptLoading, RefusesAScriptLargerThan16MiB) {
   constexpr std::size_t kLimit = 16 * 1024 * 1024;
-  const auto path = std::filesystem::temp_directory_path() / "leaper_script_size_test.txt";
+  const testing::ScratchFolder scratch;
+  const auto path = scratch / "script.txt";
   std::string comments;
   while (comments.size() + 128 <= kLimit) comments += "# " + std::string(61, 'c') + "\n";
   comments += "0 Up" + std::string(kLimit - comments.size() - 4 - 1, ' ') + "\n";
@@ -242,7 +245,6 @@ TEST(ScriptLoading, RefusesAScriptLargerThan16MiB) {
       }
     }
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The score file: loading at start-up, saving at the end, and what happens to short, long and failed files.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "scores/failing_file_system.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
+#include "screen/files/file_system.hpp"
+#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
+#include "screen/video/pixel_block.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -42,7 +45,6 @@ void expectTable(const HighScoreTable& actual, const HighScoreTable& expected) {
 
 class HighScoreFile : public testing::ScratchDirectory {
  protected:
-  platform::PosixFileSystem posix;
   testing::HeadlessMachine hm;
   screen::Machine& m = hm.machine;
   HighScoreTable table;
@@ -159,30 +161,32 @@ TEST_F(HighScoreFile, AFailedSaveKeepsTheOldFileAndRaisesItsError) {
     const char* what;
     Call call;
     int nth;
-    int err;
+    screen::FileFailure failure;
     ErrorCode code;
   };
   const Case cases[] = {
-      {"the first block", Call::Write, 1, ENOSPC, ErrorCode::DiskFull},
-      {"the last block", Call::Write, 3, EIO, ErrorCode::DeviceIoError},
-      {"the sync", Call::Sync, 1, EIO, ErrorCode::DeviceIoError},
-      {"the rename", Call::Rename, 1, EROFS, ErrorCode::DiskWriteProtect},
+      {"the first block", Call::Write, 1, screen::FileFailure::NoSpace, ErrorCode::DiskFull},
+      {"the last block", Call::Write, 3, screen::FileFailure::DeviceError, ErrorCode::DeviceIoError},
+      {"the sync", Call::Sync, 1, screen::FileFailure::DeviceError, ErrorCode::DeviceIoError},
+      {"the rename", Call::Rename, 1, screen::FileFailure::ReadOnly, ErrorCode::DiskWriteProtect},
   };
   HighScoreTable longNames;
   for (std::size_t i = 0; i < 10; ++i) longNames[i] = {static_cast<float>(i + 1), std::string(20, 'N')};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     putFileBytes(kHighScoreFileName, scoreFixture("table.SCO"));
-    testing::FailingFileSystem fs(c.call, c.err, c.nth);
-    m.files.useFileSystem(fs);
-    try {
-      saveHighScores(m, longNames);  // 270 bytes: three blocks
-      ADD_FAILURE() << "saved";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code(), c.code);
+    testing::FailingFileSystem fs(c.call, c.failure, c.nth);
+    {
+      testing::HeadlessMachine failing(fs);
+      screen::Machine& fm = failing.machine;
+      try {
+        saveHighScores(fm, longNames);  // 270 bytes: three blocks
+        ADD_FAILURE() << "saved";
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.code(), c.code);
+      }
+      screen::closeAllFiles(fm);
     }
-    screen::closeAllFiles(m);
-    m.files.useFileSystem(posix);
     EXPECT_EQ(fileBytes(kHighScoreFileName), scoreFixture("table.SCO"));
     EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kHighScoreFileName});
   }

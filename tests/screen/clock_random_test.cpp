@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/clock_random.hpp"
+#include "screen/files/run_error.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

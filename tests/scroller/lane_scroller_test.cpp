@@ -35,7 +35,7 @@ VideoMemory randomMemory(unsigned seed) {
 std::vector<std::size_t> untouchedOffsets() {
   std::vector<bool> moving(screen::kVideoBytes, false);
   for (int y = kFirstLaneLine; y <= kLastLaneLine; ++y) {
-    if (SpeedTable[laneOf(y)] == 0) continue;
+    if (kSpeedTable[laneOf(y)] == 0) continue;
     for (int x = 0; x < kFieldWidth; x += 4) moving[screen::pixelOffset(x, y)] = true;
   }
   std::vector<std::size_t> offsets;
@@ -65,7 +65,7 @@ TEST(LaneScroller, RotatesEveryLaneByItsSpeedInWholeWords) {
   auto vram = start;
   scrollLanes(vram);
   for (int y = kFirstLaneLine; y <= kLastLaneLine; ++y) {
-    const int shift = 8 * SpeedTable[laneOf(y)];
+    const int shift = 8 * kSpeedTable[laneOf(y)];
     SCOPED_TRACE("scan line " + std::to_string(y));
     for (int x = 0; x < kFieldWidth; ++x) {
       const int from = ((x - shift) % kFieldWidth + kFieldWidth) % kFieldWidth;
@@ -122,7 +122,7 @@ TEST(LaneScroller, ThirtyTwoRunsGiveBackTheStartAndSixteenRestoreTheFastLanes) {
   for (int run = 0; run < 16; ++run) scrollLanes(vram);
   for (int lane = 0; lane < 11; ++lane) {
     SCOPED_TRACE("lane " + std::to_string(lane) + " after 16 runs");
-    const int speed = SpeedTable[lane];
+    const int speed = kSpeedTable[lane];
     // A lane of speed +-1 stands half way round (128 pixels); +-2 and the median are back.
     EXPECT_EQ(laneLinesEqual(lane), speed != 1 && speed != -1);
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,15 +21,6 @@ struct RunOutcome {
 
 class BinaryRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   void writeFile(const std::string& name, const std::string& bytes) const { putFileBytes(dir_ / name, bytes); }
   std::string contents(const std::string& name) const { return fileBytes(dir_ / name); }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
@@ -50,7 +42,14 @@ class BinaryRun : public ::testing::Test {
     return run("--headless --script s.txt " + options);
   }
 
-  std::filesystem::path dir_;
+  // A folder of its own per run, named after the test, so that test programs running at once, from other build
+  // folders too, never share one.
+  static std::string folderStem() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return "leaper_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_";
+  }
+  ScratchFolder scratch_{folderStem()};
+  const std::filesystem::path& dir_ = scratch_.path();  // the folder the binary runs in
 };
 
 }  // namespace leaper::testing

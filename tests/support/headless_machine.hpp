@@ -13,11 +13,17 @@ namespace leaper::testing {
 using namespace std::chrono_literals;
 
 struct HeadlessMachine {
-  explicit HeadlessMachine(platform::headless::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
+  // On the real file calls.
+  explicit HeadlessMachine(platform::headless::HeadlessOptions options = {})
+      : files(fileSystem), platform(devices, std::move(options)) {}
+  // On file calls a test hands in (one that fails on purpose); they must outlive the machine.
+  explicit HeadlessMachine(screen::FileSystem& calls, platform::headless::HeadlessOptions options = {})
+      : files(calls), platform(devices, std::move(options)) {}
   screen::Devices devices;
   platform::PosixFileSystem fileSystem;
+  screen::FileSystem& files;
   platform::headless::HeadlessPlatform platform;
-  screen::Machine machine{platform, devices, fileSystem};
+  screen::Machine machine{platform, devices, files};
 };
 
 }  // namespace leaper::testing

@@ -1,16 +1,19 @@
-// A fresh empty working directory for each file test (the score file's name is fixed and relative), and small
-// helpers to put bytes into files and read them back.
+// A fresh empty folder of its own for each test that writes files (one that is the working directory, for the
+// file tests, since the score file's name is fixed and relative), and small helpers to put bytes into files and
+// read them back.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace leaper::testing {
@@ -37,24 +40,43 @@ inline std::vector<std::string> directoryNames(const std::filesystem::path& dire
   return names;
 }
 
+// A new, empty folder under the system's temporary folder, with a name no other test or run uses; it goes, with
+// everything in it, when the value does, however the test ends.
+class ScratchFolder {
+ public:
+  // The folder's name is the stem followed by six characters that make it new.
+  explicit ScratchFolder(const std::string& stem = "leaper-test-") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::filesystem::filesystem_error("no scratch folder", std::error_code(errno, std::generic_category()));
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A scratch folder that is the working directory while the test runs.
 class ScratchDirectory : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "leaper-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
+    std::filesystem::current_path(folder_.path());
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
+  void TearDown() override { std::filesystem::current_path(previous_); }
 
  private:
+  ScratchFolder folder_;
   std::filesystem::path previous_;
-  std::filesystem::path directory_;
 };
 
 }  // namespace leaper::testing

@@ -15,11 +15,10 @@ using screen::ExitStatus;
 using screen::Nanos;
 
 HeadlessPlatform::HeadlessPlatform(screen::Devices& devices, HeadlessOptions options)
-    : devices_(devices),
-      clockAtZero_(options.clockAtZero),
+    : clockAtZero_(options.clockAtZero),
       display_(options.display),
-      player_(std::move(options.script), devices, cut_,
-              [this](int x, int y) { stick_ = screen::StickSample{x, y, std::nullopt, std::nullopt}; }) {}
+      player_(std::move(options.script), devices, cut_),
+      end_(cut_, devices.keys, *this) {}
 
 void HeadlessPlatform::scheduleEvent(Nanos at, ScriptEvent event) { player_.schedule(at, std::move(event)); }
 
@@ -46,56 +45,36 @@ void HeadlessPlatform::scheduleStick(Nanos at, int x, int y) {
   scheduleEvent(at, e);
 }
 
-void HeadlessPlatform::cut(ExitStatus how, std::string reason) {
-  cut_.cut(how, std::move(reason));
-  cut_.raise();
+bool HeadlessPlatform::deliverUpTo(Nanos until) {
+  return player_.deliverUpTo(until, [this](Nanos at) { clock_ = std::max(clock_, at); });
 }
 
-void HeadlessPlatform::deliverUpTo(Nanos until) {
-  if (ended_) return;
-  if (player_.deliverUpTo(until, [this](Nanos at) { clock_ = std::max(clock_, at); })) cut_.raise();
+void HeadlessPlatform::lookOutside() {
+  if (!end_.ended() && !cut_.isCut() && stopSignalPending()) cut_.cut(ExitStatus::Cut, "stopped by a signal");
 }
 
-// Only waits let time pass, so they are where a stop signal is looked for (a system call, kept off the calls
-// that every tick makes many of).
-void HeadlessPlatform::checkStopSignal() {
-  if (!ended_ && !cut_.isCut() && stopSignalPending()) cut(ExitStatus::Cut, "stopped by a signal");
+void HeadlessPlatform::sleepUntil(std::optional<Nanos> deadline) {
+  if (deadline) {
+    // Events due exactly at the deadline wait for the next call: the program reaches that instant without waiting.
+    if (!deliverUpTo(*deadline - Nanos{1})) clock_ = std::max(clock_, *deadline);
+    return;
+  }
+  // To the next keystroke: everything due up to its time, the keystroke and whatever else falls at that instant.
+  if (const auto key = player_.nextKeystrokeAt()) {
+    deliverUpTo(*key);
+    return;
+  }
+  deliverUpTo(Nanos::max());
+  cut_.cut(ExitStatus::Cut, "the script has no key left");
 }
 
 Nanos HeadlessPlatform::now() {
-  deliverDue();
+  end_.poll();
   return clock_;
 }
 
-void HeadlessPlatform::poll() { deliverDue(); }
-
-void HeadlessPlatform::waitUntil(Nanos deadline) {
-  checkStopSignal();
-  deliverDue();
-  // Events due exactly at the deadline wait for the next call: the program reaches that instant without waiting.
-  if (deadline > clock_) deliverUpTo(deadline - Nanos{1});
-  clock_ = std::max(clock_, deadline);
-}
-
-void HeadlessPlatform::waitForKey() {
-  checkStopSignal();
-  deliverDue();
-  // A key read after the run was cut does not wait: it is cut again, so that no read loop can spin.
-  if (cut_.isCut()) cut_.raise();
-  if (ended_) return;
-  while (devices_.keys.empty()) {
-    const auto key = player_.nextKeystrokeAt();
-    if (!key) {
-      deliverUpTo(Nanos::max());
-      cut(ExitStatus::Cut, "the script has no key left");
-    }
-    // Everything due up to the keystroke's time, the keystroke and whatever else falls at that same instant.
-    deliverUpTo(*key);
-  }
-}
-
 screen::TimeOfDay HeadlessPlatform::timeOfDay() {
-  deliverDue();
+  end_.poll();
   using namespace std::chrono;
   const auto start = hours(clockAtZero_.hours) + minutes(clockAtZero_.minutes) + seconds(clockAtZero_.seconds) +
                      milliseconds(10 * clockAtZero_.hundredths);
@@ -104,18 +83,14 @@ screen::TimeOfDay HeadlessPlatform::timeOfDay() {
 }
 
 screen::StickSample HeadlessPlatform::sampleStick() {
-  deliverDue();
-  return stick_;
+  end_.poll();
+  return player_.stick();
 }
 
 void HeadlessPlatform::finish() {
   // finish is the program's last call into the platform: what is due at this instant still happens (a dump shows
   // the screen endProgram left), and a cut it brings is kept for the exit status. Nothing later is delivered.
-  try {
-    deliverDue();
-  } catch (const screen::Interruption&) {
-  }
-  ended_ = true;
+  end_.finish();
   player_.stop();
 }
 

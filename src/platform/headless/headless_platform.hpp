@@ -2,16 +2,18 @@
 // their times, and tests schedule keys, stick positions and dumps through this interface.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/cut_state.hpp"
+#include "platform/run_end.hpp"
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
 #include "screen/devices.hpp"
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 #include "screen/host.hpp"
 
 namespace leaper::platform::headless {
@@ -22,7 +24,7 @@ struct HeadlessOptions {
   std::vector<ScriptEvent> script{};
 };
 
-class HeadlessPlatform final : public screen::Host {
+class HeadlessPlatform final : public screen::Host, private WaitPrimitives {
  public:
   HeadlessPlatform(screen::Devices& devices, HeadlessOptions options = {});
 
@@ -37,36 +39,38 @@ class HeadlessPlatform final : public screen::Host {
   screen::TimeOfDay timeOfDay() override;
   screen::StickSample sampleStick() override;
   screen::Nanos now() override;
-  void waitUntil(screen::Nanos deadline) override;
-  void waitForKey() override;
-  void poll() override;
+  void waitUntil(screen::Nanos deadline) override { end_.waitUntil(deadline); }
+  void waitForKey() override { end_.waitForKey(); }
+  void poll() override { end_.poll(); }
   void finish() override;
 
   // The virtual clock, without delivering anything.
-  screen::Nanos clock() const { return clock_; }
-  bool ended() const { return ended_; }
+  screen::Nanos clock() const override { return clock_; }
+  bool ended() const { return end_.ended(); }
   // Why the platform cut the run (a `close`, a signal, no key left, an unwritable dump); empty when it did not.
   std::string cutReason() const { return cut_.reason(); }
   // How the platform cut the run, if it did; a cut at the very instant of the program's own end counts too.
   std::optional<screen::ExitStatus> cutBy() const { return cut_.how(); }
 
  private:
-  // Delivers, in order, every event due at or before `until`, moving the clock to each one's time; a cut among
-  // them unwinds the program.
-  void deliverUpTo(screen::Nanos until);
-  void deliverDue() { deliverUpTo(clock_); }
-  void checkStopSignal();
-  // Ends the run from outside: nothing more is delivered, and the Interruption unwinds the program.
-  [[noreturn]] void cut(screen::ExitStatus how, std::string reason);
+  // WaitPrimitives (and clock() above): a sleep moves the clock, delivering what falls inside it at its own time.
+  void deliverDue() override { deliverUpTo(clock_); }
+  void sleepUntil(std::optional<screen::Nanos> deadline) override;
+  void skipTo(screen::Nanos deadline) override { clock_ = std::max(clock_, deadline); }
 
-  screen::Devices& devices_;
+  // Delivers, in order, every event due at or before `until`, moving the clock to each one's time; whether one
+  // of them cut the run.
+  bool deliverUpTo(screen::Nanos until);
+  // Only waits let time pass, so they are where a stop signal is looked for (a system call, kept off the calls
+  // that every tick makes many of).
+  void lookOutside() override;
+
   screen::TimeOfDay clockAtZero_;
   screen::StartupDisplay display_;
   CutState cut_;
-  screen::StickSample stick_{};
   ScriptPlayer player_;
   screen::Nanos clock_{0};
-  bool ended_ = false;
+  RunEnd end_;
 };
 
 }  // namespace leaper::platform::headless

@@ -12,7 +12,7 @@
 
 #include "platform/record/recording.hpp"
 #include "platform/script.hpp"
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 #include "screen/host.hpp"
 #include "screen/input/key_source.hpp"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
 
 namespace leaper::platform::record {
 

@@ -7,7 +7,7 @@ namespace leaper::platform::sdl {
 
 GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
                        Clock::time_point start)
-    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start) {}
+    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), end_(cut, keys, *this) {}
 
 GameThread::~GameThread() {
   if (!thread_.joinable()) return;
@@ -49,36 +49,17 @@ void GameThread::join() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void GameThread::throwIfCut() {
-  if (!cut_.isCut() || cutSeen_) return;
-  cutSeen_ = true;
-  cut_.raise();
-}
-
-void GameThread::waitUntil(screen::Nanos deadline) {
-  if (waitsAreOver()) return;
-  throwIfCut();
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait_until(lock, start_ + deadline, [&] { return cut_.isCut(); });
+void GameThread::sleepUntil(std::optional<screen::Nanos> deadline) {
+  if (!deadline) {
+    keys_.waitNonEmpty(cut_.flag());
+    return;
   }
-  throwIfCut();
-}
-
-void GameThread::waitForKey() {
-  if (ended_.load()) return;
-  if (cutSeen_) cut_.raise();
-  throwIfCut();
-  keys_.waitNonEmpty(cut_.flag());
-  throwIfCut();
-}
-
-void GameThread::poll() {
-  if (!waitsAreOver()) throwIfCut();
+  std::unique_lock lock(mutex_);
+  changed_.wait_until(lock, start_ + *deadline, [&] { return cut_.isCut(); });
 }
 
 void GameThread::finish() {
-  ended_.store(true);
+  end_.finish();
   wakeMain_();
 }
 

@@ -11,16 +11,18 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/cut_state.hpp"
+#include "platform/run_end.hpp"
 #include "screen/host.hpp"
 #include "screen/input/key_queue.hpp"
 
 namespace leaper::platform::sdl {
 
-class GameThread {
+class GameThread : private WaitPrimitives {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -28,7 +30,7 @@ class GameThread {
   GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
              Clock::time_point start = Clock::now());
   // Cuts a game still running and joins it.
-  ~GameThread();
+  ~GameThread() override;
   GameThread(const GameThread&) = delete;
   GameThread& operator=(const GameThread&) = delete;
 
@@ -38,7 +40,7 @@ class GameThread {
   // The game function has returned.
   bool finished() const { return finished_.load(); }
   // The program has ended (finish was called): nothing more is delivered or shown.
-  bool ended() const { return ended_.load(); }
+  bool ended() const { return end_.ended(); }
   // Records the cut (the first one counts) and wakes every wait of the game thread.
   void cut(screen::ExitStatus how, std::string reason);
   // Wakes every wait of the game thread to look at the cut state again: for a cut recorded on the CutState
@@ -50,19 +52,19 @@ class GameThread {
   // ---- the game thread's side
   // Time since the start.
   screen::Nanos now() const { return Clock::now() - start_; }
-  // Sleeps to the deadline. Throws an Interruption the first time the game sees a cut; after that, and once the
-  // program has ended, waits no longer block.
-  void waitUntil(screen::Nanos deadline);
-  // Blocks until a keystroke is waiting. After a cut the wait is cut again every time, so no read loop spins.
-  void waitForKey();
-  // Looks for a cut without waiting.
-  void poll();
+  // The waits, by the rules of a run's end (run_end.hpp): a cut wakes them and is thrown as an Interruption.
+  void waitUntil(screen::Nanos deadline) { end_.waitUntil(deadline); }
+  void waitForKey() { end_.waitForKey(); }
+  void poll() { end_.poll(); }
   // The program has ended.
   void finish();
 
  private:
-  bool waitsAreOver() const { return ended_.load() || cutSeen_; }
-  void throwIfCut();
+  // WaitPrimitives: the main thread delivers everything, so the game thread only sleeps, woken by a cut (or, in
+  // a key wait, a key).
+  screen::Nanos clock() const override { return now(); }
+  void deliverDue() override {}
+  void sleepUntil(std::optional<screen::Nanos> deadline) override;
 
   screen::KeyQueue& keys_;
   CutState& cut_;
@@ -71,10 +73,9 @@ class GameThread {
   std::thread thread_;
   std::exception_ptr failure_;  // written by the game thread, read after the join
   std::atomic<bool> finished_{false};
-  std::atomic<bool> ended_{false};
   std::mutex mutex_;  // orders a cut against a sleeper's check
   std::condition_variable changed_;
-  bool cutSeen_ = false;  // the game thread's own
+  RunEnd end_;
 };
 
 }  // namespace leaper::platform::sdl

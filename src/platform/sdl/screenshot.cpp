@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -99,6 +101,19 @@ std::string saveScreenshot(const screen::Frame& frame, const std::string& folder
   }
   throw ScreenshotError("cannot write a screenshot: every name of this second up to -" + std::to_string(kMaxCount) +
                         " is taken");
+}
+
+void takeScreenshot(const screen::Display& display) {
+  screen::Frame shot;
+  display.copyTo(shot);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  try {
+    std::fprintf(stderr, "leaper: screenshot %s\n", saveScreenshot(shot, "", local).c_str());
+  } catch (const ScreenshotError& e) {
+    std::fprintf(stderr, "leaper: %s\n", e.what());
+  }
 }
 
 }  // namespace leaper::platform::sdl

@@ -40,4 +40,8 @@ std::string screenshotName(const std::tm& localTime, int count = 1);
 // has yet, and returns that name with the folder. Throws ScreenshotError when it cannot.
 std::string saveScreenshot(const screen::Frame& frame, const std::string& folder, const std::tm& localTime);
 
+// F12: the shared screen as it stands, into the current folder at this local time; its name, or why it could not
+// be written, goes to standard error. Taken on the main thread, so the game's timing is not touched.
+void takeScreenshot(const screen::Display& display);
+
 }  // namespace leaper::platform::sdl

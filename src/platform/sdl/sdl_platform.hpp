@@ -33,10 +33,12 @@ class SdlPlatform final : public screen::Host {
   // returned.
   void run(const std::function<void()>& game);
 
+  // Host, on the game thread: the clock and the waits, which a cut from the main thread wakes.
   screen::Nanos now() override;
   void waitUntil(screen::Nanos deadline) override;
   void waitForKey() override;
   void poll() override;
+  // The inputs the main thread keeps, and the end.
   screen::TimeOfDay timeOfDay() override;
   screen::StickSample sampleStick() override;
   screen::StartupDisplay startupDisplay() override;

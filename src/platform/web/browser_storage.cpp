@@ -42,34 +42,34 @@ void openStorage() {
 
 void saveStorage() { save(); }
 
-int StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
-  const int err = PosixFileSystem::openPath(path, access, fd);
-  if (err == 0 && access != Access::Read) writing_.insert(fd);
-  return err;
+screen::FileFailure StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
+  const screen::FileFailure failure = PosixFileSystem::openPath(path, access, fd);
+  if (failure == screen::FileFailure::None && access != Access::Read) writing_.insert(fd);
+  return failure;
 }
 
-int StoredFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
-  const int err = PosixFileSystem::createBeside(path, fd, temporary);
-  if (err == 0) writing_.insert(fd);
-  return err;
+screen::FileFailure StoredFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
+  const screen::FileFailure failure = PosixFileSystem::createBeside(path, fd, temporary);
+  if (failure == screen::FileFailure::None) writing_.insert(fd);
+  return failure;
 }
 
-int StoredFileSystem::closeFile(int fd) {
-  const int err = PosixFileSystem::closeFile(fd);
+screen::FileFailure StoredFileSystem::closeFile(int fd) {
+  const screen::FileFailure failure = PosixFileSystem::closeFile(fd);
   if (writing_.erase(fd) > 0) save();
-  return err;
+  return failure;
 }
 
-int StoredFileSystem::renamePath(const std::string& from, const std::string& to) {
-  const int err = PosixFileSystem::renamePath(from, to);
-  if (err == 0) save();
-  return err;
+screen::FileFailure StoredFileSystem::renamePath(const std::string& from, const std::string& to) {
+  const screen::FileFailure failure = PosixFileSystem::renamePath(from, to);
+  if (failure == screen::FileFailure::None) save();
+  return failure;
 }
 
-int StoredFileSystem::removePath(const std::string& path) {
-  const int err = PosixFileSystem::removePath(path);
-  if (err == 0) save();
-  return err;
+screen::FileFailure StoredFileSystem::removePath(const std::string& path) {
+  const screen::FileFailure failure = PosixFileSystem::removePath(path);
+  if (failure == screen::FileFailure::None) save();
+  return failure;
 }
 
 }  // namespace leaper::platform::web

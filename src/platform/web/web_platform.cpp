@@ -90,6 +90,7 @@ WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options)
       startMs_(emscripten_get_now()),
       player_(std::move(options_.script), devices, cut_,
               [this](int x, int y) { stick_.place(x, y); }),
+      end_(cut_, devices.keys, *this),
       flashes_(devices.display.state(), [this] { return elapsed(); }, kFlashLag),
       gain_(gainOf(options_.volume)) {
   devices_.display.watch(&flashes_);
@@ -128,12 +129,6 @@ void WebPlatform::announceChanges() {
   }
 }
 
-void WebPlatform::throwIfCut() {
-  if (!cut_.isCut() || cutSeen_) return;
-  cutSeen_ = true;
-  cut_.raise();
-}
-
 void WebPlatform::deliverHeldKey() {
   if (held_.action.kind == realtime::KeyAction::Kind::Press) devices_.keys.press(held_.action.key);
   for (std::uint8_t c : held_.characters) devices_.keys.type(c);
@@ -152,6 +147,7 @@ std::optional<Nanos> WebPlatform::nextDue() const {
 }
 
 void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
+  if (const auto due = nextDue()) deadline = deadline ? std::min(*deadline, *due) : *due;
   if (!deadline) return sleepInBrowser(-1);
   const double ms = std::chrono::duration<double, std::milli>(*deadline - elapsed()).count();
   sleepInBrowser(std::max(ms, 0.0));
@@ -164,34 +160,17 @@ Nanos WebPlatform::now() {
 
 void WebPlatform::poll() {
   announceChanges();
-  if (waitsAreOver()) return;
-  deliverDue();
-  throwIfCut();
+  end_.poll();
 }
 
 void WebPlatform::waitUntil(Nanos deadline) {
   announceChanges();
-  for (;;) {
-    if (waitsAreOver()) return;
-    deliverDue();
-    throwIfCut();
-    if (elapsed() >= deadline) return;
-    const auto due = nextDue();
-    sleepUntil(due ? std::min(*due, deadline) : deadline);
-  }
+  end_.waitUntil(deadline);
 }
 
 void WebPlatform::waitForKey() {
   announceChanges();
-  if (ended_) return;
-  // A key read after the run was cut does not wait: it is cut again, so that no read loop can spin.
-  if (cutSeen_) cut_.raise();
-  for (;;) {
-    deliverDue();
-    throwIfCut();
-    if (!devices_.keys.empty()) return;
-    sleepUntil(nextDue());
-  }
+  end_.waitForKey();
 }
 
 screen::TimeOfDay WebPlatform::timeOfDay() {
@@ -202,8 +181,7 @@ screen::StickSample WebPlatform::sampleStick() { return stick_.sample(); }
 
 void WebPlatform::finish() {
   // What is due at this instant still happens (a dump shows the screen the end left); nothing later.
-  if (!waitsAreOver()) deliverDue();
-  ended_ = true;
+  end_.finish();
   player_.stop();
 }
 
@@ -212,7 +190,7 @@ void WebPlatform::finish() {
 void WebPlatform::present() {
   // After the end the canvas keeps the last screen it showed: the end's own clearing is not shown, as a window
   // closes instead.
-  if (ended_ || !flashes_.due(devices_.display)) return;
+  if (end_.ended() || !flashes_.due(devices_.display)) return;
   flashes_.next(elapsed(), devices_.display, frame_);
   const auto& argb = converter_.convert(frame_);
   rgba_.resize(argb.size());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cut_state.hpp"
+#include "platform/run_end.hpp"
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
 #include "platform/realtime/audio_clock.hpp"
@@ -34,7 +35,7 @@ struct WebOptions {
   std::vector<ScriptEvent> script;
 };
 
-class WebPlatform final : public screen::Host {
+class WebPlatform final : public screen::Host, private WaitPrimitives {
  public:
   WebPlatform(screen::Devices& devices, WebOptions options);
   ~WebPlatform() override;
@@ -82,15 +83,13 @@ class WebPlatform final : public screen::Host {
   // Asks for an animation frame when the screen has changed since the last request, and wakes a resting audio
   // worklet when the tones have changed.
   void announceChanges();
-  // Scripted events and key repeats due by now.
-  void deliverDue();
+  // WaitPrimitives: scripted events and key repeats due by now; a sleep that hands control to the browser until
+  // the deadline, the next thing due or a key that wakes the game.
+  screen::Nanos clock() const override { return elapsed(); }
+  void deliverDue() override;
+  void sleepUntil(std::optional<screen::Nanos> deadline) override;
   // The earliest time something is due to be delivered.
   std::optional<screen::Nanos> nextDue() const;
-  // Sleeps until `deadline` (forever without one) or until a key wakes the game, handing control to the browser.
-  void sleepUntil(std::optional<screen::Nanos> deadline);
-  // Throws the Interruption the first time the game sees a cut; after that waits no longer block.
-  void throwIfCut();
-  bool waitsAreOver() const { return ended_ || cutSeen_; }
   void deliverHeldKey();
   // The window's title, and the touch controls, for what steers and what the game asks for now.
   void showSteering();
@@ -103,11 +102,10 @@ class WebPlatform final : public screen::Host {
   realtime::StickMapping stick_;
   std::string shownSteering_;
   ScriptPlayer player_;
+  RunEnd end_;
   realtime::FlashKeeper flashes_;
   realtime::Typematic typematic_;
   BrowserKeyAction held_;
-  bool ended_ = false;
-  bool cutSeen_ = false;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};
   screen::Frame frame_;
   bool followPrompts_ = false;

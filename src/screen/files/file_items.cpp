@@ -5,6 +5,7 @@
 
 #include "screen/files/file_items.hpp"
 #include "screen/files/open_file.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 #include "screen/video/number_text.hpp"
 
@@ -62,7 +63,7 @@ double readNumberItem(Machine& m, int number) {
   FileSystem& fs = m.files.fileSystem();
   for (;;) {
     const auto b = peekDataByte(fs, f);
-    if (!b) throw RunError(ErrorCode::InputPastEnd).about(f.name);
+    if (!b) throw RunError(ErrorCode::InputPastEnd, RaisePlace::NumberItemPastEnd).about(f.name);
     if (*b != ' ') break;
     takeByte(f);
   }
@@ -90,7 +91,7 @@ double readNumberItem(Machine& m, int number) {
 std::string readLineItem(Machine& m, int number) {
   OpenFile& f = fileInMode(m, number, FileMode::Input);
   FileSystem& fs = m.files.fileSystem();
-  if (!peekDataByte(fs, f)) throw RunError(ErrorCode::InputPastEnd).about(f.name);
+  if (!peekDataByte(fs, f)) throw RunError(ErrorCode::InputPastEnd, RaisePlace::LineItemPastEnd).about(f.name);
   std::string line;
   while (line.size() < kMaxItemLength) {
     const auto b = peekDataByte(fs, f);

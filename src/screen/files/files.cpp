@@ -3,45 +3,32 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "screen/files/open_file.hpp"
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
 namespace {
 
-// What an errno value means for the game. Failures of the medium: EIO is a plain device I/O error; a medium that
-// refuses writing (read-only mount, no permission) is write-protected; a device that is absent or gone away is
-// not ready; a medium of the wrong kind or a damaged file system is a media error. A full disk or quota is disk
-// full. Names the system cannot take are bad file names; running out of descriptors is too many files.
-constexpr std::array<std::pair<int, ErrorCode>, 23> kErrnoCodes{{
-    {EIO, ErrorCode::DeviceIoError},
-    {ENOSPC, ErrorCode::DiskFull},
-    {EDQUOT, ErrorCode::DiskFull},
-    {EFBIG, ErrorCode::DiskFull},
-    {EROFS, ErrorCode::DiskWriteProtect},
-    {EACCES, ErrorCode::DiskWriteProtect},
-    {EPERM, ErrorCode::DiskWriteProtect},
-    {ETXTBSY, ErrorCode::DiskWriteProtect},
-    {ENXIO, ErrorCode::DiskNotReady},
-    {ENODEV, ErrorCode::DiskNotReady},
-    {ENOMEDIUM, ErrorCode::DiskNotReady},
-    {ESTALE, ErrorCode::DiskNotReady},
-    {EBUSY, ErrorCode::DiskNotReady},
-    {EMEDIUMTYPE, ErrorCode::DiskMediaError},
-    {EUCLEAN, ErrorCode::DiskMediaError},
-    {EBADMSG, ErrorCode::DiskMediaError},
-    {ENAMETOOLONG, ErrorCode::BadFileName},
-    {ENOTDIR, ErrorCode::BadFileName},
-    {EISDIR, ErrorCode::BadFileName},
-    {ELOOP, ErrorCode::BadFileName}, {kNotARegularFile, ErrorCode::BadFileName},
-    {EMFILE, ErrorCode::TooManyFiles},
-    {ENFILE, ErrorCode::TooManyFiles},
+// What a failed call means for the game. A medium that refuses writing (read-only, no permission) is
+// write-protected; a device that is absent or gone away is not ready; a medium of the wrong kind or a damaged file
+// system is a media error; a full disk or quota is disk full. Names the system cannot take, and paths that lead
+// to no regular file, are bad file names; running out of descriptors is too many files.
+constexpr std::array<std::pair<FileFailure, ErrorCode>, 9> kFailureCodes{{
+    {FileFailure::DeviceError, ErrorCode::DeviceIoError},
+    {FileFailure::NoSpace, ErrorCode::DiskFull},
+    {FileFailure::ReadOnly, ErrorCode::DiskWriteProtect},
+    {FileFailure::PermissionDenied, ErrorCode::DiskWriteProtect},
+    {FileFailure::NotReady, ErrorCode::DiskNotReady},
+    {FileFailure::MediaError, ErrorCode::DiskMediaError},
+    {FileFailure::BadName, ErrorCode::BadFileName},
+    {FileFailure::NotARegularFile, ErrorCode::BadFileName},
+    {FileFailure::TooManyOpen, ErrorCode::TooManyFiles},
 }};
 
 // A file name is used as given, in the current directory: nothing that would reach another directory, and
@@ -60,27 +47,27 @@ void finishFile(FileSystem& fs, OpenFile& f) {
   }
   f.block[f.length++] = kEndOfData;
   std::fill(f.block.begin() + static_cast<std::ptrdiff_t>(f.length), f.block.end(), std::uint8_t{0});
-  int err = fs.writeBytes(f.fd, f.block);
+  FileFailure failure = fs.writeBytes(f.fd, f.block);
   FileCall call = FileCall::Write;
-  if (err == 0) {
-    err = fs.syncFile(f.fd);
+  if (failure == FileFailure::None) {
+    failure = fs.syncFile(f.fd);
     call = FileCall::Finish;
   }
-  const int closeErr = fs.closeFile(f.fd);
-  if (err == 0) err = closeErr;
-  if (err == 0) err = fs.renamePath(f.temporary, f.name);
-  if (err != 0) {
+  const FileFailure closeFailure = fs.closeFile(f.fd);
+  if (failure == FileFailure::None) failure = closeFailure;
+  if (failure == FileFailure::None) failure = fs.renamePath(f.temporary, f.name);
+  if (failure != FileFailure::None) {
     fs.removePath(f.temporary);
-    raiseFileError(err, call, f.name);
+    raiseFileError(failure, call, f.name, RaisePlace::FileFinishFailed);
   }
 }
 
 }  // namespace
 
-ErrorCode errorForErrno(int err, FileCall call) {
-  if (call == FileCall::OpenInput && err == ENOENT) return ErrorCode::FileNotFound;
-  for (const auto& [e, code] : kErrnoCodes) {
-    if (e != err) continue;
+ErrorCode errorForFailure(FileFailure failure, FileCall call) {
+  if (call == FileCall::OpenInput && failure == FileFailure::NotFound) return ErrorCode::FileNotFound;
+  for (const auto& [kind, code] : kFailureCodes) {
+    if (kind != failure) continue;
     // Refused reading is no write protection; of the codes there are, only the plain I/O error fits it.
     const bool reading = call == FileCall::OpenInput || call == FileCall::Read;
     return reading && code == ErrorCode::DiskWriteProtect ? ErrorCode::DeviceIoError : code;
@@ -88,52 +75,55 @@ ErrorCode errorForErrno(int err, FileCall call) {
   return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
 }
 
-void raiseFileError(int err, FileCall call, const std::string& file, int line) {
-  throw RunError(errorForErrno(err, call), line).about(file);
+void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place) {
+  throw RunError(errorForFailure(failure, call), place).about(file);
 }
 
-FileTable::FileTable(FileSystem& fs) : own_(fs), fs_(&fs) {}
+FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
 
 // Reached only when a run did not end through endProgram: descriptors are closed and unfinished output is
-// dropped. The machine's own file system is used, since a test's stand-in may already be gone.
+// dropped.
 FileTable::~FileTable() {
   for (auto& f : open_) {
     if (!f) continue;
-    own_.closeFile(f->fd);
-    if (!f->temporary.empty()) own_.removePath(f->temporary);
+    fs_.closeFile(f->fd);
+    if (!f->temporary.empty()) fs_.removePath(f->temporary);
   }
 }
 
 std::unique_ptr<OpenFile>& FileTable::slot(int number) {
-  if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber);
+  if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber, RaisePlace::FileNumberOutOfRange);
   return open_[static_cast<std::size_t>(number - 1)];
 }
 
 OpenFile& fileInMode(Machine& m, int number, FileMode mode) {
   auto& f = m.files.slot(number);
-  if (!f) throw RunError(ErrorCode::BadFileNumber);
-  if (f->mode != mode) throw RunError(ErrorCode::BadFileMode);
+  if (!f) throw RunError(ErrorCode::BadFileNumber, RaisePlace::FileNotOpen);
+  if (f->mode != mode) throw RunError(ErrorCode::BadFileMode, RaisePlace::FileInOtherMode);
   return *f;
 }
 
 void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
   auto& slot = m.files.slot(number);
-  if (slot) throw RunError(ErrorCode::FileAlreadyOpen);
-  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName).about(std::string(name));
+  if (slot) throw RunError(ErrorCode::FileAlreadyOpen, RaisePlace::FileAlreadyOpen);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName, RaisePlace::FileNameRefused).about(std::string(name));
   FileSystem& fs = m.files.fileSystem();
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->name = std::string(name);
   switch (mode) {
     case FileMode::Input:
-      if (const int err = fs.openPath(f->name, FileSystem::Access::Read, f->fd)) raiseFileError(err, FileCall::OpenInput, f->name);
+      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::Read, f->fd); failure != FileFailure::None)
+        raiseFileError(failure, FileCall::OpenInput, f->name, RaisePlace::FileOpenInputFailed);
       break;
     case FileMode::Random:
-      if (const int err = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd)) raiseFileError(err, FileCall::Create, f->name);
+      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd); failure != FileFailure::None)
+        raiseFileError(failure, FileCall::Create, f->name, RaisePlace::FileOpenRandomFailed);
       break;
     case FileMode::Output:
       // Output goes to a new file beside the target, renamed over it only once it is complete.
-      if (const int err = fs.createBeside(f->name, f->fd, f->temporary)) raiseFileError(err, FileCall::Create, f->name);
+      if (const FileFailure failure = fs.createBeside(f->name, f->fd, f->temporary); failure != FileFailure::None)
+        raiseFileError(failure, FileCall::Create, f->name, RaisePlace::FileCreateOutputFailed);
       break;
   }
   slot = std::move(f);
@@ -157,7 +147,8 @@ std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
   if (f.ended) return std::nullopt;
   if (f.position == f.length) {
     std::size_t got = 0;
-    if (const int err = fs.readBytes(f.fd, f.block, got)) raiseFileError(err, FileCall::Read, f.name);
+    if (const FileFailure failure = fs.readBytes(f.fd, f.block, got); failure != FileFailure::None)
+      raiseFileError(failure, FileCall::Read, f.name, RaisePlace::FileReadFailed);
     if (got == 0) {
       f.ended = true;
       return std::nullopt;
@@ -189,12 +180,12 @@ void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes) {
     if (f.length < f.block.size()) continue;
     f.length = 0;
     FileSystem& fs = m.files.fileSystem();
-    if (const int err = fs.writeBytes(f.fd, f.block)) {
+    if (const FileFailure failure = fs.writeBytes(f.fd, f.block); failure != FileFailure::None) {
       // The file is given up at once, so that the end of the run cannot put the incomplete one in place.
       const std::unique_ptr<OpenFile> dropped = std::move(m.files.slot(number));
       fs.closeFile(dropped->fd);
       fs.removePath(dropped->temporary);
-      raiseFileError(err, FileCall::Write, dropped->name);
+      raiseFileError(failure, FileCall::Write, dropped->name, RaisePlace::FileWriteFailed);
     }
   }
 }

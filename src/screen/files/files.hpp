@@ -32,18 +32,15 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  // The file calls in use: the machine's own, or one a test hands in that fails on purpose. The table owns
-  // neither.
-  void useFileSystem(FileSystem& fs) { fs_ = &fs; }
-  FileSystem& fileSystem() { return *fs_; }
+  // The file calls the table was built with; it does not own them.
+  FileSystem& fileSystem() { return fs_; }
 
   // The slot of a file number; Bad file number outside 1 ... kMaxFiles.
   std::unique_ptr<OpenFile>& slot(int number);
   std::array<std::unique_ptr<OpenFile>, kMaxFiles>& slots() { return open_; }
 
  private:
-  FileSystem& own_;
-  FileSystem* fs_;
+  FileSystem& fs_;
   std::array<std::unique_ptr<OpenFile>, kMaxFiles> open_;
 };
 

@@ -17,10 +17,10 @@ namespace leaper::screen {
 // Which call failed, for the choice of the error it raises.
 enum class FileCall { OpenInput, Create, Read, Write, Finish };
 
-// The run error for an errno value returned by a file call.
-ErrorCode errorForErrno(int err, FileCall call);
+// The run error for the way a file call failed.
+ErrorCode errorForFailure(FileFailure failure, FileCall call);
 // The run error of a failed call on the named file.
-[[noreturn]] void raiseFileError(int err, FileCall call, const std::string& file, int line = __builtin_LINE());
+[[noreturn]] void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place);
 
 struct OpenFile {
   FileMode mode = FileMode::Input;

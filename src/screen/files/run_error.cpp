@@ -1,8 +1,7 @@
-// Messages of the run errors and the rounding rules.
+// Messages of the run errors.
 #include "screen/files/run_error.hpp"
 
 #include <array>
-#include <cmath>
 #include <utility>
 
 namespace leaper::screen {
@@ -25,11 +24,6 @@ constexpr std::array<std::pair<ErrorCode, std::string_view>, 14> kMessages{{
     {ErrorCode::DiskMediaError, "Disk Media Error"},
 }};
 
-int checkedWhole(double whole, int line) {
-  if (!(whole >= -32768.0 && whole <= 32767.0)) throw RunError(ErrorCode::Overflow, line);
-  return static_cast<int>(whole);
-}
-
 }  // namespace
 
 std::string_view errorMessage(ErrorCode code) {
@@ -38,14 +32,7 @@ std::string_view errorMessage(ErrorCode code) {
   return "Unprintable error";
 }
 
-RunError::RunError(ErrorCode code, int line)
-    : std::runtime_error(std::string(errorMessage(code))), code_(code), line_(line) {}
-
-int roundToInteger(double x, int line) {
-  // std::round rounds halves away from zero.
-  return checkedWhole(std::round(x), line);
-}
-
-int floorOf(double x, int line) { return checkedWhole(std::floor(x), line); }
+RunError::RunError(ErrorCode code, RaisePlace place)
+    : std::runtime_error(std::string(errorMessage(code))), code_(code), line_(placeNumber(place)) {}
 
 }  // namespace leaper::screen

@@ -1,10 +1,12 @@
-// Run errors of the services, the way a run ends, and the two rules that turn the game's reals into whole numbers.
+// Run errors of the services: a code with its fixed message, and the place that raised it.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "screen/files/raise_places.hpp"
 
 namespace leaper::screen {
 
@@ -29,11 +31,11 @@ enum class ErrorCode : int {
 // The fixed message of a code ("Illegal function call" for 5, ...).
 std::string_view errorMessage(ErrorCode code);
 
-// A failure reported by a service. The line is the source line that raised it: it identifies the place of the
-// failure in the fatal report. (The compilers' line builtin serves where std::source_location is not available.)
+// A failure reported by a service. The line is the number of the place that raised it (raise_places.hpp): it
+// identifies the place of the failure in the fatal report.
 class RunError : public std::runtime_error {
  public:
-  explicit RunError(ErrorCode code, int line = __builtin_LINE());
+  RunError(ErrorCode code, RaisePlace place);
   ErrorCode code() const { return code_; }
   std::string_view message() const { return errorMessage(code_); }
   int line() const { return line_; }
@@ -49,31 +51,5 @@ class RunError : public std::runtime_error {
   int line_;
   std::string file_;
 };
-
-// How a run ended; main turns it into the exit status.
-enum class ExitStatus : int {
-  OwnExit = 0,   // exit A, exit B, Ctrl-Break in the line editor
-  Fatal = 1,     // a run error's fatal report
-  BadInput = 2,  // a bad command line or script, an unwritable dump
-  Cut = 3,       // ended from outside: window closed, signal, `close`, a script with no key left
-};
-
-// Thrown by endProgram once its steps are done; unwinds to main so destructors finish threads and files.
-struct ProgramEnd {
-  ExitStatus how;
-};
-
-// Thrown by the platform out of a wait when the run is ended from outside (or a dump cannot be written);
-// the driver answers it with endProgram.
-struct Interruption {
-  ExitStatus how;
-  std::string reason;
-};
-
-// The nearest whole number, halves away from zero; outside -32768 ... 32767 it raises Overflow.
-int roundToInteger(double x, int line = __builtin_LINE());
-
-// The largest whole number not above x.
-int floorOf(double x, int line = __builtin_LINE());
 
 }  // namespace leaper::screen

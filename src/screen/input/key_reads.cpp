@@ -1,6 +1,7 @@
 // The game's key reads. A poll delivers what is due first, so a key due at this instant is seen.
 #include "screen/input/key_reads.hpp"
 
+#include "screen/input/key_source.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {

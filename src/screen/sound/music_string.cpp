@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
@@ -33,8 +34,8 @@ constexpr std::int64_t kLengthConstant = 139776;
 // Beyond this a length is capped anyway; it keeps many dots from overflowing.
 constexpr std::int64_t kLengthLimit = 1 << 30;
 
-[[noreturn]] void refuse(int line = __builtin_LINE()) {
-  throw RunError(ErrorCode::IllegalFunctionCall, line);
+[[noreturn]] void refuse(RaisePlace place) {
+  throw RunError(ErrorCode::IllegalFunctionCall, place);
 }
 
 // Characters as every command string reads them: spaces and semicolons skipped, lower case as upper case.
@@ -91,7 +92,7 @@ class Reader {
 
 int requiredCount(Reader& r, int lowest, int highest) {
   const auto n = r.count();
-  if (!n || *n < lowest || *n > highest) refuse();
+  if (!n || *n < lowest || *n > highest) refuse(RaisePlace::MusicNumberOutOfRange);
   return static_cast<int>(*n);
 }
 
@@ -140,15 +141,15 @@ void playNote(Machine& m, Reader& r, char letter) {
   const char accidental = r.peek();
   if (accidental == '#' || accidental == '+') {
     r.take();
-    if (!note.hasSharp) refuse();
+    if (!note.hasSharp) refuse(RaisePlace::MusicNoSharp);
     ++semitone;
   } else if (accidental == '-') {
     r.take();
-    if (!note.hasFlat) refuse();
+    if (!note.hasFlat) refuse(RaisePlace::MusicNoFlat);
     --semitone;
   }
   const auto n = r.count();
-  if (n && (*n < 0 || *n > 64)) refuse();
+  if (n && (*n < 0 || *n > 64)) refuse(RaisePlace::MusicLengthOutOfRange);
   const int length = n && *n > 0 ? static_cast<int>(*n) : m.sound.music.noteLength;
   const int dots = r.dots();
   queueNote(m, noteFrequency(m.sound.music.octave, semitone), baseUnits(m.sound.music, length, dots));
@@ -172,7 +173,7 @@ void setMode(Machine& m, Reader& r) {
     case 'N': state.articulation = 0; break;
     case 'L': state.articulation = 1; break;
     case 'S': state.articulation = 2; break;
-    default: refuse();
+    default: refuse(RaisePlace::MusicUnknownMode);
   }
 }
 
@@ -199,7 +200,7 @@ void playMusic(Machine& m, std::string_view text) {
       case 'M': setMode(m, r); break;
       default:
         // X included: there are no named strings for it to interpret.
-        refuse();
+        refuse(RaisePlace::MusicUnknownCommand);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
@@ -38,7 +39,7 @@ void queueTone(Machine& m, int frequency, int units) {
 
 void playTone(Machine& m, int frequency, double ticks) {
   // Negative (and not-a-number) lengths are outside the accepted range as well.
-  if (frequency < 37 || !(ticks >= 0.0 && ticks < 65536.0)) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (frequency < 37 || !(ticks >= 0.0 && ticks < 65536.0)) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::ToneOutOfRange);
   // Rounded like roundToInteger, halves away from zero, but without its signed 16-bit limit, which would refuse
   // every length from 1024 ticks (32768 units) up; the 16-bit count caps them instead.
   const double units = std::min(std::round(ticks * 32.0), static_cast<double>(kMaxToneUnits));

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 
 namespace leaper::screen {
@@ -82,10 +83,10 @@ std::optional<int> readCount(Reader& in) {
   while (isDigit(in.peek())) {
     value = value * 10 + (in.next() - '0');
     // Counts are signed 16-bit numbers like every coordinate; stop before the sum can run away.
-    if (value > kCoordinateMax + 1) throw RunError(ErrorCode::Overflow);
+    if (value > kCoordinateMax + 1) throw RunError(ErrorCode::Overflow, RaisePlace::DrawCountRunsAway);
   }
   value *= sign;
-  if (value > kCoordinateMax) throw RunError(ErrorCode::Overflow);
+  if (value > kCoordinateMax) throw RunError(ErrorCode::Overflow, RaisePlace::DrawCountTooLarge);
   return value;
 }
 
@@ -94,7 +95,7 @@ int clampTo(int value, int high) { return std::clamp(value, 0, high); }
 }  // namespace
 
 void drawString(Machine& m, std::string_view commands) {
-  if (m.display.state().mode == ScreenMode::Text) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (m.display.state().mode == ScreenMode::Text) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::DrawInTextMode);
 
   Reader in(commands);
   bool blind = false;
@@ -110,19 +111,19 @@ void drawString(Machine& m, std::string_view commands) {
     }
     if (letter == 'C') {
       const auto colour = readCount(in);
-      if (!colour || *colour < 0 || *colour > 3) throw RunError(ErrorCode::IllegalFunctionCall);
+      if (!colour || *colour < 0 || *colour > 3) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::DrawColourOutOfRange);
       m.graphics.drawColour = *colour;
       continue;
     }
     const auto move = moveFor(letter);
-    if (!move) throw RunError(ErrorCode::IllegalFunctionCall);
+    if (!move) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::DrawMoveMissing);
 
     const int count = readCount(in).value_or(1);
     auto& g = m.graphics;
     const int newX = g.pointX + move->dx * count;
     const int newY = g.pointY + move->dy * count;
     if (newX < kCoordinateMin || newX > kCoordinateMax || newY < kCoordinateMin || newY > kCoordinateMax) {
-      throw RunError(ErrorCode::Overflow);
+      throw RunError(ErrorCode::Overflow, RaisePlace::DrawMoveOffRange);
     }
     if (!blind) {
       m.display.edit([&](Frame& f) { rasterLine(f.vram, g.pointX, g.pointY, newX, newY, g.drawColour); });

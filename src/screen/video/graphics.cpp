@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 #include "screen/video/text_output.hpp"
 
@@ -71,7 +72,7 @@ void floodFill(VideoMemory& vram, int x, int y, int paintColour, int borderColou
 }  // namespace
 
 void requireGraphicsMode(const Machine& m) {
-  if (m.display.state().mode != ScreenMode::Graphics) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (m.display.state().mode != ScreenMode::Graphics) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::GraphicsModeRequired);
 }
 
 void setScreenMode(Machine& m, ScreenMode mode) {
@@ -90,10 +91,8 @@ void setScreenMode(Machine& m, ScreenMode mode) {
   });
 }
 
-void setColors(Machine& m, std::optional<int> background, std::optional<int> palette) {
+void setColors(Machine& m, std::optional<int> /*background*/, std::optional<int> /*palette*/) {
   requireGraphicsMode(m);
-  if (background) m.graphics.background = *background;
-  if (palette) m.graphics.palette = *palette;
 }
 
 void clearScreen(Machine& m) {

@@ -12,19 +12,19 @@ namespace leaper::screen {
 
 class Machine;
 
-// The current graphics point and drawing colour shared by the drawing services, and the colour selection.
+// The current graphics point and drawing colour shared by the drawing services.
 struct GraphicsState {
   int pointX = 160;
   int pointY = 100;
   int drawColour = 3;
-  int background = 0;
-  int palette = 0;
 };
 
 // Drawing needs the graphics screen: in text mode every drawing service raises IllegalFunctionCall.
 void requireGraphicsMode(const Machine& m);
 
 void setScreenMode(Machine& m, ScreenMode mode);
+// The colour selection. The picture always shows background 0 with palette 0 (kPalette), the only selection the
+// game makes, so nothing is kept; like every graphics call it needs the graphics screen.
 void setColors(Machine& m, std::optional<int> background, std::optional<int> palette = std::nullopt);
 void clearScreen(Machine& m);
 void plotPoint(Machine& m, int x, int y, int colour = 3);

@@ -19,7 +19,7 @@ constexpr int kSignificantDigits = 7;
 // have no single-precision form: they are an Overflow, for a field and for a number printed alone.
 float singleOf(double number) {
   const auto value = static_cast<float>(number);
-  if (!std::isfinite(value)) throw RunError(ErrorCode::Overflow);
+  if (!std::isfinite(value)) throw RunError(ErrorCode::Overflow, RaisePlace::NumberNotFinite);
   return value;
 }
 
@@ -159,7 +159,7 @@ std::string numberText(double x) {
 
 std::string usingText(std::string_view format, double number) {
   const Field field = findField(format, 0);
-  if (field.start == std::string_view::npos) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (field.start == std::string_view::npos) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::UsingWithoutField);
   const Field next = findField(format, field.end);
   const std::size_t stop = next.start == std::string_view::npos ? format.size() : next.start;
   return std::string(format.substr(0, field.start)) + fieldText(number, field) +

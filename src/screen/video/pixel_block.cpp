@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "screen/files/run_error.hpp"
 #include "screen/machine.hpp"
 #include "screen/video/graphics.hpp"
 #include "screen/video/pixel_block.hpp"
@@ -43,9 +44,9 @@ void getBlock(Machine& m, int x1, int y1, int x2, int y2, PixelBlock& block) {
   const int top = std::min(y1, y2);
   const int w = std::abs(x2 - x1) + 1;
   const int h = std::abs(y2 - y1) + 1;
-  if (bytesNeeded(w, h) > block.capacity()) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (bytesNeeded(w, h) > block.capacity()) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::GetBlockTooSmall);
   // The game never captures across the edge; the PC refused it, and so do we rather than invent pixels.
-  if (!onScreen(x1, y1) || !onScreen(x2, y2)) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (!onScreen(x1, y1) || !onScreen(x2, y2)) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::GetBlockOffScreen);
 
   const VideoMemory& vram = m.display.state().vram;
   std::uint8_t* out = block.data();
@@ -72,7 +73,7 @@ void putBlock(Machine& m, int x, int y, const PixelBlock& block, PutAction actio
   m.graphics.pointX = x;
   m.graphics.pointY = y;
   // A block too small for its header holds no size to read.
-  if (block.capacity() < kHeaderBytes) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (block.capacity() < kHeaderBytes) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::PutBlockTooSmall);
   const int w = block.word(0) / 2;
   const int h = block.word(1);
   const int farX = x + std::max(w, 1) - 1;
@@ -80,7 +81,7 @@ void putBlock(Machine& m, int x, int y, const PixelBlock& block, PutAction actio
   // A top-left corner off the screen, a header that promises more rows than the block holds, or an unknown action
   // is refused the same way as a far corner off the screen.
   if (!onScreen(farX, farY) || !onScreen(x, y) || bytesNeeded(w, h) > block.capacity() || !knownAction(action))
-    throw RunError(ErrorCode::IllegalFunctionCall);
+    throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::PutBlockRefused);
   if (w == 0 || h == 0) return;
 
   const std::size_t rowBytes = bytesPerRow(w);

@@ -1,5 +1,6 @@
 // Text at the cursor: the cursor and its moves, printing with the room check and wrapping, scrolling of rows
 // 1-24, and the function-key line. A whole print is one edit of the display.
+#include "screen/files/run_error.hpp"
 #include "screen/video/number_text.hpp"
 #include "screen/video/text_output.hpp"
 
@@ -142,7 +143,7 @@ void printing(Machine& m, F&& body) {
 }
 
 void checkRange(int value, int low, int high) {
-  if (value < low || value > high) throw RunError(ErrorCode::IllegalFunctionCall);
+  if (value < low || value > high) throw RunError(ErrorCode::IllegalFunctionCall, RaisePlace::TextValueOutOfRange);
 }
 
 // The labels of the function keys on row 25, eight columns each: the key's number, then the start of its text.

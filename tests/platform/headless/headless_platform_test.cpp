@@ -6,11 +6,10 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "support/headless_machine.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::platform::headless {
 using screen::Nanos;
@@ -36,10 +35,6 @@ ScriptEvent closeEvent() {
   return e;
 }
 
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void paint(screen::Machine& m, std::uint8_t value) {
   m.display.edit([&](screen::Frame& f) { f.vram[0] = value; });
@@ -47,17 +42,10 @@ void paint(screen::Machine& m, std::uint8_t value) {
 
 class HeadlessTime : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("leaper_headless_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path file(const char* name) const { return dir_ / name; }
+  std::filesystem::path file(const char* name) const { return scratch / name; }
 
+  testing::ScratchFolder scratch;
   HeadlessMachine hm;
-  std::filesystem::path dir_;
 };
 
 TEST_F(HeadlessTime, AKeyInsideAWaitIsSeenByTheReadAfterIt) {
@@ -75,12 +63,12 @@ TEST_F(HeadlessTime, ADumpInsideAWaitShowsTheScreenAsItStoodThen) {
   hm.platform.scheduleEvent(250ms, dumpEvent(ScriptEvent::Kind::Vram, file("during.bin")));
   hm.platform.scheduleEvent(300ms, dumpEvent(ScriptEvent::Kind::Vram, file("at_end.bin")));
   hm.platform.waitUntil(300ms);
-  EXPECT_EQ(contents(file("during.bin"))[0], '\x11');
+  EXPECT_EQ(testing::fileBytes(file("during.bin"))[0], '\x11');
   // Due exactly when the wait ends: it waits for the next call, so it shows what the program drew after the wait.
   EXPECT_FALSE(std::filesystem::exists(file("at_end.bin")));
   paint(hm.machine, 0x22);
   hm.platform.now();
-  EXPECT_EQ(contents(file("at_end.bin"))[0], '\x22');
+  EXPECT_EQ(testing::fileBytes(file("at_end.bin"))[0], '\x22');
 }
 
 TEST_F(HeadlessTime, AnEventAtTheInstantTheProgramArrivesComesWithItsNextCall) {

@@ -66,13 +66,18 @@ TEST(GameThreadCrossThread, ACutWakesEachKindOfWait) {
       const auto& wait = waits[w];
       GameRun run;
       Caught caught;
+      std::atomic<bool> waiting{false};
       run.game.start([&] {
         try {
+          waiting = true;
           wait(run.game);
         } catch (const Interruption& i) {
           caught.take(i);
         }
       });
+      // Once the game thread is at its wait, the wait holds it until the cut.
+      for (int i = 0; i < 5000 && !waiting.load(); ++i) std::this_thread::sleep_for(1ms);
+      ASSERT_TRUE(waiting.load());
       std::this_thread::sleep_for(20ms);
       EXPECT_FALSE(run.game.finished());
       cuts[c](run);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,7 +27,6 @@ constexpr const char* kName = "leaper.SCO";
 
 class Files : public testing::ScratchDirectory {
  protected:
-  platform::PosixFileSystem posix;
   testing::HeadlessMachine hm;
   Machine& m = hm.machine;
 
@@ -236,69 +234,76 @@ TEST_F(Files, ClosingWithNothingOpenDoesNothing) {
   EXPECT_TRUE(testing::directoryNames().empty());
 }
 
-TEST_F(Files, SystemErrorsMapOntoTheDiskErrors) {
+TEST_F(Files, FailedCallsMapOntoTheDiskErrors) {
   struct Case {
-    int err;
+    FileFailure failure;
     FileCall call;
     ErrorCode code;
   };
   const Case cases[] = {
-      {ENOENT, FileCall::OpenInput, ErrorCode::FileNotFound},
-      {ENOENT, FileCall::Create, ErrorCode::DiskFull},  // any file that cannot be created
-      {ENOSPC, FileCall::Write, ErrorCode::DiskFull},
-      {EDQUOT, FileCall::Finish, ErrorCode::DiskFull},
-      {EIO, FileCall::Read, ErrorCode::DeviceIoError},
-      {EROFS, FileCall::Create, ErrorCode::DiskWriteProtect},
-      {EACCES, FileCall::Create, ErrorCode::DiskWriteProtect},
-      {EACCES, FileCall::OpenInput, ErrorCode::DeviceIoError},  // not a write at all
-      {ENXIO, FileCall::OpenInput, ErrorCode::DiskNotReady},
-      {ENODEV, FileCall::Write, ErrorCode::DiskNotReady},
-      {EUCLEAN, FileCall::Read, ErrorCode::DiskMediaError},
-      {ENAMETOOLONG, FileCall::Create, ErrorCode::BadFileName},
-      {EMFILE, FileCall::OpenInput, ErrorCode::TooManyFiles},
-      {EOVERFLOW, FileCall::Read, ErrorCode::DeviceIoError},  // anything else
+      {FileFailure::NotFound, FileCall::OpenInput, ErrorCode::FileNotFound},
+      {FileFailure::NotFound, FileCall::Create, ErrorCode::DiskFull},  // any file that cannot be created
+      {FileFailure::NotFound, FileCall::Read, ErrorCode::DeviceIoError},
+      {FileFailure::NoSpace, FileCall::Write, ErrorCode::DiskFull},
+      {FileFailure::NoSpace, FileCall::Finish, ErrorCode::DiskFull},
+      {FileFailure::DeviceError, FileCall::Read, ErrorCode::DeviceIoError},
+      {FileFailure::ReadOnly, FileCall::Create, ErrorCode::DiskWriteProtect},
+      {FileFailure::ReadOnly, FileCall::Read, ErrorCode::DeviceIoError},  // not a write at all
+      {FileFailure::PermissionDenied, FileCall::Create, ErrorCode::DiskWriteProtect},
+      {FileFailure::PermissionDenied, FileCall::OpenInput, ErrorCode::DeviceIoError},
+      {FileFailure::NotReady, FileCall::OpenInput, ErrorCode::DiskNotReady},
+      {FileFailure::NotReady, FileCall::Write, ErrorCode::DiskNotReady},
+      {FileFailure::MediaError, FileCall::Read, ErrorCode::DiskMediaError},
+      {FileFailure::BadName, FileCall::Create, ErrorCode::BadFileName},
+      {FileFailure::NotARegularFile, FileCall::OpenInput, ErrorCode::BadFileName},
+      {FileFailure::TooManyOpen, FileCall::OpenInput, ErrorCode::TooManyFiles},
+      {FileFailure::Other, FileCall::Read, ErrorCode::DeviceIoError},
+      {FileFailure::Other, FileCall::Create, ErrorCode::DiskFull},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.err);
-    EXPECT_EQ(errorForErrno(c.err, c.call), c.code);
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    SCOPED_TRACE(static_cast<int>(c.call));
+    EXPECT_EQ(errorForFailure(c.failure, c.call), c.code);
   }
 }
 
 TEST_F(Files, AFailingSystemCallRaisesItsErrorNamingTheFileAndLeavesTheOldFile) {
   struct Case {
     FailingFileSystem::Call call;
-    int err;
+    FileFailure failure;
     FileMode mode;
     ErrorCode code;
   };
   using Call = FailingFileSystem::Call;
   const Case cases[] = {
-      {Call::Open, EMFILE, FileMode::Input, ErrorCode::TooManyFiles},
-      {Call::Open, ENOSPC, FileMode::Output, ErrorCode::DiskFull},
-      {Call::Open, EROFS, FileMode::Random, ErrorCode::DiskWriteProtect},
-      {Call::Write, ENOSPC, FileMode::Output, ErrorCode::DiskFull},
-      {Call::Sync, EIO, FileMode::Output, ErrorCode::DeviceIoError},
-      {Call::Close, EIO, FileMode::Output, ErrorCode::DeviceIoError},
-      {Call::Rename, EROFS, FileMode::Output, ErrorCode::DiskWriteProtect},
+      {Call::Open, FileFailure::TooManyOpen, FileMode::Input, ErrorCode::TooManyFiles},
+      {Call::Open, FileFailure::NoSpace, FileMode::Output, ErrorCode::DiskFull},
+      {Call::Open, FileFailure::ReadOnly, FileMode::Random, ErrorCode::DiskWriteProtect},
+      {Call::Write, FileFailure::NoSpace, FileMode::Output, ErrorCode::DiskFull},
+      {Call::Sync, FileFailure::DeviceError, FileMode::Output, ErrorCode::DeviceIoError},
+      {Call::Close, FileFailure::DeviceError, FileMode::Output, ErrorCode::DeviceIoError},
+      {Call::Rename, FileFailure::ReadOnly, FileMode::Output, ErrorCode::DiskWriteProtect},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.call));
     putFileBytes(kName, "OLD");
-    FailingFileSystem fs(c.call, c.err);
-    m.files.useFileSystem(fs);
-    std::optional<RunError> failure;
-    try {
-      openFile(m, 1, kName, c.mode);
-      if (c.mode == FileMode::Output) writeTextLine(m, 1, "NEW");
-      closeAllFiles(m);
-    } catch (const RunError& e) {
-      failure = e;
+    FailingFileSystem fs(c.call, c.failure);
+    {
+      testing::HeadlessMachine failing(fs);
+      Machine& fm = failing.machine;
+      std::optional<RunError> failure;
+      try {
+        openFile(fm, 1, kName, c.mode);
+        if (c.mode == FileMode::Output) writeTextLine(fm, 1, "NEW");
+        closeAllFiles(fm);
+      } catch (const RunError& e) {
+        failure = e;
+      }
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->code(), c.code);
+      EXPECT_EQ(failure->file(), kName);  // the terminal's report names it
+      closeAllFiles(fm);  // as the end of the run does: nothing is left to finish
     }
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->code(), c.code);
-    EXPECT_EQ(failure->file(), kName);  // the terminal's report names it
-    closeAllFiles(m);  // as the end of the run does: nothing is left to finish
-    m.files.useFileSystem(posix);
     EXPECT_EQ(fileBytes(kName), "OLD");
     EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
   }
@@ -306,13 +311,15 @@ TEST_F(Files, AFailingSystemCallRaisesItsErrorNamingTheFileAndLeavesTheOldFile) 
 
 TEST_F(Files, AWriteFailingInTheMiddleDropsTheFileAtOnce) {
   putFileBytes(kName, "OLD");
-  FailingFileSystem fs(FailingFileSystem::Call::Write, ENOSPC);
-  m.files.useFileSystem(fs);
-  openFile(m, 1, kName, FileMode::Output);
-  EXPECT_EQ(errorOf([&] { writeTextLine(m, 1, std::string(200, 'x')); }), ErrorCode::DiskFull);
-  EXPECT_EQ(errorOf([&] { writeTextLine(m, 1, "more"); }), ErrorCode::BadFileNumber);
-  closeAllFiles(m);
-  m.files.useFileSystem(posix);
+  FailingFileSystem fs(FailingFileSystem::Call::Write, FileFailure::NoSpace);
+  {
+    testing::HeadlessMachine failing(fs);
+    Machine& fm = failing.machine;
+    openFile(fm, 1, kName, FileMode::Output);
+    EXPECT_EQ(errorOf([&] { writeTextLine(fm, 1, std::string(200, 'x')); }), ErrorCode::DiskFull);
+    EXPECT_EQ(errorOf([&] { writeTextLine(fm, 1, "more"); }), ErrorCode::BadFileNumber);
+    closeAllFiles(fm);
+  }
   EXPECT_EQ(fileBytes(kName), "OLD");
   EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "screen/files/run_error.hpp"
+#include "screen/rounding.hpp"
 
 namespace leaper::screen {
 namespace {
@@ -14,10 +15,10 @@ struct WholeCase {
   std::optional<int> result;  // nullopt: Overflow
 };
 
-void expectWhole(int (*rule)(double, int), const WholeCase& c) {
+void expectWhole(int (*rule)(double, RaisePlace), const WholeCase& c) {
   SCOPED_TRACE(c.x);
   try {
-    const int got = rule(c.x, __LINE__);
+    const int got = rule(c.x, RaisePlace::PlotPoint);
     ASSERT_TRUE(c.result.has_value()) << "no Overflow, got " << got;
     EXPECT_EQ(got, *c.result);
   } catch (const RunError& e) {
@@ -43,13 +44,30 @@ TEST(WholeNumbers, FloorOfTakesTheWholeNumberBelow) {
   for (const auto& c : cases) expectWhole(floorOf, c);
 }
 
-TEST(WholeNumbers, AnOverflowNamesTheCallersLine) {
-  const int line = __LINE__ + 2;
-  try {
-    roundToInteger(40000);
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.line(), line);
+TEST(WholeNumbers, AnOverflowNamesThePlaceThatAskedAndItsFixedNumber) {
+  const std::pair<RaisePlace, int> cases[] = {{RaisePlace::PlotPoint, 24}, {RaisePlace::CarColour, 71}};
+  for (const auto& [place, number] : cases) {
+    SCOPED_TRACE(number);
+    try {
+      floorOf(-40000, place);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.line(), number);
+    }
+  }
+}
+
+TEST(RaisePlaces, TheNumbersTheReportsHaveAlwaysShownStay) {
+  // A sample across the services; each of these numbers is on a player's screen in some run.
+  const std::pair<RaisePlace, int> cases[] = {
+      {RaisePlace::SeedOutOfRange, 31},       {RaisePlace::MusicUnknownCommand, 202},
+      {RaisePlace::DrawMoveOffRange, 125},    {RaisePlace::NumberItemPastEnd, 65},
+      {RaisePlace::LineItemPastEnd, 93},      {RaisePlace::FileOpenInputFailed, 129},
+      {RaisePlace::FileWriteFailed, 197},     {RaisePlace::TextValueOutOfRange, 145},
+  };
+  for (const auto& [place, number] : cases) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(RunError(ErrorCode::IllegalFunctionCall, place).line(), number);
   }
 }
 
@@ -63,8 +81,8 @@ TEST(RunErrorMessages, EachCodeHasItsFixedMessage) {
   };
   for (const auto& [code, text] : cases) {
     EXPECT_EQ(errorMessage(code), text);
-    EXPECT_EQ(RunError(code).message(), text);
-    EXPECT_EQ(std::string(RunError(code).what()), text);
+    EXPECT_EQ(RunError(code, RaisePlace::PlotPoint).message(), text);
+    EXPECT_EQ(std::string(RunError(code, RaisePlace::PlotPoint).what()), text);
   }
 }
 

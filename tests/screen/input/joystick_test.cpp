@@ -1,6 +1,7 @@
 // The joystick's sampling rule: axis 0 samples and stores all four axes, axes 1-3 read what was stored.
 #include <gtest/gtest.h>
 
+#include "screen/files/run_error.hpp"
 #include "screen/input/joystick.hpp"
 #include "support/headless_machine.hpp"
 

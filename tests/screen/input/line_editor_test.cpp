@@ -17,6 +17,7 @@
 #include "screen/video/graphics.hpp"
 #include "screen/video/text_output.hpp"
 #include "support/headless_machine.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::screen {
 namespace {
@@ -121,10 +122,9 @@ TEST_F(LineEditor, EditingKeys) {
 }
 
 TEST_F(LineEditor, CursorBlockMarksTheNextCellAndGoesWithTheLine) {
-  const auto dir = std::filesystem::temp_directory_path() / "leaper-line-editor-test";
-  std::filesystem::create_directories(dir);
-  const std::string overwriteDump = (dir / "overwrite.vram").string();
-  const std::string insertDump = (dir / "insert.vram").string();
+  const testing::ScratchFolder scratch;
+  const std::string overwriteDump = (scratch / "overwrite.vram").string();
+  const std::string insertDump = (scratch / "insert.vram").string();
   script({std::string("AB")});
   hm.platform.scheduleEvent(nextMs(), platform::ScriptEvent{.kind = platform::ScriptEvent::Kind::Vram, .path = overwriteDump});
   script({Key::Left, Key::Ins});
@@ -161,7 +161,6 @@ TEST_F(LineEditor, CursorBlockMarksTheNextCellAndGoesWithTheLine) {
   for (int x = 16; x < 24; ++x) ASSERT_EQ(pixelAt(insert, x, 0), 0);
   // Nothing of the block is left once the line is taken.
   EXPECT_EQ(row(1), padded("AB"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(LineEditor, RefusedKeyBeepsHighThenLow) {

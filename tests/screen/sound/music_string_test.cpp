@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/files/run_error.hpp"
+#include "screen/sound/music_string.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

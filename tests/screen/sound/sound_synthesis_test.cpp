@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "screen/sound/music_string.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "screen/files/run_error.hpp"
+#include "screen/program_end.hpp"
+#include "screen/sound/music_string.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "screen/sound/wav_file.hpp"
 #include "support/headless_machine.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace leaper::screen {
 namespace {
@@ -19,9 +19,9 @@ namespace {
 using testing::HeadlessMachine;
 using namespace std::chrono_literals;
 
-std::vector<unsigned char> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::vector<unsigned char> readFile(const std::filesystem::path& path) {
+  const std::string bytes = testing::fileBytes(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
@@ -35,7 +35,8 @@ TEST(WavFile, ToneMeasuredFromTheSamples) {
   HeadlessMachine hm;
   hm.platform.waitUntil(100ms);
   playTone(hm.machine, 1000, 18.2);  // 582 units: 0.998957 s
-  const std::string path = ::testing::TempDir() + "wav_file_test.wav";
+  const testing::ScratchFolder scratch;
+  const std::string path = (scratch / "tone.wav").string();
   ASSERT_EQ(writeWavFile(path, hm.machine.sound.timeline, 1200ms), std::nullopt);
 
   const auto b = readFile(path);
@@ -81,6 +82,7 @@ TEST(WavFile, ToneMeasuredFromTheSamples) {
 // A file that cannot be written comes back with the reason, for the message at the end of the run.
 TEST(WavFile, AFileThatCannotBeWrittenSaysWhy) {
   ToneTimeline t;
+  const testing::ScratchFolder scratch;
   struct Case {
     std::string path;
     Nanos end;
@@ -88,20 +90,21 @@ TEST(WavFile, AFileThatCannotBeWrittenSaysWhy) {
   };
   // The header's sizes are 32-bit: 2^31 - 19 samples at most, 44739.24 s.
   const Case cases[] = {
-      {::testing::TempDir() + "no-such-folder/x.wav", 1s, std::strerror(ENOENT)},
+      {(scratch / "no-such-folder/x.wav").string(), 1s, std::strerror(ENOENT)},
       {"/dev/full", 1s, std::strerror(ENOSPC)},
-      {::testing::TempDir() + "wav_file_long.wav", 44740s, "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
+      {(scratch / "long.wav").string(), 44740s, "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(writeWavFile(c.path, t, c.end).value_or("written"), c.why);
   }
-  EXPECT_EQ(writeWavFile(::testing::TempDir() + "wav_file_long.wav", t, 0s), std::nullopt);
+  EXPECT_EQ(writeWavFile((scratch / "long.wav").string(), t, 0s), std::nullopt);
 }
 
 TEST(WavFile, EmptyRunIsAValidEmptyFile) {
   ToneTimeline t;
-  const std::string path = ::testing::TempDir() + "wav_file_empty.wav";
+  const testing::ScratchFolder scratch;
+  const std::string path = (scratch / "empty.wav").string();
   ASSERT_EQ(writeWavFile(path, t, 0ns), std::nullopt);
   const auto b = readFile(path);
   ASSERT_EQ(b.size(), 44U);

@@ -1,5 +1,6 @@
 // The draw-string interpreter: which pixels each command sets, where it leaves the pen, and how it fails; then the
 // game's sprite strings drawn and compared pixel for pixel with their pictures.
+#include "screen/files/run_error.hpp"
 #include "screen/video/draw_string.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "game/playfield.hpp"
 #include "screen/video/graphics.hpp"
 #include "screen/video/text_output.hpp"
+#include "screen/video/video_memory.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::screen {

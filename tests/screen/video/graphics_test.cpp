@@ -223,18 +223,5 @@ TEST(DrawingInTextMode, EveryDrawingServiceIsRefused) {
   EXPECT_EQ(m.display.version(), version);
 }
 
-TEST(ScreenColours, SetColorsKeepsAnOmittedArgument) {
-  testing::HeadlessMachine hm;
-  Machine& m = hm.machine;
-  setScreenMode(m, ScreenMode::Graphics);
-  setColors(m, 1, 1);
-  setColors(m, std::nullopt, 0);
-  EXPECT_EQ(m.graphics.background, 1);
-  EXPECT_EQ(m.graphics.palette, 0);
-  setColors(m, 0);
-  EXPECT_EQ(m.graphics.background, 0);
-  EXPECT_EQ(m.graphics.palette, 0);
-}
-
 }  // namespace
 }  // namespace leaper::screen

@@ -1,0 +1,26 @@
+// The Linux binary's command line: the options, read and checked, the data folder entered and the script loaded,
+// so that everything a command line can be refused for is refused before the run.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "platform/sdl/sdl_platform.hpp"
+#include "screen/host.hpp"
+
+namespace leaper::entry {
+
+struct CommandLine {
+  platform::sdl::WindowOptions window;  // with the display and the loaded script, which the headless run takes too
+  bool headless = false;
+  screen::TimeOfDay clockAtZero{};
+  std::string wavPath;
+  std::string recordPath;
+  std::string playbackPath;
+};
+
+// The run the command line asks for, or the exit status when the program ends here: after the help or the
+// version (0), or a command line, script or data folder refused with a message on standard error (2).
+std::variant<CommandLine, int> readCommandLine(int argc, char** argv);
+
+}  // namespace leaper::entry

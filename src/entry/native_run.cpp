@@ -1,0 +1,72 @@
+// The Linux binary's two platforms, wired through the shared run.
+#include "entry/native_run.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "entry/run.hpp"
+#include "platform/headless/headless_platform.hpp"
+#include "platform/posix_file_system.hpp"
+#include "platform/record/run_inputs.hpp"
+#include "platform/stop_signals.hpp"
+
+namespace leaper::entry {
+namespace {
+
+int runHeadless(Run& run, CommandLine& line) {
+  platform::headless::HeadlessPlatform platform(
+      run.devices(), platform::headless::HeadlessOptions{line.clockAtZero, line.window.display,
+                                                          std::move(line.window.script)});
+  return run.play(
+      platform, [&] { return platform.clock(); },
+      [&](const std::function<int()>& play) {
+        int status = play();
+        // A cut due at the very instant the program ended by itself still decides the status.
+        if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(screen::ExitStatus::OwnExit))
+          status = static_cast<int>(*cut);
+        // Why the run was cut short (an unwritable dump, `close`, no key left, a signal) goes to the terminal.
+        if (platform.cutBy()) std::fprintf(stderr, "leaper: %s\n", platform.cutReason().c_str());
+        return status;
+      });
+}
+
+int runWindow(Run& run, const CommandLine& line) {
+  platform::sdl::SdlPlatform platform(run.devices(), line.window);
+  return run.play(
+      platform, [&] { return platform.now(); },
+      [&](const std::function<int()>& play) {
+        int status = 0;
+        platform.run([&] { status = play(); });
+        return status;
+      });
+}
+
+}  // namespace
+
+int runNative(CommandLine& line) {
+  std::optional<platform::record::RecordingFiles> recording;
+  try {
+    recording.emplace(line.recordPath, line.playbackPath, LEAPER_VERSION);
+  } catch (const platform::record::RecordingError& e) {
+    std::fprintf(stderr, "leaper: %s\n", e.what());
+    return 2;
+  }
+  // SIGINT and SIGTERM are blocked in every thread; the platforms look for them while they wait and end the run
+  // as if the window had been closed.
+  platform::blockStopSignals();
+  platform::PosixFileSystem fileSystem;
+  try {
+    Run run(fileSystem, RunOutputs{line.wavPath, &*recording});
+    return line.headless ? runHeadless(run, line) : runWindow(run, line);
+  } catch (const std::bad_alloc&) {
+    throw;  // said plainly by the caller
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "leaper: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace leaper::entry

@@ -1,0 +1,49 @@
+// The wiring of a run, shared by the front doors.
+#include "entry/run.hpp"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/driver.hpp"
+#include "screen/machine.hpp"
+#include "screen/sound/wav_file.hpp"
+
+namespace leaper::entry {
+namespace {
+
+int playProgram(screen::Machine& machine, bool printScores, const app::GameEnded& gameEnded) {
+  if (!printScores && !gameEnded) return static_cast<int>(app::play(machine));
+  return static_cast<int>(app::play(machine, [printScores, &gameEnded, games = 0](const game::GameState& game) mutable {
+    if (printScores) {
+      std::printf("game %d: score %.0f\n", ++games, static_cast<double>(game.score));
+      std::fflush(stdout);
+    }
+    if (gameEnded) gameEnded(game);
+  }));
+}
+
+int writeWav(const std::string& path, const screen::Machine& machine, screen::Nanos end, int status) {
+  if (const auto why = screen::writeWavFile(path, machine.sound.timeline, end)) {
+    std::fprintf(stderr, "leaper: cannot write the sound file %s: %s\n", path.c_str(), why->c_str());
+    return status == 0 ? 2 : status;
+  }
+  return status;
+}
+
+}  // namespace
+
+Run::Run(screen::FileSystem& files, RunOutputs outputs) : files_(files), outputs_(std::move(outputs)) {
+  devices_.tones.keepHistory(!outputs_.wavPath.empty());
+}
+
+int Run::play(screen::Host& platform, const std::function<screen::Nanos()>& endTime, const Drive& drive) {
+  platform::record::RunInputs inputs(platform, outputs_.recording ? *outputs_.recording : noRecording_);
+  screen::Machine machine(inputs.host(), devices_, files_, inputs.keySource());
+  const auto game = [&] { return playProgram(machine, inputs.playingBack(), outputs_.gameEnded); };
+  const int status = drive ? drive(game) : game();
+  const int concluded = inputs.conclude(status);
+  if (outputs_.wavPath.empty()) return concluded;
+  return writeWav(outputs_.wavPath, machine, endTime(), concluded);
+}
+
+}  // namespace leaper::entry

@@ -1,0 +1,16 @@
+// The screen the program held on view after its end (a run error's report, "*Break*"), kept in the window until
+// a key, the window's close, a stop signal or the time is up.
+#pragma once
+
+#include "platform/sdl/sdl_video.hpp"
+#include "screen/host.hpp"
+#include "screen/video/video_memory.hpp"
+
+namespace leaper::platform::sdl {
+
+void holdOnView(SdlVideo& video, const screen::Frame& held, screen::Nanos atMost);
+
+// Whole milliseconds from `from` up to `to`, rounded up, at most a second: SDL's event wait.
+int millisecondsUntil(screen::Nanos from, screen::Nanos to);
+
+}  // namespace leaper::platform::sdl

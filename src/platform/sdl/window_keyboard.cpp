@@ -1,0 +1,57 @@
+// The window's keys and typed text.
+#include "platform/sdl/window_keyboard.hpp"
+
+#include <utility>
+
+#include "platform/sdl/sdl_keys.hpp"
+
+namespace leaper::platform::sdl {
+
+WindowKeyboard::WindowKeyboard(screen::KeyQueue& keys, std::function<bool()> delivering)
+    : keys_(keys), delivering_(std::move(delivering)) {}
+
+WindowKeyboard::WindowKey WindowKeyboard::handle(const SDL_Event& event, screen::Nanos now) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      // The host's own repeats are not the PC's: the typematic makes those.
+      if (event.key.repeat == 0) return press(event.key.keysym, now);
+      keyText_.hostRepeated();
+      break;
+    case SDL_KEYUP:
+      keyText_.released();
+      typematic_.release(event.key.keysym.scancode);
+      break;
+    case SDL_TEXTINPUT:
+      deliver(keyText_.typed(realtime::typedCharacters(event.text.text)));
+      break;
+    default:
+      break;
+  }
+  return WindowKey::None;
+}
+
+WindowKeyboard::WindowKey WindowKeyboard::press(const SDL_Keysym& keysym, screen::Nanos now) {
+  using Kind = realtime::KeyAction::Kind;
+  const auto physical = physicalKeyOf(keysym);
+  const auto mods = modifiersOf(keysym.mod);
+  const auto action = realtime::actionOf(physical, mods);
+  typematic_.press(keysym.scancode, now, realtime::repeatsOnPc(physical, mods));
+  deliver(keyText_.pressed(action));
+  if (action.kind == Kind::Screenshot) return WindowKey::Screenshot;
+  if (action.kind == Kind::ToggleFullscreen) return WindowKey::ToggleFullscreen;
+  return WindowKey::None;
+}
+
+void WindowKeyboard::deliverRepeats(screen::Nanos now) {
+  const int due = typematic_.takeDue(now);
+  for (int i = 0; i < due; ++i) deliver(keyText_.repeat());
+}
+
+void WindowKeyboard::deliver(const Delivery& d) {
+  if (!delivering_()) return;
+  if (d.action.kind == realtime::KeyAction::Kind::Press) keys_.press(d.action.key);
+  if (d.action.kind == realtime::KeyAction::Kind::Type) keys_.type(d.action.character);
+  for (std::uint8_t c : d.characters) keys_.type(c);
+}
+
+}  // namespace leaper::platform::sdl

@@ -1,0 +1,42 @@
+// The window's keyboard, on the main thread: SDL's key and text events become keystrokes in the key queue, a key
+// held repeats at the PC's own rate, and the window's own keys (the screenshot, full screen) are handed back.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <optional>
+
+#include "platform/realtime/typematic.hpp"
+#include "platform/sdl/key_text_filter.hpp"
+#include "screen/host.hpp"
+#include "screen/input/key_queue.hpp"
+
+namespace leaper::platform::sdl {
+
+class WindowKeyboard {
+ public:
+  enum class WindowKey : std::uint8_t { None, Screenshot, ToggleFullscreen };
+
+  // `delivering` says whether keys still go to the queue (not once the run is cut or has ended).
+  WindowKeyboard(screen::KeyQueue& keys, std::function<bool()> delivering);
+
+  // A key or text event (others change nothing); the window's own key it pressed, if any.
+  WindowKey handle(const SDL_Event& event, screen::Nanos now);
+  // The keys held are no longer seen going up.
+  void focusLost() { typematic_.stop(); }
+  // The repeats of the key held that are due by now.
+  void deliverRepeats(screen::Nanos now);
+  std::optional<screen::Nanos> nextRepeatAt() const { return typematic_.nextAt(); }
+
+ private:
+  WindowKey press(const SDL_Keysym& keysym, screen::Nanos now);
+  void deliver(const Delivery& d);
+
+  screen::KeyQueue& keys_;
+  std::function<bool()> delivering_;
+  realtime::Typematic typematic_;
+  KeyTextFilter keyText_;
+};
+
+}  // namespace leaper::platform::sdl
