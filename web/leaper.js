@@ -88,7 +88,10 @@
       }
       image.data.set(new Uint8Array(Module.HEAPU8.buffer, address, width * height * 4));
       context.putImageData(image, 0, 0);
-      if (leaper.firstFrameMs === null) leaper.firstFrameMs = performance.now();
+      if (leaper.firstFrameMs === null) {
+        leaper.firstFrameMs = performance.now();
+        setTimeout(keepOffline);
+      }
       leaper.frames++;
     },
     wakeSound() { wakeWorklet(); },
@@ -551,7 +554,9 @@
 
   // ---- offline: the service worker caches the page on the first visit
 
-  if ('serviceWorker' in navigator && window.isSecureContext && !params.has('no-offline')) {
+  // Registered once the first frame is shown, so that its caching does not slow the first load down.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('service-worker.js').catch((error) => {
       console.warn('no offline copy: ' + error.message);
     });

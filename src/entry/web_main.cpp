@@ -1,13 +1,14 @@
 // The browser build's entry point: the page's options (the address's query or the test hooks of leaper.js),
 // the stored files, the run's recording (or the recording it plays back), the game, and the end shown on the
 // page.
+#include <dirent.h>
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,16 +58,18 @@ void placeDumps(std::vector<leaper::platform::ScriptEvent>& events) {
 // The file this run is recorded in: a new one in the stored recordings, named by the time it starts (so that
 // names sort by age), after the oldest beyond the newest nine have been removed.
 std::string newRecordingPath(const std::string& stamp) {
-  namespace fs = std::filesystem;
-  const fs::path folder = leaper::platform::web::kRecordingsFolder;
-  std::vector<fs::path> kept;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (entry.path().extension() == ".rec") kept.push_back(entry.path());
+  const std::string folder = leaper::platform::web::kRecordingsFolder;
+  std::vector<std::string> kept;
+  if (const std::unique_ptr<DIR, decltype(&closedir)> dir(opendir(folder.c_str()), &closedir); dir) {
+    while (const dirent* entry = readdir(dir.get())) {
+      const std::string_view name = entry->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".rec") kept.emplace_back(name);
+    }
+  }
   std::sort(kept.begin(), kept.end());
   const std::size_t keep = leaper::platform::web::kRecordingsKept - 1;
-  for (std::size_t i = 0; i + keep < kept.size(); ++i) fs::remove(kept[i], error);
-  return (folder / ("leaper-" + stamp + ".rec")).string();
+  for (std::size_t i = 0; i + keep < kept.size(); ++i) std::remove((folder + "/" + kept[i]).c_str());
+  return folder + "/leaper-" + stamp + ".rec";
 }
 
 int end(int status, const std::string& why) {
