@@ -101,7 +101,11 @@
     },
     storageChanged() { updateDownload(); },
     recording(path) { recordingPath = path; },
-    gameEnded(score) { scores.push(score); },
+    gameEnded(score) {
+      scores.push(score);
+      // A playback says each game's final score, as --playback does.
+      if (playback) note('run-note', byId('run-note').textContent + ` Game ${scores.length}: score ${score}.`);
+    },
     prompt(kind) { showTouchKeys(kind); },
     ended(status, why) {
       finished = true;
@@ -404,7 +408,9 @@
 
   // ---- gamepads: polled on animation frames while one is connected
 
-  const kPadButtons = [[9, 1], [8, 2], [0, 1], [1, 2], [12, 3], [13, 4], [14, 5], [15, 6]];  // to the game's numbers
+  // The standard mapping's buttons, as the game numbers them (web_main.cpp's kPadButtons): Start and A are 1
+  // (Enter), Back and B are 2 (Esc), the D-pad's up, down, left and right 3 to 6.
+  const kPadButtons = [[9, 1], [8, 2], [0, 1], [1, 2], [12, 3], [13, 4], [14, 5], [15, 6]];
   const pads = new Map();     // index -> { x, y, pressed: Set of the game's button numbers held }
   let padPolling = false;
   const axisValue = (v) => Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767)));
@@ -439,7 +445,7 @@
       known.x = x;
       known.y = y;
       const held = new Set();
-      for (const [button, number] of kPadButtons) if (pad.buttons[button] && pad.buttons[button].pressed) held.add(number);
+      for (const [button, number] of kPadButtons) if (pad.buttons[button]?.pressed) held.add(number);
       for (const number of held) if (!known.pressed.has(number))
         call('leaper_pad_button', ['number', 'number', 'number'], [pad.index, number, 1]);
       for (const number of known.pressed) if (!held.has(number))
@@ -529,7 +535,8 @@
         if (shownPrompt === 3) typing.focus();
         return;
       }
-      const key = Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'ArrowRight' : 'ArrowLeft') : (dy > 0 ? 'ArrowDown' : 'ArrowUp');
+      const across = Math.abs(dx) > Math.abs(dy);
+      const key = across ? (dx > 0 ? 'ArrowRight' : 'ArrowLeft') : (dy > 0 ? 'ArrowDown' : 'ArrowUp');
       sendKey(key, true);
       sendKey(key, false);
     });

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -72,6 +73,13 @@ std::string newRecordingPath(const std::string& stamp) {
   return folder + "/leaper-" + stamp + ".rec";
 }
 
+using leaper::platform::realtime::ControllerButton;
+// A gamepad's buttons by the page's numbers (leaper.js's kPadButtons).
+constexpr std::array<ControllerButton, 7> kPadButtons{
+    ControllerButton::Other,  ControllerButton::Start,    ControllerButton::Back,      ControllerButton::DpadUp,
+    ControllerButton::DpadDown, ControllerButton::DpadLeft, ControllerButton::DpadRight,
+};
+
 int end(int status, const std::string& why) {
   showEnd(status, why.c_str());
   return status;
@@ -100,11 +108,9 @@ EMSCRIPTEN_KEEPALIVE void leaper_pad_detached(WebPlatform* host, int id) { host-
 EMSCRIPTEN_KEEPALIVE void leaper_pad_axis(WebPlatform* host, int id, int axis, int raw) {
   host->padAxis(id, axis, raw);
 }
-// Buttons by the page's numbers: 1 Start, 2 Back, 3-6 the D-pad's up, down, left and right.
 EMSCRIPTEN_KEEPALIVE void leaper_pad_button(WebPlatform* host, int id, int button, int pressed) {
-  using leaper::platform::realtime::ControllerButton;
-  const ControllerButton b = button >= 1 && button <= 6 ? static_cast<ControllerButton>(button) : ControllerButton::Other;
-  host->padButton(id, b, pressed != 0);
+  const bool known = button >= 0 && static_cast<std::size_t>(button) < kPadButtons.size();
+  host->padButton(id, known ? kPadButtons[static_cast<std::size_t>(button)] : ControllerButton::Other, pressed != 0);
 }
 EMSCRIPTEN_KEEPALIVE void leaper_follow_prompts(WebPlatform* host, int on) { host->followPrompts(on != 0); }
 }

@@ -252,7 +252,8 @@ const float* WebPlatform::renderSound(int frames) {
 }
 
 bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
-  if (const auto direction = standInDirection(key, code)) stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, true);
+  if (const auto direction = standInDirection(key, code))
+    stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, true);
   const BrowserKeyAction action = browserKeyAction(key, ctrl, alt, shift);
   // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
   const bool delivers = action.delivers() && action.action.kind != realtime::KeyAction::Kind::ToggleFullscreen;
@@ -270,7 +271,8 @@ bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt
 }
 
 void WebPlatform::keyUp(const char* key, const char* code) {
-  if (const auto direction = standInDirection(key, code)) stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, false);
+  if (const auto direction = standInDirection(key, code))
+    stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, false);
   typematic_.release(keyIdentity(key, code));
 }
 
