@@ -56,15 +56,33 @@ void placeDumps(std::vector<leaper::platform::ScriptEvent>& events) {
   }
 }
 
+// Whether a recording holds a keystroke: a page opened and left without a key pressed is no run worth keeping.
+bool holdsAKey(const std::string& path) {
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!in) return false;
+  char line[256];
+  while (std::fgets(line, sizeof line, in.get()) != nullptr) {
+    const std::string_view text(line);
+    if (text.substr(0, 4) == "key " && text.substr(0, 8) != "key none") return true;
+  }
+  return false;
+}
+
 // The file this run is recorded in: a new one in the stored recordings, named by the time it starts (so that
-// names sort by age), after the oldest beyond the newest nine have been removed.
+// names sort by age), after the recordings without a keystroke and the oldest beyond the newest nine have been
+// removed.
 std::string newRecordingPath(const std::string& stamp) {
   const std::string folder = leaper::platform::web::kRecordingsFolder;
   std::vector<std::string> kept;
   if (const std::unique_ptr<DIR, decltype(&closedir)> dir(opendir(folder.c_str()), &closedir); dir) {
     while (const dirent* entry = readdir(dir.get())) {
       const std::string_view name = entry->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".rec") kept.emplace_back(name);
+      if (name.size() <= 4 || name.substr(name.size() - 4) != ".rec") continue;
+      const std::string path = folder + "/" + std::string(name);
+      if (holdsAKey(path))
+        kept.emplace_back(name);
+      else
+        std::remove(path.c_str());
     }
   }
   std::sort(kept.begin(), kept.end());

@@ -314,22 +314,30 @@ describe('the page for every player', { timeout: 180000 }, () => {
       await context.close();
     });
 
-  test('the browser keeps the recordings of the last ten runs', async () => {
+  test('the browser keeps the recordings of the last ten runs, not of visits without a key', async () => {
     const context = await browser.newContext();
     const page = await context.newPage();
-    const made = [];
-    for (let run = 0; run < 12; ++run) {
+    const load = async () => {
       await page.goto(server.url);
       await page.waitForFunction(() => Module.leaper.host() !== 0);
-      made.push(await page.evaluate(() => Module.leaper.recordingPath().replace('/recordings/', '')));
-      // The page written back, as when it is left.
-      await page.evaluate(() => new Promise((done) => Module.FS.syncfs(false, done)));
+      return page.evaluate(() => Module.leaper.recordingPath().replace('/recordings/', ''));
+    };
+    // The page written back, as when it is left.
+    const leave = () => page.evaluate(() => new Promise((done) => Module.FS.syncfs(false, done)));
+    const made = [];
+    for (let run = 0; run < 12; ++run) {
+      made.push(await load());
+      await page.keyboard.press('k');
+      await page.waitForFunction(() => Module.FS.readFile(Module.leaper.recordingPath(), { encoding: 'utf8' })
+        .includes('\nkey 107 '));
+      await leave();
     }
-    await page.goto(server.url);
-    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    const idle = await load();
+    await leave();
+    const current = await load();
     const kept = await page.evaluate(() => Module.FS.readdir('/recordings').filter((n) => n.endsWith('.rec')).sort());
-    assert.equal(kept.length, 10);
-    assert.deepEqual(kept.slice(0, 9), made.slice(-9), 'the newest nine runs before this one, and this one');
+    assert.deepEqual(kept, [...made.slice(-9), current], 'the newest nine runs with keys, and this one');
+    assert.ok(!kept.includes(idle));
     await context.close();
   });
 
