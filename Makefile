@@ -6,6 +6,8 @@
 # What the game needs to build, and what the tests and benchmarks need besides.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db
+# The learning environment's Python module and its tests, for Debian's /usr/bin/python3.
+PYTHON_PACKAGES := pybind11-dev python3-dev python3-numpy python3-pytest
 # What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary, and
 # lintian checks the package as Debian checks its own.
 DEB_PACKAGES  := dpkg-dev lintian
@@ -22,13 +24,18 @@ WEB_BUILD    := build-web
 WEB_PORT     ?= 8080
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
+.PHONY: run test python bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
 
 run: build
 	./$(BUILD)/leaper
 
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Python module leaper_env into build/python/ (PYTHONPATH=build/python /usr/bin/python3 -c "import leaper_env").
+python: test-deps
+	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target leaper_env_python leaper_env_package leaper_env
 
 bench: test-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
@@ -112,7 +119,7 @@ deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES)"
 
 test-deps:
-	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(TEST_PACKAGES)"
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(TEST_PACKAGES) $(PYTHON_PACKAGES)"
 
 # Installs whichever of PACKAGES is missing (Debian's packages), through sudo when not root.
 install-packages:

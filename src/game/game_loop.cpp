@@ -20,18 +20,11 @@ TickEnd frogEnded(const GameState& g) {
   return TickEnd{std::nullopt, TickEntry::Place};
 }
 
-// The countdown, the click and the controls, again after every pause. False on the abort key.
-bool readTickControls(screen::Machine& m, GameState& g) {
-  for (;;) {
-    screen::locate(m, 24, 28);
-    screen::printNumber(m, g.timeLeft);
-    screen::playTone(m, 300, 0.1);
-    switch (readControls(m, g)) {
-      case ControlRead::Read: return true;
-      case ControlRead::Abort: return false;
-      case ControlRead::Paused: break;
-    }
-  }
+// The countdown and the click that come before every control read, again after every pause.
+void announceTick(screen::Machine& m, const GameState& g) {
+  screen::locate(m, 24, 28);
+  screen::printNumber(m, g.timeLeft);
+  screen::playTone(m, 300, 0.1);
 }
 
 // The hop's sound and score, and whether the tick's pace wait is skipped (a hop up or down moves on at once).
@@ -55,11 +48,18 @@ bool hopSoundAndScore(screen::Machine& m, GameState& g) {
 
 }  // namespace
 
-TickEnd playTick(screen::Machine& m, GameState& g, TickEntry entry) {
+std::optional<TickEnd> beginTick(screen::Machine& m, GameState& g, TickEntry entry) {
   if (entry == TickEntry::Place) placeFrog(m, g);
   if (!checkFooting(m, g)) return frogEnded(g);
   if (g.frogRow == kMedianRow || g.frogRow == kStartRow) spinDelay(m, g.speedSetting + 300.0F);
-  if (!readTickControls(m, g)) return TickEnd{GameOutcome::Aborted, TickEntry::Place};
+  announceTick(m, g);
+  return std::nullopt;
+}
+
+TickEnd finishTick(screen::Machine& m, GameState& g) {
+  ControlRead read = readControls(m, g);
+  for (; read == ControlRead::Paused; read = readControls(m, g)) announceTick(m, g);
+  if (read == ControlRead::Abort) return TickEnd{GameOutcome::Aborted, TickEntry::Place};
   if (!hopSoundAndScore(m, g)) spinDelay(m, g.speedSetting);
   planMove(g);
   if (g.nextRow == kHomeRow) {
@@ -76,6 +76,11 @@ TickEnd playTick(screen::Machine& m, GameState& g, TickEntry entry) {
     return frogEnded(g);
   }
   return TickEnd{std::nullopt, g.frogRow > kMedianRow || g.keyCode != 0 ? TickEntry::Place : TickEntry::Stay};
+}
+
+TickEnd playTick(screen::Machine& m, GameState& g, TickEntry entry) {
+  if (const auto early = beginTick(m, g, entry)) return *early;
+  return finishTick(m, g);
 }
 
 GameOutcome runGame(screen::Machine& m, GameState& g) {

@@ -176,6 +176,13 @@ std::vector<ToneTimeline::Entry> ToneTimeline::entries() const {
   return copy;
 }
 
+std::vector<ToneTimeline::Entry> ToneTimeline::entriesEndingAfter(Nanos at) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Entry> copy;
+  for (std::size_t i = firstEndingAfter(at); i < segments_.size(); ++i) copy.push_back(segments_[i].entry);
+  return copy;
+}
+
 void ToneTimeline::render(Nanos start, int sampleRate, std::span<float> out) const {
   std::fill(out.begin(), out.end(), 0.0F);
   if (sampleRate <= 0 || out.empty()) return;

@@ -52,6 +52,8 @@ class ToneTimeline {
   Nanos firstEndAfter(Nanos at) const;
   // A copy of the history (the whole run's while it is kept).
   std::vector<Entry> entries() const;
+  // A copy of the entries that have not ended at `at`: all that the tone rule can still see.
+  std::vector<Entry> entriesEndingAfter(Nanos at) const;
   // Whether the whole history is kept (it is at first: the WAV file of a run needs it). Without it, entries that
   // ended long ago are let go, so a long run does not grow without bound.
   void keepHistory(bool keep);

@@ -1,0 +1,207 @@
+"""The Python module: the Gymnasium interface, its spaces without gymnasium, snapshots, and the pool's rows
+against environments stepped alone."""
+
+import os
+import subprocess
+import tempfile
+
+import numpy as np
+import pytest
+
+import leaper_env
+
+
+def test_reset_and_step_follow_the_gymnasium_interface():
+    env = leaper_env.LeaperEnv(repeat_action_probability=0.0)
+    obs, info = env.reset(seed=4200)
+    assert obs.shape == (200, 320) and obs.dtype == np.uint8
+    assert env.observation_space.contains(obs)
+    assert info == {"lives": 5, "level": 1, "score": 0, "countdown": 80, "homes_filled": 0}
+    obs, reward, terminated, truncated, info = env.step(1)
+    assert (reward, terminated, truncated) == (20.0, False, False)
+    assert info["score"] == 20 and info["countdown"] == 79
+    assert env.action_space.n == 5 and env.action_space.contains(4) and not env.action_space.contains(5)
+    assert env.get_action_meanings() == ["NOOP", "UP", "RIGHT", "LEFT", "DOWN"]
+    frame = env.render()
+    assert frame.shape == (200, 320, 3)
+    palette = np.array([[0, 0, 0], [0, 0xAA, 0], [0xAA, 0, 0], [0xAA, 0x55, 0]], np.uint8)
+    assert np.array_equal(frame, palette[obs])
+    env.close()
+
+
+@pytest.mark.parametrize("obs_type,shape,dtype", [
+    ("screen", (200, 320), np.uint8),
+    ("vram", (16384,), np.uint8),
+    ("rgb", (200, 320, 3), np.uint8),
+    ("state", (7,), np.int32),
+])
+def test_observation_types_have_their_spaces(obs_type, shape, dtype):
+    env = leaper_env.LeaperEnv(obs_type=obs_type)
+    obs, _ = env.reset(seed=1)
+    assert obs.shape == shape and obs.dtype == dtype
+    assert env.observation_space.shape == shape and env.observation_space.dtype == dtype
+    assert env.observation_space.contains(obs)
+    sample = env.observation_space.sample()
+    assert env.observation_space.contains(sample)
+
+
+def test_state_vector_and_info_agree():
+    env = leaper_env.LeaperEnv(obs_type="state", repeat_action_probability=0.0)
+    obs, info = env.reset(seed=99)
+    for action in [1, 1, 3, 1]:
+        obs, _, _, _, info = env.step(action)
+    row, x, countdown, lives, level, homes, score = obs.tolist()
+    assert (countdown, lives, level, homes, score) == (
+        info["countdown"], info["lives"], info["level"], info["homes_filled"], info["score"])
+    assert 0 <= row <= 12 and 0 <= x < 320
+
+
+def test_restored_state_continues_identically():
+    env = leaper_env.LeaperEnv(obs_type="vram")
+    env.reset(seed=31)
+    for _ in range(20):
+        env.step(0)
+    state = env.clone_state()
+    actions = np.random.default_rng(1).integers(0, 5, 200)
+
+    def play():
+        out = []
+        for a in actions:
+            obs, reward, terminated, truncated, _ = env.step(a)
+            out.append((obs.copy(), reward, terminated))
+            if terminated or truncated:
+                break
+        return out
+
+    first = play()
+    env.restore_state(state)
+    second = play()
+    assert len(first) == len(second)
+    for (o1, r1, t1), (o2, r2, t2) in zip(first, second):
+        assert np.array_equal(o1, o2) and r1 == r2 and t1 == t2
+
+
+def test_step_limit_truncates_and_options_are_checked():
+    env = leaper_env.LeaperEnv(obs_type="state", max_episode_steps=3)
+    env.reset(seed=2)
+    assert [env.step(0)[3] for _ in range(3)] == [False, False, True]
+    with pytest.raises(RuntimeError):
+        env.step(0)
+    for bad in [dict(obs_type="pixels"), dict(skill=0), dict(speed=501), dict(frameskip=0),
+                dict(repeat_action_probability=2.0), dict(max_episode_steps=0)]:
+        with pytest.raises(ValueError):
+            leaper_env.LeaperEnv(**bad)
+    with pytest.raises(ValueError):
+        env.reset(seed=1)
+        env.step(5)
+
+
+def test_pool_rows_are_the_environments_stepped_alone():
+    seeds = [1, 4200, 99, 8639999]
+    pool = leaper_env.VecEnv(4, num_threads=2, seeds=seeds, obs_type="screen", max_episode_steps=120)
+    alone = [leaper_env.LeaperEnv(obs_type="screen", max_episode_steps=120) for _ in seeds]
+    obs, info = pool.reset()
+    assert obs.shape == (4, 200, 320)
+    for i, (env, seed) in enumerate(zip(alone, seeds)):
+        o, _ = env.reset(seed=seed)
+        assert np.array_equal(obs[i], o)
+    done = [False] * 4
+    rng = np.random.default_rng(5)
+    resets = 0
+    for _ in range(300):
+        actions = rng.integers(0, 5, 4).astype(np.int32)
+        obs, rewards, terminated, truncated, info = pool.step(actions)
+        for i, env in enumerate(alone):
+            if done[i]:
+                o, inf = env.reset()
+                r, t, tr = 0.0, False, False
+                resets += 1
+            else:
+                o, r, t, tr, inf = env.step(actions[i])
+            done[i] = t or tr
+            assert np.array_equal(obs[i], o)
+            assert (rewards[i], terminated[i], truncated[i]) == (r, t, tr)
+            assert info["lives"][i] == inf["lives"] and info["score"][i] == inf["score"]
+    assert resets > 0
+    with pytest.raises(ValueError):
+        pool.step(np.zeros(3, np.int32))
+
+
+def test_pool_reset_with_a_seed_gives_each_environment_its_own_second():
+    pool = leaper_env.VecEnv(3, num_threads=3, obs_type="vram")
+    obs, _ = pool.reset(seed=4000)
+    for i in range(3):
+        alone = leaper_env.LeaperEnv(obs_type="vram")
+        assert np.array_equal(obs[i], alone.reset(seed=4000 + 100 * i)[0])
+    assert not np.array_equal(obs[0], obs[1])
+    obs, _ = pool.reset(seed=[7000, 7000, 100])
+    assert np.array_equal(obs[0], obs[1]) and not np.array_equal(obs[0], obs[2])
+    with pytest.raises(ValueError):
+        pool.reset(seed=[1, 2])
+
+
+def test_episode_is_the_programs_game():
+    """The same keys at the same reads in the real program show the same screen at each read."""
+    binary = os.environ.get("LEAPER_BINARY")
+    if not binary:
+        pytest.skip("LEAPER_BINARY is not set")
+    env = leaper_env.LeaperEnv(obs_type="vram", repeat_action_probability=0.0)
+    obs, _ = env.reset(seed=4321)
+    names = ["", "Up", "Right", "Left", "Down"]
+    lines = ['0 "k1"', "0 Enter", '0 "100"', "0 Enter"]
+    screens = [obs]
+    rng = np.random.default_rng(0)
+    for k in range(120):
+        read_ms = env.clock_ns // 1_000_000
+        lines.append(f"{read_ms + 1} vram s{k}")
+        action = int(rng.integers(0, 5))
+        if action:
+            lines.insert(len(lines) - 1, f"{read_ms} {names[action]}")
+        obs, _, terminated, _, _ = env.step(action)
+        if terminated:
+            break
+        screens.append(obs)
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "s.txt"), "w") as script:
+            script.write("\n".join(lines) + "\n")
+        subprocess.run([binary, "--headless", "--script", "s.txt", "--clock", "00:00:43.21"], cwd=folder,
+                       capture_output=True, check=False)
+        dumps = sum(1 for line in lines if " vram " in line)
+        assert dumps > 50
+        for k in range(dumps):
+            with open(os.path.join(folder, f"s{k}"), "rb") as dump:
+                assert dump.read() == screens[k].tobytes(), f"control read {k}"
+
+
+def test_with_gymnasium_installed_the_environment_is_registered_and_uses_its_spaces(tmp_path):
+    """Gymnasium is not in Debian's archive: a stand-in package with the names the module uses shows that the
+    module takes the gymnasium path when it can import it."""
+    stub = tmp_path / "gymnasium"
+    stub.mkdir()
+    (stub / "__init__.py").write_text(
+        "from . import spaces, error\n"
+        "registry = {}\n"
+        "class Env:\n"
+        "    def reset(self, *, seed=None, options=None):\n"
+        "        self.seeded = seed\n"
+        "def register(id, entry_point):\n"
+        "    registry[id] = entry_point\n")
+    (stub / "error.py").write_text("class Error(Exception):\n    pass\n")
+    (stub / "spaces.py").write_text(
+        "class Discrete:\n"
+        "    def __init__(self, n):\n        self.n = n\n"
+        "class Box:\n"
+        "    def __init__(self, low, high, shape, dtype):\n        self.shape = shape\n        self.dtype = dtype\n")
+    program = (
+        "import gymnasium, leaper_env\n"
+        "assert gymnasium.registry == {'Leaper-v0': 'leaper_env:LeaperEnv'}\n"
+        "env = leaper_env.LeaperEnv(obs_type='state')\n"
+        "assert isinstance(env, gymnasium.Env)\n"
+        "assert isinstance(env.action_space, gymnasium.spaces.Discrete) and env.action_space.n == 5\n"
+        "assert isinstance(env.observation_space, gymnasium.spaces.Box) and env.observation_space.shape == (7,)\n"
+        "obs, info = env.reset(seed=12)\n"
+        "assert env.seeded == 12 and info['lives'] == 5\n")
+    path = os.pathsep.join([str(tmp_path), os.environ.get("PYTHONPATH", "")])
+    result = subprocess.run(["/usr/bin/python3", "-c", program], env={**os.environ, "PYTHONPATH": path},
+                            capture_output=True, text=True, check=False)
+    assert result.returncode == 0, result.stderr

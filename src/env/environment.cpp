@@ -1,0 +1,261 @@
+// An episode: the program's set-up phases in their order with the choices typed at time 0, then the game from
+// one control read to the next.
+#include "env/environment.hpp"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "env/observation.hpp"
+#include "game/playfield.hpp"
+
+namespace leaper::env {
+namespace {
+
+using screen::Key;
+using screen::Keystroke;
+
+// What each action puts before the tick's control read: nothing for the no-op, else a cursor key.
+constexpr std::array<std::optional<Keystroke>, kActionCount> kActionKeys{
+    std::nullopt, screen::keystrokeOf(Key::Up), screen::keystrokeOf(Key::Right), screen::keystrokeOf(Key::Left),
+    screen::keystrokeOf(Key::Down)};
+
+std::uint64_t splitMix(std::uint64_t& state) {
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// The sticky-action generator of an episode follows from its seed alone.
+std::mt19937_64 stickyFor(std::uint64_t seed) { return std::mt19937_64{seed ^ 0x5EED5EED5EED5EEDULL}; }
+
+void typeText(screen::KeyQueue& keys, const std::string& text) {
+  for (const char c : text) keys.type(static_cast<std::uint8_t>(c));
+}
+
+}  // namespace
+
+std::size_t observationBytes(ObsType type) {
+  switch (type) {
+    case ObsType::Screen: return kScreenPixels;
+    case ObsType::Vram: return screen::kVideoBytes;
+    case ObsType::Rgb: return 3 * kScreenPixels;
+    case ObsType::State: return kStateSize * sizeof(std::int32_t);
+  }
+  return 0;
+}
+
+void checkOptions(const EnvOptions& o) {
+  if (o.skill < 1 || o.skill > 4) throw std::invalid_argument("skill must be 1-4");
+  if (o.speed < 1 || o.speed > 500) throw std::invalid_argument("speed must be 1-500");
+  if (o.frameskip < 1) throw std::invalid_argument("frameskip must be at least 1");
+  if (!(o.repeatActionProbability >= 0.0 && o.repeatActionProbability <= 1.0))
+    throw std::invalid_argument("repeat_action_probability must be 0-1");
+  if (o.maxEpisodeSteps < 0) throw std::invalid_argument("max_episode_steps must not be negative");
+}
+
+Environment::Core::Core(std::uint64_t seed) : host(devices, seed), machine(host, devices, files, &keys) {
+  // A step must not grow the tone timeline without bound, and no WAV is ever written from it.
+  devices.tones.keepHistory(false);
+}
+
+Environment::Environment(EnvOptions options) : options_(options), seedSequence_(std::random_device{}()) {
+  checkOptions(options_);
+}
+
+const Environment::Core& Environment::core() const {
+  if (!core_) throw std::logic_error("the environment has not been reset");
+  return *core_;
+}
+
+screen::Nanos Environment::clock() const { return core().host.clock(); }
+
+void Environment::reset(std::optional<std::uint64_t> seed) {
+  if (seed) seedSequence_ = *seed;
+  seed_ = (seed ? *seed : splitMix(seedSequence_)) % kHundredthsPerDay;
+  core_ = std::make_unique<Core>(seed_);
+  steps_ = 0;
+  previous_ = Action::Noop;
+  sticky_ = stickyFor(seed_);
+  terminated_ = false;
+  truncated_ = false;
+  setUp();
+}
+
+// The set-up is the same for every seed up to the lanes but for the random seed, which the choice of controls
+// takes from the time of day; and it is all drawn before the first wait, at time 0. So the first reset runs every
+// phase and keeps the game as it stands before the lanes; later resets choose the controls afresh on the new
+// clock and put that random seed into the kept game.
+void Environment::setUp() {
+  screen::Machine& m = core_->machine;
+  game::GameState& g = core_->session.game;
+  const app::Phases p = app::realPhases(m, core_->session);
+  auto& keys = core_->devices.keys;
+  try {
+    typeText(keys, "k");
+    if (!p.checkDisplay()) throw std::logic_error("the display check refused the colour display");
+    p.chooseControls();
+    if (beforeLanes_) {
+      const screen::RandomState seeded = m.random;
+      core_->restore(*beforeLanes_);
+      m.random = seeded;
+    } else {
+      typeText(keys, std::to_string(options_.skill));
+      keys.press(Key::Enter);
+      typeText(keys, std::to_string(options_.speed));
+      keys.press(Key::Enter);
+      p.showInstructions();
+      p.setLaneSteps();
+      p.loadHighScores();
+      p.setDefaults();
+      p.askSettings();
+      p.setUpGame();
+      beforeLanes_.emplace();
+      core_->capture(*beforeLanes_);
+    }
+    p.setUpLanes();
+    game::startFrog(m, g);
+  } catch (const screen::RunError& error) {
+    throw std::runtime_error(std::string("the game's set-up failed: ") + error.what());
+  } catch (const screen::Interruption& cut) {
+    throw std::runtime_error("the game's set-up stopped: " + cut.reason);
+  }
+  entry_ = game::TickEntry::Place;
+  // The first tick, up to its control read (a frog that ends before any read is the game's own rule).
+  for (;;) {
+    const auto early = game::beginTick(m, g, entry_);
+    if (!early) break;
+    if (early->outcome) {
+      terminated_ = true;
+      break;
+    }
+    entry_ = early->next;
+  }
+}
+
+Action Environment::stickyAction(Action action) {
+  constexpr double kUnit = 0x1p-53;
+  if (options_.repeatActionProbability > 0.0 &&
+      static_cast<double>(sticky_() >> 11) * kUnit < options_.repeatActionProbability)
+    return previous_;
+  return action;
+}
+
+bool Environment::tick(Action action) {
+  screen::Machine& m = core_->machine;
+  game::GameState& g = core_->session.game;
+  core_->keys.put(kActionKeys[static_cast<std::size_t>(action)]);
+  game::TickEnd end = game::finishTick(m, g);
+  while (!end.outcome) {
+    const auto early = game::beginTick(m, g, end.next);
+    if (!early) {
+      entry_ = end.next;
+      return false;
+    }
+    end = *early;
+  }
+  return true;
+}
+
+StepResult Environment::step(Action action) {
+  if (!core_) throw std::logic_error("the environment has not been reset");
+  if (over()) throw std::logic_error("the episode is over: reset the environment");
+  if (static_cast<int>(action) < 0 || static_cast<int>(action) >= kActionCount)
+    throw std::invalid_argument("the action must be 0-4");
+  const game::GameState& g = core_->session.game;
+  const float before = g.score;
+  try {
+    for (int i = 0; i < options_.frameskip && !terminated_; ++i) {
+      const Action taken = stickyAction(action);
+      previous_ = taken;
+      terminated_ = tick(taken);
+    }
+  } catch (const screen::RunError& error) {
+    throw std::runtime_error(std::string("the game stopped with a run error: ") + error.what());
+  } catch (const screen::Interruption& cut) {
+    throw std::runtime_error("the game stopped: " + cut.reason);
+  }
+  ++steps_;
+  truncated_ = !terminated_ && options_.maxEpisodeSteps > 0 && steps_ >= options_.maxEpisodeSteps;
+  return StepResult{g.score - before, terminated_, truncated_};
+}
+
+void Environment::observe(std::span<std::uint8_t> out) const { observe(options_.obsType, out); }
+
+void Environment::observe(ObsType type, std::span<std::uint8_t> out) const {
+  if (out.size() != observationBytes(type)) throw std::invalid_argument("the observation buffer has the wrong size");
+  const Core& c = core();
+  const screen::VideoMemory& vram = c.devices.display.state().vram;
+  switch (type) {
+    case ObsType::Screen: screenIndices(vram, out); break;
+    case ObsType::Vram: std::copy(vram.begin(), vram.end(), out.begin()); break;
+    case ObsType::Rgb: rgbPicture(vram, out); break;
+    case ObsType::State: stateVector(c.session.game, out); break;
+  }
+}
+
+Info Environment::info() const {
+  const game::GameState& g = core().session.game;
+  return Info{g.lives, g.level, static_cast<int>(g.score), g.timeLeft, g.homesFilled};
+}
+
+void Environment::Core::capture(Snapshot& s) const {
+  s.frame = devices.display.state();
+  s.graphics = machine.graphics;
+  s.text = machine.text;
+  s.stick = machine.stick;
+  s.random = machine.random;
+  s.music = machine.sound.music;
+  s.equipmentByte = machine.equipmentByte;
+  s.clock = host.clock();
+  s.tones = devices.tones.entriesEndingAfter(s.clock);
+  s.hundredthsAtZero = host.hundredthsAtZero();
+  s.game = session.game;
+}
+
+void Environment::Core::restore(const Snapshot& s) {
+  devices.display.edit([&s](screen::Frame& f) {
+    const auto version = f.version;
+    f = s.frame;
+    f.version = version;
+  });
+  machine.graphics = s.graphics;
+  machine.text = s.text;
+  machine.stick = s.stick;
+  machine.random = s.random;
+  machine.sound.music = s.music;
+  machine.equipmentByte = s.equipmentByte;
+  devices.tones.cutAt(screen::Nanos::min());
+  for (const auto& tone : s.tones) devices.tones.add(tone);
+  host.setClock(s.clock);
+  session.game = s.game;
+}
+
+Snapshot Environment::cloneState() const {
+  Snapshot s;
+  core().capture(s);
+  s.entry = entry_;
+  s.steps = steps_;
+  s.previous = previous_;
+  s.sticky = sticky_;
+  s.seedSequence = seedSequence_;
+  s.terminated = terminated_;
+  s.truncated = truncated_;
+  return s;
+}
+
+void Environment::restoreState(const Snapshot& s) {
+  if (!core_ || core_->host.hundredthsAtZero() != s.hundredthsAtZero) core_ = std::make_unique<Core>(s.hundredthsAtZero);
+  core_->restore(s);
+  entry_ = s.entry;
+  steps_ = s.steps;
+  previous_ = s.previous;
+  sticky_ = s.sticky;
+  seedSequence_ = s.seedSequence;
+  seed_ = s.hundredthsAtZero;
+  terminated_ = s.terminated;
+  truncated_ = s.truncated;
+}
+
+}  // namespace leaper::env

@@ -1,0 +1,147 @@
+// The learning environment: one game, stepped one game tick at a time through the operations the driver uses,
+// on a machine of its own (virtual clock, files in memory). An episode with a seed and a sequence of actions is
+// the very game the program plays with `--clock` at that time of day and the same keys at the same ticks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "app/driver.hpp"
+#include "env/env_host.hpp"
+#include "game/game_loop.hpp"
+#include "platform/memory_file_system.hpp"
+#include "screen/machine.hpp"
+
+namespace leaper::env {
+
+// The actions, in the order arcade environments give their minimal action sets.
+enum class Action : int { Noop = 0, Up = 1, Right = 2, Left = 3, Down = 4 };
+inline constexpr int kActionCount = 5;
+
+enum class ObsType { Screen, Vram, Rgb, State };
+
+// The state vector: frog row, frog x, countdown, lives, level, homes filled, score.
+inline constexpr std::size_t kStateSize = 7;
+
+// The bytes of one observation of the type.
+std::size_t observationBytes(ObsType type);
+
+struct EnvOptions {
+  ObsType obsType = ObsType::Screen;
+  int skill = 1;    // 1-4
+  int speed = 100;  // 1-500
+  int frameskip = 1;
+  double repeatActionProbability = 0.25;
+  std::int64_t maxEpisodeSteps = 0;  // 0: no limit
+};
+
+// Throws std::invalid_argument naming the option that is out of range.
+void checkOptions(const EnvOptions& options);
+
+struct StepResult {
+  float reward = 0.0F;
+  bool terminated = false;
+  bool truncated = false;
+};
+
+struct Info {
+  int lives = 0;
+  int level = 0;
+  int score = 0;
+  int countdown = 0;
+  int homesFilled = 0;
+};
+
+// The whole machine and game at a control read, as a value: restoring it continues the episode identically.
+struct Snapshot {
+  screen::Frame frame;
+  screen::GraphicsState graphics;
+  screen::TextState text;
+  screen::StickState stick;
+  screen::RandomState random;
+  screen::MusicState music;
+  std::uint8_t equipmentByte = 0;
+  std::vector<screen::ToneTimeline::Entry> tones;  // those not ended at the snapshot's time
+  screen::Nanos clock{0};
+  std::uint64_t hundredthsAtZero = 0;
+  game::GameState game;
+  game::TickEntry entry = game::TickEntry::Place;
+  // The environment's own: the episode's steps, the last action taken, the generators, and its end.
+  std::int64_t steps = 0;
+  Action previous = Action::Noop;
+  std::mt19937_64 sticky;
+  std::uint64_t seedSequence = 0;
+  bool terminated = false;
+  bool truncated = false;
+};
+
+class Environment {
+ public:
+  explicit Environment(EnvOptions options = {});
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  // A new game with the seed as the time of day in hundredths after midnight; without one, the next seed of the
+  // sequence the last seed given started. Runs to the first tick's control read.
+  void reset(std::optional<std::uint64_t> seed = std::nullopt);
+  // frameskip ticks with the action (each, with the sticky probability, the previous action instead), rewards
+  // summed, stopping at the game's end. Throws std::logic_error before the first reset and after the end.
+  StepResult step(Action action);
+
+  // The observation of the options' type as it stands: the screen at the control read the next step answers
+  // (the last screen once the game is over). `out` holds observationBytes(type) bytes.
+  void observe(std::span<std::uint8_t> out) const;
+  void observe(ObsType type, std::span<std::uint8_t> out) const;
+  Info info() const;
+
+  Snapshot cloneState() const;
+  void restoreState(const Snapshot& snapshot);
+
+  const EnvOptions& options() const { return options_; }
+  bool started() const { return core_ != nullptr; }
+  bool over() const { return terminated_ || truncated_; }
+  std::int64_t episodeSteps() const { return steps_; }
+  // The seed of the episode, and the virtual time since its start (of the control read the next step answers).
+  std::uint64_t seed() const { return seed_; }
+  screen::Nanos clock() const;
+
+ private:
+  // What a game runs on, made afresh by every reset.
+  struct Core {
+    explicit Core(std::uint64_t seed);
+    screen::Devices devices;
+    EnvHost host;
+    platform::MemoryFileSystem files;
+    ActionKeys keys;
+    screen::Machine machine;
+    app::Session session;
+    // The machine and game part of a snapshot.
+    void capture(Snapshot& s) const;
+    void restore(const Snapshot& s);
+  };
+  void setUp();
+  // One tick from its control read to the next read (or the game's end); whether the game is over.
+  bool tick(Action action);
+  Action stickyAction(Action action);
+  const Core& core() const;
+
+  EnvOptions options_;
+  std::unique_ptr<Core> core_;
+  // The game as the first reset set it up before its lanes: the same for every seed but for the random seed.
+  std::optional<Snapshot> beforeLanes_;
+  game::TickEntry entry_ = game::TickEntry::Place;
+  std::uint64_t seed_ = 0;
+  std::int64_t steps_ = 0;
+  Action previous_ = Action::Noop;
+  std::mt19937_64 sticky_;
+  std::uint64_t seedSequence_;
+  bool terminated_ = false;
+  bool truncated_ = false;
+};
+
+}  // namespace leaper::env

@@ -1,0 +1,45 @@
+// Files kept in memory: a flat table of paths and their bytes, for runs that must leave nothing on disk (the
+// learning environment) and for tests. Paths are names only; folders are not modelled.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "screen/files/file_system.hpp"
+
+namespace leaper::platform {
+
+class MemoryFileSystem : public screen::FileSystem {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+
+  // The files as they stand, by path; a test or the environment may also put files in place before a run.
+  std::map<std::string, Bytes>& files() { return files_; }
+  const std::map<std::string, Bytes>& files() const { return files_; }
+
+  // A descriptor that is not open (or whose file was renamed or removed) fails as Other.
+  screen::FileFailure openPath(const std::string& path, Access access, int& fd) override;
+  screen::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  screen::FileFailure readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) override;
+  screen::FileFailure writeBytes(int fd, std::span<const std::uint8_t> bytes) override;
+  screen::FileFailure syncFile(int fd) override;
+  screen::FileFailure closeFile(int fd) override;
+  screen::FileFailure renamePath(const std::string& from, const std::string& to) override;
+  screen::FileFailure removePath(const std::string& path) override;
+
+ private:
+  struct Open {
+    std::string path;
+    std::size_t position = 0;
+  };
+  Open* find(int fd);
+
+  std::map<std::string, Bytes> files_;
+  std::map<int, Open> open_;
+  int nextFd_ = 3;
+  int nextTemporary_ = 0;
+};
+
+}  // namespace leaper::platform

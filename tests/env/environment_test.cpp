@@ -1,0 +1,289 @@
+// The environment's own rules: snapshots continue identically, seeds are times of day, the observations agree
+// with each other, and frame skip, sticky actions, the step limit and misuse behave as documented.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "env/environment.hpp"
+#include "env/observation.hpp"
+
+namespace leaper::env {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+EnvOptions plain(ObsType type = ObsType::Vram) {
+  EnvOptions o;
+  o.obsType = type;
+  o.repeatActionProbability = 0.0;
+  return o;
+}
+
+Bytes observation(const Environment& e) {
+  Bytes b(observationBytes(e.options().obsType));
+  e.observe(b);
+  return b;
+}
+
+struct Trace {
+  std::vector<Bytes> screens;
+  std::vector<float> rewards;
+  std::vector<bool> ends;
+  friend bool operator==(const Trace&, const Trace&) = default;
+};
+
+// Steps with actions from the generator until the game ends or `steps` are taken, recording what comes back.
+Trace run(Environment& e, std::mt19937& actions, int steps) {
+  Trace t;
+  for (int k = 0; k < steps && !e.over(); ++k) {
+    const auto r = e.step(static_cast<Action>(actions() % kActionCount));
+    t.screens.push_back(observation(e));
+    t.rewards.push_back(r.reward);
+    t.ends.push_back(r.terminated);
+  }
+  return t;
+}
+
+TEST(EnvironmentSnapshot, RestoredStateContinuesIdentically) {
+  for (const double sticky : {0.0, 0.25}) {
+    SCOPED_TRACE(sticky);
+    EnvOptions o = plain();
+    o.repeatActionProbability = sticky;
+    Environment e(o);
+    e.reset(4200);
+    std::mt19937 warmUp(1);
+    run(e, warmUp, 150);
+    const Snapshot s = e.cloneState();
+    std::mt19937 a(2), b(2);
+    const Trace first = run(e, a, 400);
+    // Restored over a later state of the same environment, and into a fresh one that was never reset.
+    e.restoreState(s);
+    EXPECT_EQ(run(e, b, 400), first);
+    Environment fresh(o);
+    fresh.restoreState(s);
+    std::mt19937 c(2);
+    EXPECT_EQ(run(fresh, c, 400), first);
+  }
+}
+
+TEST(EnvironmentSnapshot, RestoringAfterTheEndReopensTheEpisode) {
+  Environment e(plain());
+  e.reset(7);
+  const Snapshot start = e.cloneState();
+  std::mt19937 a(3);
+  run(e, a, 100000);
+  ASSERT_TRUE(e.over());
+  e.restoreState(start);
+  EXPECT_FALSE(e.over());
+  EXPECT_EQ(e.info().lives, 5);
+  EXPECT_NO_THROW(e.step(Action::Up));
+}
+
+TEST(EnvironmentSeed, IsTheTimeOfDayTheProgramSeedsFrom) {
+  // The program seeds its random numbers from the minutes and seconds of the time of day, rounded to the
+  // second: seeds within one rounded second play the same game, and a day later is the same time.
+  struct Case {
+    std::uint64_t a, b;
+    bool same;
+  };
+  const std::array<Case, 4> cases{{{4200, 4249, true},
+                                   {4249, 4250, false},
+                                   {123456, 123456 + kHundredthsPerDay, true},
+                                   {0, 360000, true}}};  // one hour later: minutes and seconds agree
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
+    Environment x(plain()), y(plain());
+    x.reset(c.a);
+    y.reset(c.b);
+    std::mt19937 ax(5), ay(5);
+    EXPECT_EQ(run(x, ax, 300) == run(y, ay, 300), c.same);
+  }
+}
+
+TEST(EnvironmentSeed, LaterResetsPlayTheGameOfAFreshEnvironment) {
+  // Later resets reuse the first one's set-up before the lanes; the game must be the same as a fresh one's.
+  for (const int skill : {1, 3}) {
+    SCOPED_TRACE(skill);
+    EnvOptions o = plain();
+    o.skill = skill;
+    o.speed = 60;
+    Environment used(o);
+    used.reset(4200);
+    std::mt19937 warmUp(6);
+    run(used, warmUp, 500);
+    for (const std::uint64_t seed : {std::uint64_t{99}, std::uint64_t{3599999}, std::uint64_t{4200}}) {
+      SCOPED_TRACE(seed);
+      used.reset(seed);
+      Environment fresh(o);
+      fresh.reset(seed);
+      EXPECT_EQ(used.clock(), fresh.clock());
+      EXPECT_EQ(observation(used), observation(fresh));
+      std::mt19937 a(7), b(7);
+      EXPECT_EQ(run(used, a, 300), run(fresh, b, 300));
+    }
+  }
+}
+
+TEST(EnvironmentSeed, ResetWithoutSeedContinuesTheSequence) {
+  Environment x(plain()), y(plain());
+  x.reset(11);
+  y.reset(11);
+  x.reset();
+  y.reset();
+  EXPECT_EQ(x.seed(), y.seed());
+  EXPECT_LT(x.seed(), kHundredthsPerDay);
+  EXPECT_EQ(observation(x), observation(y));
+}
+
+TEST(EnvironmentObservation, TypesShowTheSameScreenAndState) {
+  Environment e(plain());
+  e.reset(99);
+  for (int k = 0; k < 4; ++k) e.step(k % 2 == 0 ? Action::Left : Action::Up);
+  screen::VideoMemory vram{};
+  e.observe(ObsType::Vram, vram);
+  Bytes indices(observationBytes(ObsType::Screen)), rgb(observationBytes(ObsType::Rgb));
+  e.observe(ObsType::Screen, indices);
+  e.observe(ObsType::Rgb, rgb);
+  bool sawEveryColour[4] = {};
+  for (int y = 0; y < screen::kScreenHeight; ++y)
+    for (int x = 0; x < screen::kScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * screen::kScreenWidth + x);
+      const int c = screen::pixelAt(vram, x, y);
+      ASSERT_EQ(indices[i], c) << x << "," << y;
+      ASSERT_EQ(rgb[3 * i], screen::kPalette[c].r);
+      ASSERT_EQ(rgb[3 * i + 1], screen::kPalette[c].g);
+      ASSERT_EQ(rgb[3 * i + 2], screen::kPalette[c].b);
+      sawEveryColour[c] = true;
+    }
+  EXPECT_TRUE(sawEveryColour[0] && sawEveryColour[1] && sawEveryColour[2] && sawEveryColour[3]);
+
+  std::array<std::int32_t, kStateSize> state{};
+  e.observe(ObsType::State, {reinterpret_cast<std::uint8_t*>(state.data()), sizeof state});
+  const Info info = e.info();
+  EXPECT_EQ(state[2], info.countdown);
+  EXPECT_EQ(state[3], info.lives);
+  EXPECT_EQ(state[4], info.level);
+  EXPECT_EQ(state[5], info.homesFilled);
+  EXPECT_EQ(state[6], info.score);
+  EXPECT_GE(state[0], 0);
+  EXPECT_LE(state[0], 12);
+}
+
+TEST(EnvironmentObservation, FirstIsTheScreenAtTheFirstControlRead) {
+  Environment e(plain(ObsType::State));
+  e.reset(0);
+  // Keys typed at 0: the frog's pause (100 steps), the safe-strip wait (speed + 300), then the first read.
+  EXPECT_EQ(e.clock(), std::chrono::milliseconds(500));
+  const Info i = e.info();
+  EXPECT_EQ(i.lives, 5);
+  EXPECT_EQ(i.countdown, 80);
+  EXPECT_EQ(i.score, 0);
+  EXPECT_EQ(e.step(Action::Up).reward, 20.0F);
+  EXPECT_EQ(e.step(Action::Down).reward, -20.0F);
+}
+
+TEST(EnvironmentStep, FrameskipIsThatManySingleTicks) {
+  EnvOptions skip = plain();
+  skip.frameskip = 3;
+  Environment single(plain()), triple(skip);
+  single.reset(321);
+  triple.reset(321);
+  std::mt19937 actions(9);
+  while (!triple.over()) {
+    const auto a = static_cast<Action>(actions() % kActionCount);
+    float sum = 0.0F;
+    bool ended = false;
+    for (int k = 0; k < 3 && !ended; ++k) {
+      const auto r = single.step(a);
+      sum += r.reward;
+      ended = r.terminated;
+    }
+    const auto r = triple.step(a);
+    ASSERT_EQ(r.reward, sum);
+    ASSERT_EQ(r.terminated, ended);
+    ASSERT_EQ(observation(triple), observation(single));
+  }
+}
+
+TEST(EnvironmentStep, StickyActionsRepeatThePreviousAction) {
+  EnvOptions always = plain(ObsType::State);
+  always.repeatActionProbability = 1.0;
+  Environment e(always);
+  e.reset(5);
+  // The previous action at the start is the no-op: the frog never leaves the start strip.
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(e.step(Action::Up).reward, 0.0F);
+
+  // Some repeats at 0.25, the same ones for the same seed.
+  EnvOptions quarter = plain(ObsType::Vram);
+  quarter.repeatActionProbability = 0.25;
+  Environment x(quarter), y(quarter), none(plain());
+  x.reset(77);
+  y.reset(77);
+  none.reset(77);
+  std::mt19937 ax(4), ay(4), an(4);
+  const Trace tx = run(x, ax, 200);
+  EXPECT_EQ(tx, run(y, ay, 200));
+  EXPECT_NE(tx, run(none, an, 200));
+}
+
+TEST(EnvironmentStep, StepLimitTruncates) {
+  EnvOptions o = plain(ObsType::State);
+  o.maxEpisodeSteps = 10;
+  Environment e(o);
+  e.reset(1);
+  for (int k = 1; k < 10; ++k) EXPECT_FALSE(e.step(Action::Noop).truncated);
+  const auto last = e.step(Action::Noop);
+  EXPECT_TRUE(last.truncated);
+  EXPECT_FALSE(last.terminated);
+  EXPECT_THROW(e.step(Action::Noop), std::logic_error);
+  e.reset();
+  EXPECT_FALSE(e.step(Action::Noop).truncated);
+}
+
+TEST(EnvironmentStep, GameOverTerminatesAndKeepsTheLastScreen) {
+  Environment e(plain());
+  e.reset(2024);
+  StepResult r;
+  while (!r.terminated) r = e.step(Action::Up);
+  EXPECT_EQ(e.info().lives, 0);
+  EXPECT_FALSE(r.truncated);
+  const Bytes last = observation(e);
+  EXPECT_THROW(e.step(Action::Up), std::logic_error);
+  EXPECT_EQ(observation(e), last);
+}
+
+TEST(EnvironmentMisuse, IsRefused) {
+  Environment e(plain());
+  EXPECT_THROW(e.step(Action::Up), std::logic_error);
+  EXPECT_THROW(e.cloneState(), std::logic_error);
+  e.reset(3);
+  EXPECT_THROW(e.step(static_cast<Action>(5)), std::invalid_argument);
+  Bytes wrong(100);
+  EXPECT_THROW(e.observe(wrong), std::invalid_argument);
+
+  struct Bad {
+    const char* what;
+    EnvOptions options;
+  };
+  const auto with = [](auto change) {
+    EnvOptions o;
+    change(o);
+    return o;
+  };
+  const std::array<Bad, 6> bad{{{"skill 0", with([](EnvOptions& o) { o.skill = 0; })},
+                                {"skill 5", with([](EnvOptions& o) { o.skill = 5; })},
+                                {"speed 0", with([](EnvOptions& o) { o.speed = 0; })},
+                                {"speed 501", with([](EnvOptions& o) { o.speed = 501; })},
+                                {"frameskip 0", with([](EnvOptions& o) { o.frameskip = 0; })},
+                                {"sticky 1.5", with([](EnvOptions& o) { o.repeatActionProbability = 1.5; })}}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    EXPECT_THROW(Environment{b.options}, std::invalid_argument);
+  }
+}
+
+}  // namespace
+}  // namespace leaper::env

@@ -1,0 +1,95 @@
+// The pool: each environment's rows are what that environment gives stepped alone, across threads, with the
+// next call resetting an environment whose episode ended.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "env/vec_env.hpp"
+
+namespace leaper::env {
+namespace {
+
+struct Rows {
+  explicit Rows(int n, ObsType type)
+      : obs(static_cast<std::size_t>(n) * observationBytes(type)), rewards(static_cast<std::size_t>(n)),
+        terminated(rewards.size()), truncated(rewards.size()), infos(rewards.size() * kInfoFields) {}
+  Batch batch() { return Batch{obs, rewards, terminated, truncated, infos}; }
+  std::vector<std::uint8_t> obs;
+  std::vector<float> rewards;
+  std::vector<std::uint8_t> terminated, truncated;
+  std::vector<std::int32_t> infos;
+};
+
+TEST(VecEnvCrossThread, EachRowIsTheEnvironmentSteppedAlone) {
+  constexpr int kEnvs = 6;
+  EnvOptions o;
+  o.obsType = ObsType::Vram;
+  o.maxEpisodeSteps = 150;  // episodes end by the limit as well as by the game
+  const std::vector<std::uint64_t> seeds{1, 4200, 99, 123456, 8639999, 5000};
+  VecEnv pool(kEnvs, 4, seeds, o);
+  ASSERT_EQ(pool.threads(), 4);
+  std::vector<std::unique_ptr<Environment>> alone;
+  for (int i = 0; i < kEnvs; ++i) {
+    alone.push_back(std::make_unique<Environment>(o));
+    alone.back()->reset(seeds[static_cast<std::size_t>(i)]);
+  }
+  Rows rows(kEnvs, o.obsType);
+  pool.reset(rows.batch());
+  const std::size_t bytes = observationBytes(o.obsType);
+  std::mt19937 random(8);
+  int ends = 0;
+  std::vector<std::uint8_t> mine(bytes);
+  for (int k = 0; k < 600; ++k) {
+    std::vector<std::int32_t> actions(kEnvs);
+    for (auto& a : actions) a = static_cast<std::int32_t>(random() % kActionCount);
+    pool.step(actions, rows.batch());
+    for (std::size_t i = 0; i < kEnvs; ++i) {
+      SCOPED_TRACE("step " + std::to_string(k) + ", environment " + std::to_string(i));
+      Environment& e = *alone[i];
+      StepResult r;
+      if (e.over())
+        e.reset();
+      else
+        r = e.step(static_cast<Action>(actions[i]));
+      e.observe(mine);
+      ASSERT_TRUE(std::equal(mine.begin(), mine.end(), rows.obs.begin() + static_cast<std::ptrdiff_t>(i * bytes)));
+      ASSERT_EQ(rows.rewards[i], r.reward);
+      ASSERT_EQ(rows.terminated[i] != 0, r.terminated);
+      ASSERT_EQ(rows.truncated[i] != 0, r.truncated);
+      ASSERT_EQ(rows.infos[i * kInfoFields], e.info().lives);
+      ASSERT_EQ(rows.infos[i * kInfoFields + 2], e.info().score);
+      ends += r.terminated || r.truncated ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ends, kEnvs);  // every environment was reset by the pool at least once, on average
+}
+
+TEST(VecEnvCrossThread, MisuseIsRefusedAndThePoolGoesOn) {
+  EnvOptions o;
+  o.obsType = ObsType::State;
+  o.repeatActionProbability = 0.0;
+  VecEnv pool(8, 3, {}, o);
+  Rows rows(8, o.obsType);
+  EXPECT_THROW(pool.step(std::vector<std::int32_t>(8, 0), rows.batch()), std::logic_error);  // not reset yet
+  pool.reset(rows.batch());
+  EXPECT_THROW(pool.step(std::vector<std::int32_t>(7, 0), rows.batch()), std::invalid_argument);
+  EXPECT_THROW(pool.step(std::vector<std::int32_t>(8, 9), rows.batch()), std::invalid_argument);
+  Rows small(7, o.obsType);
+  EXPECT_THROW(pool.step(std::vector<std::int32_t>(8, 0), small.batch()), std::invalid_argument);
+  // The pool still works after refusing.
+  EXPECT_NO_THROW(pool.step(std::vector<std::int32_t>(8, 1), rows.batch()));
+  EXPECT_EQ(rows.rewards[5], 20.0F);
+}
+
+TEST(VecEnvOptions, AreChecked) {
+  EXPECT_THROW(VecEnv(0, 1, {}, EnvOptions{}), std::invalid_argument);
+  EXPECT_THROW(VecEnv(2, 1, {1, 2, 3}, EnvOptions{}), std::invalid_argument);
+  EnvOptions bad;
+  bad.skill = 7;
+  EXPECT_THROW(VecEnv(2, 1, {}, bad), std::invalid_argument);
+  EXPECT_EQ(VecEnv(3, 16, {}, EnvOptions{}).threads(), 3);  // no more threads than environments
+}
+
+}  // namespace
+}  // namespace leaper::env
