@@ -108,9 +108,10 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await context.close();
   });
 
-  test('on a touch screen, taps on the controls play a game to its end and answer every prompt', async () => {
+  test('on a touch screen, taps on the controls (and a swipe) play a game to its end and answer every prompt', async () => {
     const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
-    const { page, errors } = await openPage(context, server.url);
+    const { page, errors } = await openPage(context, server.url,
+      { init: [watchFrogAt, { ...kRoadSpot, frog: kFrogPicture }] });
     await page.waitForFunction(() => document.body.classList.contains('touch') && Module.leaper.host() !== 0);
     await followPrompts(page);
     const tap = async (key) => {
@@ -127,6 +128,16 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await tap('Enter');
     await waitForPrompt(page, 5);
     assert.ok(await page.locator('#touch button[data-key="Escape"]').isVisible(), 'Esc is offered in play');
+    // A swipe up the screen is a hop up: the frog shows on the road.
+    const screen = await page.locator('#screen').boundingBox();
+    const session = await context.newCDPSession(page);
+    const x = screen.x + screen.width / 2;
+    const swipe = [screen.y + screen.height * 0.7, screen.y + screen.height * 0.5, screen.y + screen.height * 0.3];
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y: swipe[0] }] });
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: swipe[1] }] });
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: swipe[2] }] });
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForFunction(() => window.frogFrames.some((f) => f.drawn), null, { timeout: 10000 });
     await hopUntilTheNameIsAsked(page, () => tap('ArrowUp'));
     // The name is typed on the device's own keyboard, which the page opens by focusing its text field.
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
