@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace leaper::platform::record;
   try {
     const Recording r = parseRecording(std::string(reinterpret_cast<const char*>(data), size), "fuzz", "0.1.0");
-    for (const auto& line : r.lines) {
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const auto line = r.line(i);
       if (!line.entry && line.fault.empty()) __builtin_trap();  // a line unread says why
       if (line.entry && formatEntry(parseEntry(formatEntry(*line.entry))) != formatEntry(*line.entry))
         __builtin_trap();

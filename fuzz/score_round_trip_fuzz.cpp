@@ -40,7 +40,7 @@ bool load(HighScoreTable& table) {
 
 void save(const HighScoreTable& table) {
   leaper::testing::HeadlessMachine hm;
-  leaper::scores::saveHighScores(hm.machine, table);
+  leaper::scores::writeHighScores(hm.machine, table);
 }
 
 }  // namespace

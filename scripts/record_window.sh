@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Records a game in the window under a virtual X display, driven by a script, then plays the recording back in the
-# window and headless, and compares the three runs: exit status, score printed and score file. Then records a
+# window and headless (each writing the table it ends with into its folder), and compares the three runs: exit
+# status, score printed and score file. Then records a
 # game of five minutes of random hops headless and reports the size of its recording.
 #
 #   scripts/record_window.sh [path/to/leaper]      (default: build/leaper; run `make build` first)
@@ -51,9 +52,9 @@ run() {  # folder, options...: runs the program there; prints its status
 echo "Recording a game in the window under Xvfb :$display (about 61 s) ..."
 recorded=$(run recorded --mute --script "$work/game.txt" --record "$work/game.rec")
 echo "Playing it back in the window (as long again) ..."
-window=$(run window --mute --playback "$work/game.rec")
+window=$(run window --mute --playback "$work/game.rec" --playback-scores leaper.SCO)
 echo "Playing it back headless ..."
-headless=$(run headless --headless --playback "$work/game.rec")
+headless=$(run headless --headless --playback "$work/game.rec" --playback-scores leaper.SCO)
 
 same=yes
 report() {  # label, status, folder

@@ -35,6 +35,7 @@ struct Phases {
 struct Session {
   game::GameState game;
   scores::HighScoreTable table;
+  scores::HighScoreTable loaded;  // the table as the score file held it at start-up
 };
 
 // Runs the program; ends only by the ProgramEnd that endProgram throws.

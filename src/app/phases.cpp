@@ -22,7 +22,10 @@ Phases realPhases(screen::Machine& m, Session& s) {
   p.chooseControls = [&m, &g] { frontend::chooseControls(m, g); };
   p.showInstructions = [&m] { frontend::showInstructions(m); };
   p.setLaneSteps = [&g] { game::setLaneSteps(g); };
-  p.loadHighScores = [&m, &s] { scores::loadHighScores(m, s.table); };
+  p.loadHighScores = [&m, &s] {
+    scores::loadHighScores(m, s.table);
+    s.loaded = s.table;
+  };
   p.setDefaults = [&g] {
     g.skillLevel = 1.0F;
     g.speedSetting = 100.0F;
@@ -34,7 +37,7 @@ Phases realPhases(screen::Machine& m, Session& s) {
   p.showGameOver = [&m, &s] { scores::showGameOver(m, s.game, s.table); };
   p.clearScreen = [&m] { screen::clearScreen(m); };
   p.askReplay = [&m] { return scores::askReplay(m); };
-  p.saveHighScores = [&m, &s] { scores::saveHighScores(m, s.table); };
+  p.saveHighScores = [&m, &s] { scores::saveHighScores(m, s.table, s.loaded); };
   p.endProgram = [&m](screen::ExitStatus how) { m.endProgram(how); };
   p.reportFatal = [&m](const screen::RunError& error) { m.reportFatal(error); };
   return p;

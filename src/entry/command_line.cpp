@@ -3,14 +3,17 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "entry/display_name.hpp"
 #include "platform/clock_option.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/output_check.hpp"
 #include "platform/record/playback.hpp"
 #include "platform/script.hpp"
+#include "scores/high_scores.hpp"
 
 namespace leaper::entry {
 namespace {
@@ -45,6 +48,33 @@ bool loadRunScript(const std::string& path, bool playback, std::vector<platform:
       std::fprintf(stderr, "leaper: %s: %s\n", path.c_str(), e.what());
     return false;
   }
+}
+
+// The files the command line names, checked before anything starts: no output may be the same file as the score
+// file, an input or another output, and every output named on the command line must be one that can be written.
+std::optional<std::string> checkFiles(const std::string& scriptPath, const CommandLine& line) {
+  using platform::NamedFile;
+  const std::string scoreFile = scores::kHighScoreFileName;
+  std::vector<NamedFile> files;
+  // A playback never reads or writes the folder's table, but no output may eat it either, unless
+  // --playback-scores names it on purpose.
+  const bool playback = !line.playbackPath.empty();
+  if (!(playback && !line.playbackScoresPath.empty() && platform::sameFile(line.playbackScoresPath, scoreFile)))
+    files.push_back({"the score file", scoreFile, !playback});
+  if (!scriptPath.empty()) files.push_back({"--script", scriptPath, false});
+  if (playback) files.push_back({"--playback", line.playbackPath, false});
+  const std::vector<NamedFile> outputs{{"--wav", line.wavPath, true},
+                                       {"--record", line.recordPath, true},
+                                       {"--playback-scores", line.playbackScoresPath, true}};
+  for (const auto& output : outputs) {
+    if (output.path.empty()) continue;
+    if (const auto why = platform::cannotWrite(output.path)) return output.role + " " + output.path + ": " + *why;
+    files.push_back(output);
+  }
+  for (const auto& event : line.window.script)
+    if (!event.path.empty())
+      files.push_back({"a dump of line " + std::to_string(event.line), event.path, true, "the script's dumps"});
+  return platform::clashAmong(files);
 }
 
 }  // namespace
@@ -105,14 +135,20 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
   auto* playbackOption =
       cli.add_option("--playback", playbackPath, "Play a recording back exactly; a --script\nmay add dumps")
           ->type_name("FILE");
+  auto* playbackScoresOption =
+      cli.add_option("--playback-scores", line.playbackScoresPath,
+                     "With --playback: write the table the played\nrun saved to FILE (by default nowhere)")
+          ->type_name("FILE");
   try {
     cli.parse(argc, argv);
     // An empty FILE would otherwise read as no option at all: no script, or no sound file at the end.
-    for (const auto* option : {scriptOption, wavOption, recordOption, playbackOption})
+    for (const auto* option : {scriptOption, wavOption, recordOption, playbackOption, playbackScoresOption})
       if (option->count() > 0 && option->as<std::string>().empty())
         throw CLI::ValidationError(option->get_name(), "needs a file name");
     if (recordOption->count() > 0 && playbackOption->count() > 0)
       throw CLI::ValidationError("--record", "cannot be given with --playback");
+    if (playbackScoresOption->count() > 0 && playbackOption->count() == 0)
+      throw CLI::ValidationError("--playback-scores", "needs --playback FILE");
     if (headless && scriptPath.empty() && playbackPath.empty())
       throw CLI::ValidationError("--headless", "needs --script FILE or --playback FILE");
     for (const char* name : {"--clock", "--display"})
@@ -138,6 +174,10 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
 
   window.display = displayNamed(display);
   if (!scriptPath.empty() && !loadRunScript(scriptPath, !playbackPath.empty(), window.script)) return 2;
+  if (const auto refusal = checkFiles(scriptPath, line)) {
+    std::fprintf(stderr, "leaper: %s\n", refusal->c_str());
+    return 2;
+  }
   return line;
 }
 

@@ -17,10 +17,13 @@ struct CommandLine {
   std::string wavPath;
   std::string recordPath;
   std::string playbackPath;
+  std::string playbackScoresPath;  // a playback: where the table it saved goes (empty: nowhere)
 };
 
 // The run the command line asks for, or the exit status when the program ends here: after the help or the
-// version (0), or a command line, script or data folder refused with a message on standard error (2).
+// version (0), or a command line, script or data folder refused with a message on standard error (2). A command
+// line whose outputs would write over the score file, an input or one another, or cannot be written, is refused
+// too.
 std::variant<CommandLine, int> readCommandLine(int argc, char** argv);
 
 }  // namespace leaper::entry

@@ -54,12 +54,12 @@ int runNative(CommandLine& line) {
     std::fprintf(stderr, "leaper: %s\n", e.what());
     return 2;
   }
-  // SIGINT and SIGTERM are blocked in every thread; the platforms look for them while they wait and end the run
+  // SIGINT, SIGTERM and SIGHUP are blocked in every thread; the platforms look for them while they wait and end the run
   // as if the window had been closed.
   platform::blockStopSignals();
   platform::PosixFileSystem fileSystem;
   try {
-    Run run(fileSystem, RunOutputs{line.wavPath, &*recording});
+    Run run(fileSystem, RunOutputs{line.wavPath, &*recording, line.playbackScoresPath});
     return line.headless ? runHeadless(run, line) : runWindow(run, line);
   } catch (const std::bad_alloc&) {
     throw;  // said plainly by the caller

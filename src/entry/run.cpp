@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/driver.hpp"
+#include "scores/high_scores.hpp"
 #include "screen/machine.hpp"
 #include "screen/sound/wav_file.hpp"
 
@@ -37,11 +38,12 @@ Run::Run(screen::FileSystem& files, RunOutputs outputs) : files_(files), outputs
 }
 
 int Run::play(screen::Host& platform, const std::function<screen::Nanos()>& endTime, const Drive& drive) {
-  platform::record::RunInputs inputs(platform, outputs_.recording ? *outputs_.recording : noRecording_);
-  screen::Machine machine(inputs.host(), devices_, files_, inputs.keySource());
+  platform::record::RunInputs inputs(platform, files_, outputs_.recording ? *outputs_.recording : noRecording_);
+  screen::Machine machine(inputs.host(), devices_, inputs.fileSystem(), inputs.keySource());
   const auto game = [&] { return playProgram(machine, inputs.playingBack(), outputs_.gameEnded); };
   const int status = drive ? drive(game) : game();
-  const int concluded = inputs.conclude(status);
+  const int concluded =
+      inputs.keepPlayedTable(scores::kHighScoreFileName, outputs_.playbackScoresPath, inputs.conclude(status));
   if (outputs_.wavPath.empty()) return concluded;
   return writeWav(outputs_.wavPath, machine, endTime(), concluded);
 }

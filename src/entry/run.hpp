@@ -17,6 +17,7 @@ namespace leaper::entry {
 struct RunOutputs {
   std::string wavPath;  // empty: no sound file, and no sound history kept for one
   platform::record::RecordingFiles* recording = nullptr;  // null: the run is neither recorded nor played back
+  std::string playbackScoresPath;  // a playback: where the table it saved is written (empty: nowhere)
   app::GameEnded gameEnded = nullptr;  // told of each game as it ends, when given
 };
 

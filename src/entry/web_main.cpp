@@ -161,7 +161,7 @@ int main() {
   try {
     // Sound is rendered as it is played; nothing is kept for a sound file.
     leaper::platform::web::StoredFileSystem files;
-    leaper::entry::Run run(files, {"", &*recording, [](const leaper::game::GameState& game) {
+    leaper::entry::Run run(files, {"", &*recording, "", [](const leaper::game::GameState& game) {
                              showGameEnd(static_cast<double>(game.score));
                              // The run's recording so far is kept, in case the page is left before the end.
                              leaper::platform::web::saveStorage();

@@ -17,9 +17,10 @@ MemoryFileSystem::Open* MemoryFileSystem::find(int fd) {
 FileFailure MemoryFileSystem::openPath(const std::string& path, Access access, int& fd) {
   if (path.empty()) return FileFailure::NotFound;
   if (!files_.contains(path)) {
-    if (access == Access::Read) return FileFailure::NotFound;
+    if (access != Access::ReadWrite) return FileFailure::NotFound;
     files_[path];
   }
+  if (access == Access::Overwrite) files_[path].clear();
   fd = nextFd_++;
   open_[fd] = Open{path, 0};
   return FileFailure::None;
@@ -75,6 +76,11 @@ FileFailure MemoryFileSystem::renamePath(const std::string& from, const std::str
 
 FileFailure MemoryFileSystem::removePath(const std::string& path) {
   return files_.erase(path) == 1 ? FileFailure::None : FileFailure::NotFound;
+}
+
+// One memory belongs to one run: nobody else can hold the lock, so taking it only makes sure the file exists.
+FileFailure MemoryFileSystem::lockFile(const std::string& path, int& fd) {
+  return openPath(path, Access::ReadWrite, fd);
 }
 
 }  // namespace leaper::platform

@@ -28,6 +28,7 @@ class MemoryFileSystem : public screen::FileSystem {
   screen::FileFailure closeFile(int fd) override;
   screen::FileFailure renamePath(const std::string& from, const std::string& to) override;
   screen::FileFailure removePath(const std::string& path) override;
+  screen::FileFailure lockFile(const std::string& path, int& fd) override;
 
  private:
   struct Open {

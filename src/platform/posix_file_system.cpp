@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -70,23 +72,45 @@ int openWith(const std::string& path, int flags, int& fd) {
   return fd < 0 ? errno : 0;
 }
 
-// The process a temporary name was made by, when the name is `stem` followed by a number, "-" and a number.
+// A temporary name is the target's name, ".new-", the making process's number, "-" and kRandomDigits
+// lower-case hexadecimal digits that only this program makes.
+constexpr std::size_t kRandomDigits = 16;
+// A temporary file holds a score table being written, a whole number of blocks, never more than this.
+constexpr off_t kLargestTemporary = 64 * 1024;
+constexpr off_t kBlock = 128;
+
+std::string randomDigits() {
+  std::random_device source;
+  std::string digits;
+  while (digits.size() < kRandomDigits) digits += "0123456789abcdef"[source() & 15U];
+  return digits;
+}
+
+// The process a temporary name was made by, when the name is exactly of the program's own pattern.
 std::optional<pid_t> makerOf(const std::string& name, const std::string& stem) {
   if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return std::nullopt;
   const std::string rest = name.substr(stem.size());
   const auto dash = rest.find('-');
-  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) return std::nullopt;
-  if (rest.find_first_not_of("0123456789-") != std::string::npos) return std::nullopt;
+  if (dash == 0 || dash == std::string::npos || dash > 10 || rest.size() - dash - 1 != kRandomDigits) return std::nullopt;
+  if (rest.find_first_not_of("0123456789") != dash) return std::nullopt;
+  if (rest.find_first_not_of("0123456789abcdef", dash + 1) != std::string::npos) return std::nullopt;
   long long pid = 0;
-  for (std::size_t i = 0; i < dash; ++i) {
-    pid = pid * 10 + (rest[i] - '0');
-    if (pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
-  }
+  for (std::size_t i = 0; i < dash; ++i) pid = pid * 10 + (rest[i] - '0');
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
   return static_cast<pid_t>(pid);
 }
 
-// Removes the temporary files that saves killed halfway through left beside `target`: those whose process no
-// longer runs. Another run's file in the making is left alone.
+// Whether a file looks like one a save left: a regular file (not a link), a whole number of blocks, and no larger
+// than a table.
+bool isLeftTable(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size % kBlock == 0 &&
+         st.st_size <= kLargestTemporary;
+}
+
+// Removes the temporary files that saves killed halfway through left beside `target`: those of the program's own
+// name pattern whose process no longer runs and which look like a table in the making. Another run's file in the
+// making, and anything else, is left alone.
 void removeLeftovers(const std::string& target) {
   const std::filesystem::path path(target);
   const std::string stem = path.filename().string() + ".new-";
@@ -96,8 +120,15 @@ void removeLeftovers(const std::string& target) {
     const std::string name = entry.path().filename().string();
     const auto maker = makerOf(name, stem);
     if (!maker || *maker == ::getpid()) continue;
-    if (::kill(*maker, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), error);
+    if (::kill(*maker, 0) != 0 && errno == ESRCH && isLeftTable(entry.path())) std::filesystem::remove(entry.path(), error);
   }
+}
+
+// A file without any write permission is write-protected, also for a user the system would let write it: the
+// save respects it instead of replacing it.
+int writeProtection(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return EACCES;
+  return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
 void syncFolderOf(const std::string& path) {
@@ -127,7 +158,10 @@ FileFailure PosixFileSystem::openPath(const std::string& path, Access access, in
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (!exists && isLink(path)) return FileFailure::NotARegularFile;
   if (exists && !S_ISREG(st.st_mode)) return FileFailure::NotARegularFile;
-  const int flags = access == Access::Read ? O_RDONLY : O_RDWR | O_CREAT;
+  if (access == Access::Overwrite && !exists) return FileFailure::NotFound;
+  if (access == Access::Overwrite)
+    if (const int err = writeProtection(path, st)) return failureOf(err);
+  const int flags = access == Access::Read ? O_RDONLY : access == Access::Overwrite ? O_WRONLY | O_TRUNC : O_RDWR | O_CREAT;
   if (const int err = openWith(path, flags | O_NONBLOCK, fd)) return failureOf(err);
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -139,19 +173,22 @@ FileFailure PosixFileSystem::openPath(const std::string& path, Access access, in
 }
 
 // The new file is made beside the file the path leads to, so that a link to it stays a link; it takes the old
-// file's mode (and owner, where that is allowed). Its name carries the process number, so two runs never write
-// the same file, and one a killed run left is removed.
+// file's mode (and owner, where that is allowed). Its name carries the process number and random digits, so two
+// runs never write the same file, and one a killed run left is known and removed. A write-protected file is not
+// replaced.
 FileFailure PosixFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
   const std::string target = writtenPath(path);
   if (target.empty()) return FileFailure::NotARegularFile;
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) return FileFailure::NotARegularFile;
+  if (replacing)
+    if (const int err = writeProtection(target, old)) return failureOf(err);
   removeLeftovers(target);
   const std::string stem = target + ".new-" + std::to_string(::getpid()) + "-";
   int err = EEXIST;
-  for (unsigned attempt = 0; err == EEXIST && attempt < 1000; ++attempt) {
-    temporary = stem + std::to_string(attempt);
+  for (unsigned attempt = 0; err == EEXIST && attempt < 100; ++attempt) {
+    temporary = stem + randomDigits();
     err = openWith(temporary, O_WRONLY | O_CREAT | O_EXCL, fd);
   }
   if (err != 0) return failureOf(err);
@@ -209,6 +246,36 @@ FileFailure PosixFileSystem::renamePath(const std::string& from, const std::stri
 
 FileFailure PosixFileSystem::removePath(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? FileFailure::None : failureOf(errno);
+}
+
+// The lock is the file's own (flock), so that it holds in a folder that takes no new file. A save replaces the
+// file by another: a lock taken on the old one while that happened is given up and taken again on the file the
+// path names now. A file that may only be read is locked all the same.
+FileFailure PosixFileSystem::lockFile(const std::string& path, int& fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    FileFailure failure = openPath(path, Access::ReadWrite, fd);
+    if (failure == FileFailure::PermissionDenied || failure == FileFailure::ReadOnly) {
+      if (openPath(path, Access::Read, fd) == FileFailure::None) failure = FileFailure::None;
+    }
+    if (failure != FileFailure::None) return failure;
+    int locked = 0;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      failure = failureOf(errno);
+      ::close(fd);
+      fd = -1;
+      return failure;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return FileFailure::None;
+    ::close(fd);
+  }
+  fd = -1;
+  return FileFailure::NotReady;
 }
 
 }  // namespace leaper::platform

@@ -2,14 +2,11 @@
 // CRLF line ends, UTF-8 text. Any fault is refused with the number of its line.
 #include "platform/script.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
+#include "platform/input_file.hpp"
 #include "screen/input/code_page.hpp"
 
 namespace leaper::platform {
@@ -170,6 +167,9 @@ void readLine(std::string_view text, int number, std::chrono::milliseconds& late
   if (line.atEnd()) return;
   const std::string_view time = line.word();
   const auto ms = line.number(time, kLatestMilliseconds);
+  if (!ms && !time.empty() && time.find_first_not_of("0123456789") == std::string_view::npos)
+    line.fail("the time " + std::string(time) + " is later than " + std::to_string(kLatestMilliseconds) +
+              ", the latest millisecond a script may name");
   if (!ms) line.fail("the line must start with a whole number of milliseconds, not " + inQuotes(time));
   ScriptEvent event;
   event.at = std::chrono::milliseconds(*ms);
@@ -215,13 +215,14 @@ std::vector<ScriptEvent> parseScript(std::string_view script) {
 }
 
 std::vector<ScriptEvent> loadScript(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) throw ScriptError(0, "cannot read the script: it is a directory");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(0, std::string("cannot read the script: ") + std::strerror(errno));
-  auto events = parseScript(in);
-  if (in.bad()) throw ScriptError(0, "cannot read the script");
-  return events;
+  std::string bytes;
+  try {
+    bytes = readInputFile(path, kMaxScriptBytes);
+  } catch (const InputFileError& e) {
+    if (e.tooLarge()) throw ScriptError(0, "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+    throw ScriptError(0, std::string("cannot read the script: ") + e.what());
+  }
+  return parseScript(std::string_view(bytes));
 }
 
 }  // namespace leaper::platform

@@ -29,9 +29,7 @@ void enterTopTen(screen::Machine& m, float score, HighScoreTable& table) {
   printEmptyLines(m, 1);
   // Keys pressed during the game or the pause must not become part of the name.
   screen::flushKeyboard(m);
-  table[kLast].name = screen::inputLine(m, "ENTER YOUR NAME PLEASE: ", true);
-  table[kLast].score = score;
-  sortHighScores(table);
+  enterHighScore(table, {score, screen::inputLine(m, "ENTER YOUR NAME PLEASE: ", true)});
   printEmptyLines(m, 2);
 }
 
@@ -52,6 +50,13 @@ void sortHighScores(HighScoreTable& table) {
       if (table[k].score > table[best].score) best = k;
     if (best != i) std::swap(table[i], table[best]);
   }
+}
+
+bool enterHighScore(HighScoreTable& table, const HighScoreEntry& entry) {
+  if (!(entry.score > table[kLast].score)) return false;
+  table[kLast] = entry;
+  sortHighScores(table);
+  return true;
 }
 
 void showGameOver(screen::Machine& m, const game::GameState& g, HighScoreTable& table) {

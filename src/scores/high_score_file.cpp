@@ -24,7 +24,7 @@ void loadHighScores(screen::Machine& m, HighScoreTable& table) {
   screen::closeAllFiles(m);
 }
 
-void saveHighScores(screen::Machine& m, const HighScoreTable& table) {
+void writeHighScores(screen::Machine& m, const HighScoreTable& table) {
   // The Output file is written beside the old one and replaces it only when complete; a failed write raises
   // its error and leaves the old table in place.
   screen::openFile(m, 1, kHighScoreFileName, screen::FileMode::Output);
@@ -33,6 +33,16 @@ void saveHighScores(screen::Machine& m, const HighScoreTable& table) {
     screen::writeTextLine(m, 1, entry.name);
   }
   screen::closeAllFiles(m);
+}
+
+void saveHighScores(screen::Machine& m, const HighScoreTable& table, const HighScoreTable& loaded) {
+  // Under the file's lock, so that another run saving at the same moment waits for this one and then sees its
+  // table. The file is read again: another run may have saved into it since this one loaded it. A file that
+  // cannot be read now raises its error before anything is written, so it stays as it is.
+  const screen::FileLock lock(m, kHighScoreFileName);
+  HighScoreTable onDisk;
+  loadHighScores(m, onDisk);
+  writeHighScores(m, onDisk == loaded ? table : mergeHighScores(onDisk, loaded, table));
 }
 
 }  // namespace leaper::scores

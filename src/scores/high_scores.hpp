@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-
 namespace leaper::scores {
 
 struct HighScoreEntry {
@@ -19,5 +18,16 @@ inline constexpr const char* kHighScoreFileName = "leaper.SCO";
 // highest entries after it. A new entry in the last position therefore ends up after the older entries of its
 // score.
 void sortHighScores(HighScoreTable& table);
+
+// The game's top-ten rule: a score above the last entry's takes the last position, and the table is sorted.
+// Whether it did.
+bool enterHighScore(HighScoreTable& table, const HighScoreEntry& entry);
+
+// The table a save writes when the file on disk no longer holds the table this run loaded (another run saved in
+// between, or the file was restored): the table on disk, with the entries this run added (those `now` holds
+// beyond `loaded`) entered by the game's own rule, best first.
+HighScoreTable mergeHighScores(HighScoreTable onDisk, const HighScoreTable& loaded, const HighScoreTable& now);
+
+bool operator==(const HighScoreEntry& a, const HighScoreEntry& b);
 
 }  // namespace leaper::scores

@@ -14,9 +14,11 @@ std::string reportOf(const RunError& error) {
   return std::string(error.message()) + " in line " + std::to_string(error.line());
 }
 
-// The report on the terminal names the file a failure concerns: "leaper.SCO: Input past end in line 93".
+// The report on the terminal names the file a failure concerns and why the system refused, where it did:
+// "leaper.SCO: Input past end in line 93", "leaper.SCO: Disk full in line 113 (cannot create it: ...)".
 std::string terminalReportOf(const RunError& error) {
-  return error.file().empty() ? reportOf(error) : error.file() + ": " + reportOf(error);
+  const std::string report = error.reason().empty() ? reportOf(error) : reportOf(error) + " (" + error.reason() + ")";
+  return error.file().empty() ? report : error.file() + ": " + report;
 }
 
 // How long a window keeps the fatal report on view after the end, unless a key is pressed first.

@@ -174,7 +174,8 @@ TEST_F(HeadlessRun, ABadWindowCommandLineIsRefusedBeforeTheWindowOpens) {
       {"--mute extra", "extra"},
       {"--playback missing.txt", "missing.txt"},
       {"--playback bad.txt", "bad.txt:1: not a recording"},
-      {"--record no/such/folder/r.txt", "cannot write the recording no/such/folder/r.txt"},
+      {"--record no/such/folder/r.txt", "--record no/such/folder/r.txt: the folder no/such/folder cannot be used"},
+      {"--wav no/such/folder/r.wav", "--wav no/such/folder/r.wav: the folder no/such/folder cannot be used"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

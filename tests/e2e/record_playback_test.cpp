@@ -2,6 +2,8 @@
 // and status, and a recording that stops matching the program is refused, naming its line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,7 +76,7 @@ TEST_F(RecordPlayback, APlayedBackGameGivesTheSameDumpsScoreFileSoundAndStatusAn
   EXPECT_EQ(contents("rec.wav"), contents("plain.wav"));
   EXPECT_EQ(recorded.out, "") << "only a playback prints the scores";
 
-  const Outcome played = playBack("game.rec", "--wav play.wav");
+  const Outcome played = playBack("game.rec", "--wav play.wav --playback-scores played.SCO");
   EXPECT_EQ(played.status, recorded.status) << played.err;
   EXPECT_EQ(played.err, "");
   for (int i = 0; i < kDumps; ++i) {
@@ -85,7 +87,8 @@ TEST_F(RecordPlayback, APlayedBackGameGivesTheSameDumpsScoreFileSoundAndStatusAn
     EXPECT_EQ(contents("plain-" + name), contents("rec-" + name));
   }
   EXPECT_EQ(contents("play-table.txt"), contents("rec-table.txt"));
-  EXPECT_EQ(contents("leaper.SCO"), contents("recorded.SCO"));
+  EXPECT_EQ(contents("played.SCO"), contents("recorded.SCO"));
+  EXPECT_FALSE(exists("leaper.SCO")) << "a playback leaves the folder's table alone";
   EXPECT_EQ(contents("play.wav"), contents("rec.wav"));
 
   // The score the game ended with, as the table shows it: "  4590   ANN".
@@ -139,10 +142,15 @@ TEST_F(RecordPlayback, ARecordingThatStopsMatchingTheProgramIsRefusedNamingItsLi
   joystick[4] = "key 106 0";
   writeLines("edited.rec", joystick);
   auto other = all;
-  other[0] = "leaper-recording 1 0.0.9";
+  other[0] = "leaper-recording 2 0.0.9";
   writeLines("version.rec", other);
-  other[0] = "leaper-recording 2 0.1.0";
+  other[0] = "leaper-recording 3 0.1.0";
   writeLines("format.rec", other);
+  // Made before recordings held the score file: format 1, without its file lines.
+  auto old = all;
+  old[0] = "leaper-recording 1 0.1.0";
+  std::erase_if(old, [](const std::string& line) { return line.starts_with("file "); });
+  writeLines("old.rec", old);
 
   const struct {
     const char* file;
@@ -154,15 +162,67 @@ TEST_F(RecordPlayback, ARecordingThatStopsMatchingTheProgramIsRefusedNamingItsLi
                         "the program asked for"}},
       {"edited.rec", 2, {"edited.rec:", "the program asked for a joystick sample, but the recording holds a key read"}},
       {"version.rec", 2, {"version.rec:1: recorded by leaper 0.0.9"}},
-      {"format.rec", 2, {"format.rec:1: a recording of format 2"}},
+      {"format.rec", 2, {"format.rec:1: a recording of format 3; this program reads format 2"}},
+      {"old.rec", 2, {"old.rec:1: a recording of format 1, made before recordings held the score file"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const Outcome r = playBack(c.file);
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in " << r.err;
-    EXPECT_NE(contents("leaper.SCO"), contents("recorded.SCO")) << "the refused playback never saved the table";
-    fs::remove(dir_ / "leaper.SCO");
+    EXPECT_FALSE(exists("leaper.SCO")) << "a playback never touches the folder's table";
+  }
+}
+
+// The score file is an input of the recorded run: a playback reads the table from the recording, whatever table
+// the folder holds, and writes the table it ends with only where --playback-scores says.
+TEST_F(RecordPlayback, APlaybackReadsTheTableFromTheRecordingAndLeavesTheFolderAlone) {
+  writeFile("leaper.SCO", testing::scoreFixture("table.SCO"));
+  ASSERT_EQ(recordGame().status, 0);
+  EXPECT_NE(contents("game.rec").find("\nfile read ok 20313230302"), std::string::npos) << "the table's bytes";
+  // The folder now holds another table: the playback does not see it, and leaves it as it is, ten times over.
+  writeFile("leaper.SCO", testing::scoreFixture("eleven_entries.SCO"));
+  for (int i = 0; i < 10; ++i) {
+    const Outcome played = playBack("game.rec");
+    ASSERT_EQ(played.status, 0) << played.err;
+  }
+  EXPECT_EQ(contents("leaper.SCO"), testing::scoreFixture("eleven_entries.SCO"));
+  EXPECT_EQ(contents("play-table.txt"), contents("rec-table.txt")) << "the recorded table, not the folder's";
+
+  fs::remove(dir_ / "leaper.SCO");
+  const Outcome asked = playBack("game.rec", "--playback-scores out.SCO");
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(contents("out.SCO"), contents("recorded.SCO"));
+  EXPECT_FALSE(exists("leaper.SCO"));
+}
+
+// A playback of a run that never saved its table writes no file, and says so.
+TEST_F(RecordPlayback, APlaybackOfARunThatSavedNothingWritesNoTable) {
+  writeFile("game.txt", "0 \"k\"\n100 Enter\n200 Enter\n1000 close\n");
+  ASSERT_EQ(run("--headless --script game.txt --record game.rec").status, 3);
+  const Outcome played = run("--headless --playback game.rec --playback-scores out.SCO");
+  EXPECT_EQ(played.status, 3);
+  EXPECT_FALSE(exists("out.SCO"));
+  EXPECT_NE(played.err.find("the played-back run saved no table: out.SCO is not written"), std::string::npos)
+      << played.err;
+}
+
+// A recording is read within the script's limits, and never waits for a writer.
+TEST_F(RecordPlayback, AnEndlessOrSilentRecordingIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.rec").c_str(), 0600), 0);
+  const struct {
+    const char* path;
+    const char* mentions;
+  } cases[] = {
+      {"/dev/zero", "the recording /dev/zero is larger than 16 MiB"},
+      {"pipe.rec", "pipe.rec: an empty file, not a recording"},
+      {".", "cannot read the recording .: it is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome r = run(std::string("--headless --playback ") + c.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
   }
 }
 

@@ -57,5 +57,23 @@ TEST(MemoryFileSystem, NewFileBesideTakesThePlaceOfTheOld) {
   EXPECT_EQ(fs.removePath(second), FileFailure::NotFound);
 }
 
+// The save's lock makes sure the file exists; an overwrite empties an existing file and never makes one.
+TEST(MemoryFileSystem, ALockMakesTheFileAndAnOverwriteEmptiesAnExistingOne) {
+  MemoryFileSystem fs;
+  int fd = -1;
+  EXPECT_EQ(fs.openPath("a", Access::Overwrite, fd), FileFailure::NotFound);
+  EXPECT_FALSE(fs.files().contains("a"));
+  ASSERT_EQ(fs.lockFile("a", fd), FileFailure::None);
+  EXPECT_TRUE(fs.files().contains("a"));
+  EXPECT_EQ(fs.closeFile(fd), FileFailure::None);
+  fs.files()["a"] = {1, 2, 3};
+  ASSERT_EQ(fs.openPath("a", Access::Overwrite, fd), FileFailure::None);
+  EXPECT_TRUE(fs.files().at("a").empty());
+  const std::vector<std::uint8_t> bytes{9};
+  ASSERT_EQ(fs.writeBytes(fd, bytes), FileFailure::None);
+  EXPECT_EQ(fs.files().at("a"), bytes);
+  EXPECT_EQ(fs.closeFile(fd), FileFailure::None);
+}
+
 }  // namespace
 }  // namespace leaper::platform

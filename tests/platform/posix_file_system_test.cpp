@@ -4,7 +4,9 @@
 #include "platform/posix_file_system.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "screen/files/file_items.hpp"
 #include "screen/files/files.hpp"
@@ -105,22 +108,114 @@ TEST_F(PosixFiles, ASaveKeepsTheModeOfTheFileItReplaces) {
   }
 }
 
-TEST_F(PosixFiles, ATemporaryFileOfAKilledSaveIsRemovedAndOneInUseIsLeft) {
+// Only a file of exactly the program's own temporary pattern, left by a process that no longer runs, and shaped
+// like a table in the making is removed; a user's file that merely looks similar is not.
+TEST_F(PosixFiles, ATemporaryFileOfAKilledSaveIsRemovedAndNothingElse) {
+  const std::string stem = std::string(kName) + ".new-";
+  const std::string digits = "0123456789abcdef";
+  const std::string block(128, 'x');
   // No process has the largest pid; the first process always runs.
-  const std::string dead = std::string(kName) + ".new-2147483647-0";
-  const std::string alive = std::string(kName) + ".new-1-0";
+  const struct {
+    std::string name;
+    std::string bytes;
+    bool removed;
+  } cases[] = {
+      {stem + "2147483647-" + digits, block, true},
+      {stem + "2147483647-" + digits.substr(1) + "0", "", true},
+      {stem + "2147483647-" + digits, std::string(2 * 128, 'x'), true},
+      {stem + "1-" + digits, block, false},                                   // its process runs
+      {stem + "2024-01-15", block, false},                                    // a user's dated copy
+      {stem + "2147483647-0", block, false},                                  // no random part
+      {stem + "2147483647-0123456789ABCDEF", block, false},                   // not the program's digits
+      {stem + "2147483647-" + digits + "0", block, false},                    // one digit too many
+      {stem + "2147483647-" + digits + ".bak", block, false},
+      {stem + "2147483647-" + digits.substr(0, 15) + "g", block, false},
+      {"my" + stem + "2147483647-" + digits, block, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    putFileBytes(c.name, c.bytes);
+    save("ANN");
+    EXPECT_EQ(fs::exists(c.name), !c.removed);
+    fs::remove(c.name);
+  }
+  // The right name, but not what a save leaves: a file of another size, a link, a folder.
+  const std::string dead = stem + "2147483647-" + digits;
   putFileBytes(dead, "half a table");
-  putFileBytes(alive, "another run's table");
   save("ANN");
-  EXPECT_FALSE(fs::exists(dead));
-  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(dead));
+  fs::remove(dead);
+  putFileBytes("target", block);
+  fs::create_symlink("target", dead);
+  save("ANN");
+  EXPECT_TRUE(fs::is_symlink(dead));
+  fs::remove(dead);
+  fs::create_directory(dead);
+  save("ANN");
+  EXPECT_TRUE(fs::is_directory(dead));
 }
 
-TEST_F(PosixFiles, TemporaryNamesTakenByAnotherFileDoNotStopASave) {
-  for (int n = 0; n < 100; ++n)
-    putFileBytes(std::string(kName) + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(n), "x");
+TEST_F(PosixFiles, ASaveLeavesNoTemporaryFileBehind) {
   save("ANN");
-  EXPECT_EQ(fileBytes(kName).substr(0, 5), "ANN\r\n");
+  save("BOB");
+  EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
+  EXPECT_EQ(fileBytes(kName).substr(0, 5), "BOB\r\n");
+}
+
+// A file without write permission is not replaced by a save, even where the system would let this user write
+// it: the save raises write protection and leaves the file as it was.
+TEST_F(PosixFiles, ASaveDoesNotReplaceAWriteProtectedFile) {
+  save("ANN");
+  const std::string before = fileBytes(kName);
+  fs::permissions(kName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  try {
+    save("BOB");
+    ADD_FAILURE() << "saved";
+  } catch (const screen::RunError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::DiskWriteProtect);
+  }
+  EXPECT_EQ(fileBytes(kName), before);
+  EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
+}
+
+// The inode a descriptor or a path leads to.
+ino_t inodeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
+  PosixFileSystem files;
+  int held = -1;
+  ASSERT_EQ(files.lockFile(kName, held), screen::FileFailure::None);
+  EXPECT_TRUE(fs::exists(kName)) << "a missing file is created to be locked";
+  const int other = ::open(kName, O_RDONLY);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "another run cannot take it";
+  files.closeFile(held);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+  // A file that may only be read is locked all the same.
+  fs::permissions(kName, fs::perms::owner_read);
+  EXPECT_EQ(files.lockFile(kName, held), screen::FileFailure::None);
+  files.closeFile(held);
+}
+
+// A run that waited for the lock while the first replaced the file ends up holding the lock of the new file.
+TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
+  PosixFileSystem files;
+  int first = -1;
+  ASSERT_EQ(files.lockFile(kName, first), screen::FileFailure::None);
+  int second = -1;
+  std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), screen::FileFailure::None); });
+  save("NEW");  // a new file renamed over the locked one
+  const ino_t replaced = inodeOf(first);
+  files.closeFile(first);
+  waiting.join();
+  struct stat named {};
+  ASSERT_EQ(::stat(kName, &named), 0);
+  EXPECT_EQ(inodeOf(second), named.st_ino);
+  EXPECT_NE(inodeOf(second), replaced);
+  files.closeFile(second);
 }
 
 TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {

@@ -16,6 +16,9 @@
 #include "platform/record/playback.hpp"
 #include "platform/record/recorder.hpp"
 #include "platform/record/recording.hpp"
+#include "scores/high_score_file.hpp"
+#include "scores/high_scores.hpp"
+#include "screen/files/files.hpp"
 #include "screen/files/run_error.hpp"
 #include "screen/input/key_codes.hpp"
 #include "screen/input/key_reads.hpp"
@@ -32,6 +35,8 @@ using namespace std::chrono_literals;
 using screen::ExitStatus;
 using screen::Interruption;
 using screen::Nanos;
+using leaper::testing::fileBytes;
+using leaper::testing::putFileBytes;
 
 constexpr const char* kVersion = "0.1.0";
 
@@ -61,8 +66,8 @@ struct RecordedMachine {
   PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
   MemoryFile out;
-  Recorder recorder{platform, out.file(), kVersion};
-  screen::Machine machine{recorder, devices, fileSystem, &recorder};
+  Recorder recorder{platform, fileSystem, out.file(), kVersion};
+  screen::Machine machine{recorder, devices, recorder, &recorder};
 };
 
 // A machine whose host plays a recording back over the headless platform.
@@ -73,7 +78,7 @@ struct PlayedMachine {
   PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
   Playback playback;
-  screen::Machine machine{playback, devices, fileSystem, &playback};
+  screen::Machine machine{playback, devices, playback, &playback};
 };
 
 std::vector<ScriptEvent> parseScriptText(const std::string& text) {
@@ -259,6 +264,80 @@ TEST(RecordAndPlayBack, AProgramThatEndsWhileTheRecordingHoldsMoreInputsIsFound)
     matching.playback.finish();
     EXPECT_FALSE(matching.playback.verdict());
   }
+}
+
+// The recorded run's end (by itself, or cut from outside) is its last line: anything after it is a mismatch.
+TEST(RecordAndPlayBack, LinesAfterTheRecordedEndAreRefused) {
+  const struct {
+    std::string rest;
+    bool cutFirst;
+    std::string message;
+  } cases[] = {
+      {"end\nkey 13 0\n", false, "r.txt:4: the recorded run has ended, but the recording goes on ('key 13 0')"},
+      {"end\nend\n", false, "r.txt:4: the recorded run has ended, but the recording goes on ('end')"},
+      {"cut 5\nkey none\n", true, "r.txt:4: the recorded run has ended, but the recording goes on ('key none')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rest);
+    PlayedMachine played(header() + c.rest);
+    if (c.cutFirst) {
+      EXPECT_THROW(played.playback.waitUntil(10ms), Interruption);
+    }
+    played.playback.finish();
+    ASSERT_TRUE(played.playback.verdict());
+    EXPECT_EQ(played.playback.verdict()->how, ExitStatus::BadInput);
+    EXPECT_EQ(played.playback.verdict()->message, c.message);
+  }
+}
+
+class RecordedFiles : public leaper::testing::ScratchDirectory {};
+
+// A table loaded, changed and saved: what the program read.
+std::string scoreProgram(screen::Machine& m) {
+  scores::HighScoreTable table, loaded;
+  scores::loadHighScores(m, loaded);
+  table = loaded;
+  scores::enterHighScore(table, {700, "NEW"});
+  scores::saveHighScores(m, table, loaded);
+  std::string seen;
+  for (const auto& e : loaded) seen += std::to_string(static_cast<int>(e.score)) + e.name + ";";
+  return seen;
+}
+
+// The file calls are inputs like the keys: a playback reads the recorded bytes, never the folder, and keeps what
+// the run saved in memory.
+TEST_F(RecordedFiles, APlaybackReadsTheRecordedFileAndLeavesTheFolderAlone) {
+  putFileBytes("leaper.SCO", leaper::testing::scoreFixture("table.SCO"));
+  RecordedMachine recorded;
+  const std::string seen = scoreProgram(recorded.machine);
+  recorded.recorder.finish();
+  const std::string saved = fileBytes("leaper.SCO");
+  const std::string recording = recorded.out.text();
+  for (const char* line : {"\nfile open ok\n", "\nfile open-read ok\n", "\nfile read ok 2031323030200d0a",
+                           "\nfile lock ok\n", "\nfile create ok\n", "\nfile rename ok\n"})
+    EXPECT_NE(recording.find(line), std::string::npos) << line;
+
+  std::filesystem::remove("leaper.SCO");
+  PlayedMachine played(recording);
+  EXPECT_EQ(scoreProgram(played.machine), seen);
+  played.playback.finish();
+  EXPECT_FALSE(played.playback.verdict()) << played.playback.verdict()->message;
+  EXPECT_EQ(played.playback.savedFile("leaper.SCO"), saved);
+  EXPECT_EQ(leaper::testing::directoryNames(), std::vector<std::string>{}) << "nothing was made in the folder";
+}
+
+TEST_F(RecordedFiles, AFileCallTheRecordingDoesNotHoldNextEndsThePlayback) {
+  PlayedMachine played(header() + "file open ok\nfile close ok\nfile lock ok\n");
+  try {
+    scores::HighScoreTable table;
+    scores::loadHighScores(played.machine, table);
+    ADD_FAILURE() << "loaded";
+  } catch (const Interruption& end) {
+    EXPECT_EQ(end.how, ExitStatus::BadInput);
+    EXPECT_EQ(end.reason, "r.txt:5: the program asked for a file call (open-read), but the recording holds a file call "
+                          "(lock) ('file lock ok')");
+  }
+  screen::closeAllFiles(played.machine);
 }
 
 TEST(RecordAndPlayBack, ThePlaybackSaysWhichDisplayTheRecordedRunFound) {

@@ -40,6 +40,13 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
   cut.at = 98000000000ns;
   Entry stick(Entry::Kind::Stick);
   stick.stick = {0, 255, std::nullopt, 128};
+  const auto file = [](FileOp op, FileOutcome outcome, std::string bytes = {}) {
+    Entry e(Entry::Kind::File);
+    e.op = op;
+    e.outcome = outcome;
+    e.bytes = std::move(bytes);
+    return e;
+  };
   const struct {
     Entry entry;
     std::string line;
@@ -52,6 +59,12 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
       {wait, "wait 1250000001"},
       {cut, "cut 98000000000"},
       {stick, "stick 0 255 - 128"},
+      {file(FileOp::Open, kFileOk), "file open ok"},
+      {file(FileOp::OpenRead, kFileOk), "file open-read ok"},
+      {file(FileOp::Read, kFileOk, std::string(" 250 \r\n\x00\xff", 9)), "file read ok 20323530200d0a00ff"},
+      {file(FileOp::Read, kFileOk), "file read ok -"},
+      {file(FileOp::Lock, kFileOk), "file lock ok"},
+      {file(FileOp::Rename, kFileOk), "file rename ok"},
       {Entry(Entry::Kind::End), "end"},
   };
   for (const auto& c : cases) {
@@ -60,6 +73,7 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
     const Entry back = parseEntry(c.line);
     EXPECT_EQ(formatEntry(back), c.line);
     EXPECT_EQ(back.kind, c.entry.kind);
+    EXPECT_EQ(back.bytes, c.entry.bytes);
   }
   EXPECT_EQ(parseEntry("key 0 72").key, (screen::Keystroke{0, 72}));
   EXPECT_EQ(parseEntry("stick 0 255 - 128").stick, stick.stick);
@@ -86,6 +100,15 @@ TEST(RecordingFormat, ALineThatCannotBeReadSaysWhatIsWrong) {
       {"stick 1 2 3 300", "not '300'"},
       {"display vga", "'vga' is not a display"},
       {"end now", "alone"},
+      {"file", "'file CALL OUTCOME'"},
+      {"file open", "'file CALL OUTCOME'"},
+      {"file jump ok", "'jump' is not a file call"},
+      {"file open fine", "'fine' is not the outcome of a file call"},
+      {"file open ok 00", "'file CALL OUTCOME'"},
+      {"file read ok", "'file read ok BYTES'"},
+      {"file read ok 0", "pairs of hexadecimal digits"},
+      {"file read ok 0G", "pairs of hexadecimal digits"},
+      {"file read ok 0A", "pairs of hexadecimal digits"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -94,16 +117,19 @@ TEST(RecordingFormat, ALineThatCannotBeReadSaysWhatIsWrong) {
 }
 
 TEST(RecordingFormat, TheHeaderNamesTheFormatAndTheProgramVersionAndOnlyAMatchIsTaken) {
-  EXPECT_EQ(headerLine("0.1.0"), "leaper-recording 1 0.1.0");
-  EXPECT_NO_THROW(checkHeader("leaper-recording 1 0.1.0", "0.1.0"));
+  EXPECT_EQ(headerLine("0.1.0"), "leaper-recording 2 0.1.0");
+  EXPECT_NO_THROW(checkHeader("leaper-recording 2 0.1.0", "0.1.0"));
   const struct {
     const char* header;
     const char* fault;
   } cases[] = {
       {"0 \"k\"", "not a recording"},
       {"leaper-recording 1", "not a recording"},
-      {"leaper-recording 2 0.1.0", "a recording of format 2; this program reads format 1"},
-      {"leaper-recording 1 0.2.0", "recorded by leaper 0.2.0; this is leaper 0.1.0"},
+      {"leaper-recording 3 0.1.0", "a recording of format 3; this program reads format 2"},
+      {"leaper-recording 1 0.1.0",
+       "a recording of format 1, made before recordings held the score file; this program reads format 2: record "
+       "the run again"},
+      {"leaper-recording 2 0.2.0", "recorded by leaper 0.2.0; this is leaper 0.1.0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
@@ -113,34 +139,42 @@ TEST(RecordingFormat, TheHeaderNamesTheFormatAndTheProgramVersionAndOnlyAMatchIs
 
 TEST(RecordingFormat, AFileIsReadLineByLineAndALineWithoutItsEndCountsAsCutShort) {
   const Recording r =
-      parseRecording("leaper-recording 1 0.1.0\r\ndisplay mono\r\nkex\nkey 13 0\nwait 12", "r.txt", "0.1.0");
-  ASSERT_EQ(r.lines.size(), 4U);
+      parseRecording("leaper-recording 2 0.1.0\r\ndisplay mono\r\nkex\nkey 13 0\nwait 12", "r.txt", "0.1.0");
+  ASSERT_EQ(r.size(), 4U);
   EXPECT_EQ(r.name, "r.txt");
-  EXPECT_EQ(r.lines[0].number, 2);
-  EXPECT_EQ(r.lines[0].entry->display, screen::StartupDisplay::Mono) << "a CR before the line end is dropped";
-  EXPECT_FALSE(r.lines[1].entry);
-  EXPECT_EQ(r.lines[1].text, "kex");
-  EXPECT_NE(r.lines[1].fault.find("'kex' is not an input"), std::string::npos);
-  EXPECT_EQ(r.lines[2].entry->key, (screen::Keystroke{13, 0})) << "a line after a fault is still read";
-  EXPECT_EQ(r.lines[3].number, 5);
-  EXPECT_FALSE(r.lines[3].entry) << "the last line has no line end: it may have lost digits";
-  EXPECT_NE(r.lines[3].fault.find("cut short"), std::string::npos);
+  EXPECT_EQ(r.line(0).number, 2);
+  EXPECT_EQ(r.line(0).entry->display, screen::StartupDisplay::Mono) << "a CR before the line end is dropped";
+  EXPECT_FALSE(r.line(1).entry);
+  EXPECT_EQ(r.line(1).text, "kex");
+  EXPECT_NE(r.line(1).fault.find("'kex' is not an input"), std::string::npos);
+  EXPECT_EQ(r.line(2).entry->key, (screen::Keystroke{13, 0})) << "a line after a fault is still read";
+  EXPECT_EQ(r.line(3).number, 5);
+  EXPECT_FALSE(r.line(3).entry) << "the last line has no line end: it may have lost digits";
+  EXPECT_NE(r.line(3).fault.find("cut short"), std::string::npos);
 }
 
 TEST(RecordingFormat, AFileIsNoRecordingWithoutTheRightHeaderAndTheStartUpDisplay) {
   const struct {
-    const char* text;
+    std::string text;
     const char* fault;
   } cases[] = {
       {"", "r.txt: an empty file"},
-      {"leaper-recording 1 9.9.9\ndisplay colour\n", "r.txt:1: recorded by leaper 9.9.9"},
-      {"leaper-recording 1 0.1.0\n", "r.txt:2: the recording does not begin with the start-up display"},
-      {"leaper-recording 1 0.1.0\nkey 13 0\n", "r.txt:2: the recording does not begin with the start-up display"},
+      {"leaper-recording 2 9.9.9\ndisplay colour\n", "r.txt:1: recorded by leaper 9.9.9"},
+      {"leaper-recording 2 0.1.0\n", "r.txt:2: the recording does not begin with the start-up display"},
+      {"leaper-recording 2 0.1.0\nkey 13 0\n", "r.txt:2: the recording does not begin with the start-up display"},
+      {"leaper-recording 2 0.1.0\ndisplay colour\nkey " + std::string(64 * 1024, '1') + "\n",
+       "r.txt:3: the line is longer than 64 KiB"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     expectFault([&] { parseRecording(c.text, "r.txt", "0.1.0"); }, c.fault);
   }
+}
+
+// A recording is read within the script's limits, from whatever file the command line names.
+TEST(RecordingFormat, ALoadedRecordingIsRefusedBeyondSixteenMebibytes) {
+  expectFault([] { loadRecording("/dev/zero", "0.1.0"); }, "the recording /dev/zero is larger than 16 MiB");
+  expectFault([] { loadRecording("/", "0.1.0"); }, "cannot read the recording /: it is a directory");
 }
 
 }  // namespace

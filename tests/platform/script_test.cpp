@@ -181,7 +181,8 @@ TEST(ScriptParsing, RefusesABadLineNamingIt) {
       {"0 close now", 1, "now"},
       {"0 \"a\" \"b\"", 1, "\"b\""},
       {"0 vram a b", 1, "b"},
-      {"99999999999999 Up", 1, "milliseconds"},
+      {"99999999999999 Up", 1, "the time 99999999999999 is later than 1000000000000, the latest millisecond"},
+      {"1000000000001 Up", 1, "is later than 1000000000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

@@ -57,14 +57,14 @@ TEST_F(HighScoreFile, AMissingFileIsCreatedEmptyAndLoadsNothing) {
 }
 
 TEST_F(HighScoreFile, SavingWritesTenEntriesAndLoadingReadsThemBack) {
-  saveHighScores(m, sampleTable());
+  writeHighScores(m, sampleTable());
   EXPECT_EQ(fileBytes(kHighScoreFileName), scoreFixture("table.SCO"));
   loadHighScores(m, table);
   expectTable(table, sampleTable());
 }
 
 TEST_F(HighScoreFile, AnEmptyTableIsWrittenAsTenZeroEntries) {
-  saveHighScores(m, HighScoreTable{});
+  writeHighScores(m, HighScoreTable{});
   std::string expected;
   for (int i = 0; i < 10; ++i) expected += " 0 \r\n\r\n";
   expected += '\x1a';
@@ -111,7 +111,7 @@ TEST_F(HighScoreFile, FilesThatLoadWithoutError) {
 TEST_F(HighScoreFile, LinesEndingInLfOrCrAloneLoadAndAreSavedWithCrLf) {
   HighScoreTable ten;
   for (std::size_t i = 0; i < 10; ++i) ten[i] = {static_cast<float>(1000 - 100 * i), "PLAYER " + std::to_string(i)};
-  saveHighScores(m, ten);
+  writeHighScores(m, ten);
   const std::string written = fileBytes(kHighScoreFileName);
   const std::string data = written.substr(0, written.find('\x1a'));
   for (const char* ending : {"\n", "\r"}) {
@@ -123,7 +123,7 @@ TEST_F(HighScoreFile, LinesEndingInLfOrCrAloneLoadAndAreSavedWithCrLf) {
     table = HighScoreTable{};
     loadHighScores(m, table);
     expectTable(table, ten);
-    saveHighScores(m, table);
+    writeHighScores(m, table);
     EXPECT_EQ(fileBytes(kHighScoreFileName), written);
   }
 }
@@ -180,7 +180,7 @@ TEST_F(HighScoreFile, AFailedSaveKeepsTheOldFileAndRaisesItsError) {
       testing::HeadlessMachine failing(fs);
       screen::Machine& fm = failing.machine;
       try {
-        saveHighScores(fm, longNames);  // 270 bytes: three blocks
+        writeHighScores(fm, longNames);  // 270 bytes: three blocks
         ADD_FAILURE() << "saved";
       } catch (const RunError& error) {
         EXPECT_EQ(error.code(), c.code);

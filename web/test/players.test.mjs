@@ -10,8 +10,8 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
-  followPrompts, kFrogPicture, launchBrowser, nativeBinary, openPage, pageFile, serve, waitForPrompt, watchFrogAt,
-  webBuild, withScript,
+  fixtures, followPrompts, kFrogPicture, launchBrowser, nativeBinary, openPage, pageFile, serve, waitForPrompt,
+  watchFrogAt, webBuild, withScript,
 } from './harness.mjs';
 
 // The frog's spot on the start strip and on the road's first lane, where a hop up from the start lands.
@@ -292,16 +292,27 @@ describe('the page for every player', { timeout: 180000 }, () => {
 
   test('a page\'s recording plays back headless on Linux, and a Linux recording plays back in the page',
     async () => {
+      // The page plays on a table of its own, which its recording holds as the game read it.
       const context = await browser.newContext();
       const script = kShortGame;
-      const { page, errors } = await openPage(context, withScript(server.url, script));
+      const { page, errors } = await openPage(context, server.url);
+      await page.waitForFunction(() => Module.leaper.host() !== 0);
+      const loaded = page.waitForEvent('load');
+      await page.setInputFiles('#upload', { name: 'table.SCO', mimeType: 'application/octet-stream',
+        buffer: fs.readFileSync(path.join(fixtures, 'scores', 'table.SCO')) });
+      await loaded;
+      await page.goto(withScript(server.url, script));
       await finished(page);
+      assert.match(await page.locator('#status').textContent(), /has ended/);
       const table = await pageFile(page, '/leaper/leaper.SCO');
       const recording = await downloadedRun(page);
+      // Linux plays it back in an empty folder, to the same score, saved table and status (execFile fails on any
+      // status but 0).
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-playback-'));
       fs.writeFileSync(path.join(dir, 'page.rec'), recording);
-      const { stdout } = await promisify(execFile)(nativeBinary, ['--headless', '--playback', 'page.rec'], { cwd: dir });
-      assert.deepEqual(new Uint8Array(fs.readFileSync(path.join(dir, 'leaper.SCO'))), table);
+      const { stdout } = await promisify(execFile)(nativeBinary,
+        ['--headless', '--playback', 'page.rec', '--playback-scores', 'played.SCO'], { cwd: dir });
+      assert.deepEqual(new Uint8Array(fs.readFileSync(path.join(dir, 'played.SCO'))), table);
       const scores = await page.evaluate(() => Module.leaper.scores());
       assert.equal(stdout.trim(), `game 1: score ${scores[0]}`);
 
@@ -311,7 +322,6 @@ describe('the page for every player', { timeout: 180000 }, () => {
       await promisify(execFile)(nativeBinary, ['--headless', '--script', 'run.script', '--record', 'linux.rec'],
         { cwd: linuxDir });
       const linux = fs.readFileSync(path.join(linuxDir, 'linux.rec'));
-      fs.rmSync(path.join(linuxDir, 'leaper.SCO'));
       const { stdout: linuxScore } = await promisify(execFile)(nativeBinary, ['--headless', '--playback', 'linux.rec'],
         { cwd: linuxDir });
       const reloaded = page.waitForEvent('load');

@@ -1,12 +1,16 @@
 // Plays a recording back: it stands between the services and the platform (and between the key reads and the
-// key queue) and answers every input from the recording, in order, while the platform still keeps the time and
-// delivers a script's dumps. The moment the program asks for something other than the recording holds next (or
+// key queue, and in place of the file system) and answers every input from the recording, in order, while the
+// platform still keeps the time and delivers a script's dumps. The folder's files are never touched: a file call
+// gets the recorded outcome, a read the recorded bytes, and what the run writes is kept in memory, where the
+// table it saved can be asked for. The moment the program asks for something other than the recording holds next (or
 // the recording ends, or a line cannot be read) the run is ended, before the program can go on in a state the
 // recorded run never had.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,7 @@
 
 namespace leaper::platform::record {
 
-class Playback final : public screen::Host, public screen::KeySource {
+class Playback final : public screen::Host, public screen::KeySource, public screen::FileSystem {
  public:
   // The recording as parseRecording gives it, beginning with the start-up display.
   Playback(screen::Host& inner, Recording recording);
@@ -36,6 +40,21 @@ class Playback final : public screen::Host, public screen::KeySource {
   // KeySource
   std::optional<screen::Keystroke> take(screen::KeyQueue& queue) override;
 
+  // FileSystem
+  FileOutcome openPath(const std::string& path, Access access, int& fd) override;
+  FileOutcome createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  FileOutcome readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) override;
+  FileOutcome writeBytes(int fd, std::span<const std::uint8_t> bytes) override;
+  FileOutcome syncFile(int fd) override;
+  FileOutcome closeFile(int fd) override;
+  FileOutcome renamePath(const std::string& from, const std::string& to) override;
+  FileOutcome removePath(const std::string& path) override;
+  FileOutcome lockFile(const std::string& path, int& fd) override;
+
+  // The bytes the run saved at `path` (by replacing it, or writing it in place), or nullopt when it saved nothing
+  // there.
+  std::optional<std::string> savedFile(const std::string& path) const;
+
   // How and why the playback ended the run (the recording ended, was cut there, or stopped matching), or found at
   // the program's own end that the recording holds more; nullopt when the recording and the run matched to the end.
   struct Verdict {
@@ -45,11 +64,16 @@ class Playback final : public screen::Host, public screen::KeySource {
   const std::optional<Verdict>& verdict() const { return verdict_; }
 
  private:
-  const Recording::Line* nextLine() const;
+  std::optional<Recording::Line> nextLine() const;
   // The time of the recorded run's cut when it is the next line.
   std::optional<screen::Nanos> pendingCut() const;
   // The next entry, which must be of the kind the program asks for; otherwise the run is ended here.
-  const Entry& expect(Entry::Kind asked);
+  Entry expect(Entry::Kind asked);
+  // The next entry, which must be that file call; otherwise the run is ended here. nullopt once the run has ended:
+  // the call then succeeds and does nothing. A call made while files are closed at the end (`quiet`) never
+  // throws: a mismatch there is only noted, and the next request ends the run.
+  std::optional<Entry> expectFile(FileOp op, bool quiet = false);
+  int openMemoryFile(const std::string& path);
   // Ends the run: the Interruption unwinds the program, and every later request for an input is ended again.
   [[noreturn]] void stop(screen::ExitStatus how, const std::string& message);
   [[noreturn]] void cutHere();
@@ -61,6 +85,11 @@ class Playback final : public screen::Host, public screen::KeySource {
   screen::StartupDisplay display_;
   std::optional<Verdict> verdict_;
   bool stopped_ = false;
+  // The memory the run's files live in: each open descriptor's path, each path's bytes, and the paths saved.
+  std::map<int, std::string> open_;
+  std::map<std::string, std::string> contents_;
+  std::set<std::string> saved_;
+  int nextFd_ = 3;
 };
 
 // A playback's script may only add dumps: throws ScriptError naming the first line with anything else.

@@ -3,13 +3,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "screen/program_end.hpp"
 
 namespace leaper::platform::record {
 
-Recorder::Recorder(screen::Host& inner, std::FILE* out, std::string_view programVersion)
-    : inner_(inner), out_(out), display_(inner.startupDisplay()) {
+Recorder::Recorder(screen::Host& inner, screen::FileSystem& files, std::FILE* out, std::string_view programVersion)
+    : inner_(inner), files_(files), out_(out), display_(inner.startupDisplay()) {
   writeLine(headerLine(programVersion));
   Entry display{Entry::Kind::Display};
   display.display = display_;
@@ -77,6 +78,51 @@ std::optional<screen::Keystroke> Recorder::take(screen::KeyQueue& queue) {
   entry.key = queue.take();
   write(entry);
   return entry.key;
+}
+
+FileOutcome Recorder::file(FileOp op, FileOutcome outcome, std::string bytes) {
+  Entry entry{Entry::Kind::File};
+  entry.op = op;
+  entry.outcome = outcome;
+  entry.bytes = std::move(bytes);
+  write(entry);
+  return outcome;
+}
+
+FileOutcome Recorder::openPath(const std::string& path, Access access, int& fd) {
+  const FileOp op = access == Access::Read        ? FileOp::OpenRead
+                    : access == Access::Overwrite ? FileOp::OpenOverwrite
+                                                  : FileOp::Open;
+  return file(op, files_.openPath(path, access, fd));
+}
+
+FileOutcome Recorder::createBeside(const std::string& path, int& fd, std::string& temporary) {
+  return file(FileOp::Create, files_.createBeside(path, fd, temporary));
+}
+
+FileOutcome Recorder::readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) {
+  const FileOutcome outcome = files_.readBytes(fd, into, got);
+  return file(FileOp::Read, outcome,
+              outcome == kFileOk ? std::string(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(got))
+                                                   : std::string());
+}
+
+FileOutcome Recorder::writeBytes(int fd, std::span<const std::uint8_t> bytes) {
+  return file(FileOp::Write, files_.writeBytes(fd, bytes));
+}
+
+FileOutcome Recorder::syncFile(int fd) { return file(FileOp::Sync, files_.syncFile(fd)); }
+
+FileOutcome Recorder::closeFile(int fd) { return file(FileOp::Close, files_.closeFile(fd)); }
+
+FileOutcome Recorder::renamePath(const std::string& from, const std::string& to) {
+  return file(FileOp::Rename, files_.renamePath(from, to));
+}
+
+FileOutcome Recorder::removePath(const std::string& path) { return file(FileOp::Remove, files_.removePath(path)); }
+
+FileOutcome Recorder::lockFile(const std::string& path, int& fd) {
+  return file(FileOp::Lock, files_.lockFile(path, fd));
 }
 
 void Recorder::write(const Entry& entry) { writeLine(formatEntry(entry)); }

@@ -1,6 +1,7 @@
 // Records a run's inputs as the services receive them: it stands between the services and the platform (and
-// between the key reads and the key queue), passes every call on, and writes a line for every input, flushed at
-// once, so that a run cut short leaves a recording that is sound up to the cut.
+// between the key reads and the key queue, and between the file services and the file system), passes every call
+// on, and writes a line for every input, flushed at once, so that a run cut short leaves a recording that is
+// sound up to the cut. Every file call is an input: its outcome, and for a read the bytes it gave.
 #pragma once
 
 #include <cstdio>
@@ -14,10 +15,10 @@
 
 namespace leaper::platform::record {
 
-class Recorder final : public screen::Host, public screen::KeySource {
+class Recorder final : public screen::Host, public screen::KeySource, public screen::FileSystem {
  public:
   // Writes the header and the start-up display to `out` (open for writing, owned by the caller) at once.
-  Recorder(screen::Host& inner, std::FILE* out, std::string_view programVersion);
+  Recorder(screen::Host& inner, screen::FileSystem& files, std::FILE* out, std::string_view programVersion);
 
   // Host
   screen::Nanos now() override;
@@ -32,6 +33,17 @@ class Recorder final : public screen::Host, public screen::KeySource {
   // KeySource
   std::optional<screen::Keystroke> take(screen::KeyQueue& queue) override;
 
+  // FileSystem
+  FileOutcome openPath(const std::string& path, Access access, int& fd) override;
+  FileOutcome createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  FileOutcome readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) override;
+  FileOutcome writeBytes(int fd, std::span<const std::uint8_t> bytes) override;
+  FileOutcome syncFile(int fd) override;
+  FileOutcome closeFile(int fd) override;
+  FileOutcome renamePath(const std::string& from, const std::string& to) override;
+  FileOutcome removePath(const std::string& path) override;
+  FileOutcome lockFile(const std::string& path, int& fd) override;
+
   // Why the recording could not be written in full; empty when it was.
   const std::string& writeFault() const { return writeFault_; }
 
@@ -40,9 +52,11 @@ class Recorder final : public screen::Host, public screen::KeySource {
   template <class Call>
   decltype(auto) watched(Call&& call);
   void write(const Entry& entry);
+  FileOutcome file(FileOp op, FileOutcome outcome, std::string bytes = {});
   void writeLine(const std::string& line);
 
   screen::Host& inner_;
+  screen::FileSystem& files_;
   std::FILE* out_;
   screen::StartupDisplay display_;
   bool cutRecorded_ = false;

@@ -2,13 +2,12 @@
 #include "platform/record/recording.hpp"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
+
+#include "platform/input_file.hpp"
 
 namespace leaper::platform::record {
 namespace {
@@ -20,15 +19,74 @@ struct KindName {
   std::string_view word;
   std::string_view request;
 };
-constexpr std::array<KindName, 7> kKinds{{
+constexpr std::array<KindName, 8> kKinds{{
     {Entry::Kind::Display, "display", "the start-up display"},
     {Entry::Kind::Clock, "clock", "the time of day"},
     {Entry::Kind::Key, "key", "a key read"},
     {Entry::Kind::Wait, "wait", "a key wait"},
     {Entry::Kind::Stick, "stick", "a joystick sample"},
+    {Entry::Kind::File, "file", "a file call"},
     {Entry::Kind::Cut, "cut", "an end from outside"},
     {Entry::Kind::End, "end", "the end of the program"},
 }};
+
+struct OpName {
+  FileOp op;
+  std::string_view word;
+};
+constexpr std::array<OpName, 11> kOps{{
+    {FileOp::Open, "open"},
+    {FileOp::OpenRead, "open-read"},
+    {FileOp::OpenOverwrite, "open-overwrite"},
+    {FileOp::Create, "create"},
+    {FileOp::Read, "read"},
+    {FileOp::Write, "write"},
+    {FileOp::Sync, "sync"},
+    {FileOp::Close, "close"},
+    {FileOp::Rename, "rename"},
+    {FileOp::Remove, "remove"},
+    {FileOp::Lock, "lock"},
+}};
+
+struct OutcomeName {
+  FileOutcome outcome;
+  std::string_view word;
+};
+constexpr std::array<OutcomeName, 12> kOutcomes{{
+    {screen::FileFailure::None, "ok"},
+    {screen::FileFailure::NotFound, "not-found"},
+    {screen::FileFailure::NoSpace, "no-space"},
+    {screen::FileFailure::ReadOnly, "read-only"},
+    {screen::FileFailure::PermissionDenied, "permission-denied"},
+    {screen::FileFailure::NotReady, "not-ready"},
+    {screen::FileFailure::MediaError, "media-error"},
+    {screen::FileFailure::DeviceError, "device-error"},
+    {screen::FileFailure::BadName, "bad-name"},
+    {screen::FileFailure::NotARegularFile, "not-a-regular-file"},
+    {screen::FileFailure::TooManyOpen, "too-many-open"},
+    {screen::FileFailure::Other, "other"},
+}};
+
+// A kind of failure the table does not know is written as the last, "other".
+std::string_view outcomeWord(FileOutcome outcome) {
+  for (const auto& o : kOutcomes)
+    if (o.outcome == outcome) return o.word;
+  return kOutcomes.back().word;
+}
+
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+std::string hexOf(std::string_view bytes) {
+  if (bytes.empty()) return "-";
+  std::string hex;
+  hex.reserve(2 * bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex += kHexDigits[b >> 4];
+    hex += kHexDigits[b & 15U];
+  }
+  return hex;
+}
 
 struct DisplayName {
   screen::StartupDisplay display;
@@ -92,6 +150,36 @@ void wantWords(const std::vector<std::string_view>& words, std::size_t count, st
   if (words.size() != count) fault("'" + std::string(words[0]) + "' is written " + std::string(shape));
 }
 
+// Lower-case hexadecimal, two digits a byte; '-' for no bytes.
+std::string bytesOf(std::string_view hex) {
+  if (hex == "-") return {};
+  if (hex.size() % 2 != 0 || hex.find_first_not_of(kHexDigits) != std::string_view::npos)
+    fault("the bytes of a read are pairs of hexadecimal digits 0-9 a-f (or '-' for none), not '" +
+          std::string(hex.substr(0, 16)) + (hex.size() > 16 ? "...'" : "'"));
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes += static_cast<char>(kHexDigits.find(hex[i]) * 16 + kHexDigits.find(hex[i + 1]));
+  return bytes;
+}
+
+void readFileEntry(const std::vector<std::string_view>& words, Entry& entry) {
+  if (words.size() < 3) fault("'file' is written 'file CALL OUTCOME', with the bytes after 'read ok'");
+  const OpName* op = nullptr;
+  for (const auto& o : kOps)
+    if (o.word == words[1]) op = &o;
+  if (!op) fault("'" + std::string(words[1]) + "' is not a file call");
+  const OutcomeName* outcome = nullptr;
+  for (const auto& o : kOutcomes)
+    if (o.word == words[2]) outcome = &o;
+  if (!outcome) fault("'" + std::string(words[2]) + "' is not the outcome of a file call");
+  entry.op = op->op;
+  entry.outcome = outcome->outcome;
+  const bool givesBytes = entry.op == FileOp::Read && entry.outcome == kFileOk;
+  wantWords(words, givesBytes ? 4 : 3, givesBytes ? "'file read ok BYTES'" : "'file CALL OUTCOME'");
+  if (givesBytes) entry.bytes = bytesOf(words[3]);
+}
+
 }  // namespace
 
 std::string headerLine(std::string_view programVersion) {
@@ -101,6 +189,9 @@ std::string headerLine(std::string_view programVersion) {
 void checkHeader(std::string_view line, std::string_view programVersion) {
   const auto words = wordsOf(line);
   if (words.size() != 3 || words[0] != kMagic) fault("not a recording (it does not start with " + std::string(kMagic) + ")");
+  if (words[1] == "1")
+    fault("a recording of format 1, made before recordings held the score file; this program reads format " +
+          std::to_string(kFormatVersion) + ": record the run again");
   if (words[1] != std::to_string(kFormatVersion))
     fault("a recording of format " + std::string(words[1]) + "; this program reads format " +
           std::to_string(kFormatVersion));
@@ -135,6 +226,10 @@ std::string formatEntry(const Entry& entry) {
       break;
     case Entry::Kind::Stick:
       for (const auto& axis : entry.stick) line += axis ? " " + std::to_string(*axis) : std::string(" -");
+      break;
+    case Entry::Kind::File:
+      line += " " + std::string(wordOf(entry.op)) + " " + std::string(outcomeWord(entry.outcome));
+      if (entry.op == FileOp::Read && entry.outcome == kFileOk) line += " " + hexOf(entry.bytes);
       break;
     case Entry::Kind::End:
       break;
@@ -181,6 +276,9 @@ Entry parseEntry(std::string_view line) {
       for (std::size_t i = 0; i < 4; ++i)
         if (words[i + 1] != "-") entry.stick[i] = numberOf<int>(words[i + 1], 0, 255, "an axis");
       break;
+    case Entry::Kind::File:
+      readFileEntry(words, entry);
+      break;
     case Entry::Kind::End:
       wantWords(words, 1, "alone");
       break;
@@ -190,53 +288,72 @@ Entry parseEntry(std::string_view line) {
 
 std::string_view requestOf(Entry::Kind kind) { return nameOf(kind).request; }
 
-Recording parseRecording(std::string_view text, std::string name, std::string_view programVersion) {
+std::string_view wordOf(FileOp op) {
+  for (const auto& o : kOps)
+    if (o.op == op) return o.word;
+  return "?";
+}
+
+Recording::Line Recording::line(std::size_t index) const {
+  const std::size_t start = starts_.at(index);
+  const std::size_t newline = text_.find('\n', start);
+  const bool ended = newline != std::string::npos;
+  std::string_view text = std::string_view(text_).substr(start, ended ? newline - start : std::string_view::npos);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  Line line{static_cast<int>(index) + 2, text, std::nullopt, ""};
+  try {
+    if (!ended) fault("the line is cut short (it has no line end)");
+    line.entry = parseEntry(text);
+  } catch (const RecordingError& e) {
+    line.fault = e.what();
+  }
+  return line;
+}
+
+Recording parseRecording(std::string text, std::string name, std::string_view programVersion) {
   Recording recording;
   recording.name = std::move(name);
-  std::size_t pos = 0;
+  recording.text_ = std::move(text);
+  const std::string& all = recording.text_;
+  if (all.empty()) fault(recording.name + ": an empty file, not a recording");
   int number = 0;
-  while (pos < text.size()) {
-    const std::size_t newline = text.find('\n', pos);
-    const bool ended = newline != std::string_view::npos;
-    std::string_view line = text.substr(pos, ended ? newline - pos : std::string_view::npos);
-    pos = ended ? newline + 1 : text.size();
+  for (std::size_t pos = 0; pos < all.size();) {
+    const std::size_t newline = all.find('\n', pos);
+    const std::size_t end = newline == std::string::npos ? all.size() : newline;
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t length = end - pos - (end > pos && all[end - 1] == '\r' ? 1 : 0);
+    if (length > kMaxRecordingLine)
+      fault(recording.name + ":" + std::to_string(number) + ": the line is longer than " +
+            std::to_string(kMaxRecordingLine >> 10) + " KiB");
     if (number == 1) {
+      std::string_view header = std::string_view(all).substr(pos, end - pos);
+      if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
       try {
-        checkHeader(line, programVersion);
+        checkHeader(header, programVersion);
       } catch (const RecordingError& e) {
         fault(recording.name + ":1: " + e.what());
       }
-      continue;
+    } else {
+      recording.starts_.push_back(pos);
     }
-    Recording::Line entry{number, std::string(line), std::nullopt, ""};
-    try {
-      if (!ended) fault("the line is cut short (it has no line end)");
-      entry.entry = parseEntry(line);
-    } catch (const RecordingError& e) {
-      entry.fault = e.what();
-    }
-    recording.lines.push_back(std::move(entry));
+    pos = end + 1;
   }
-  if (number == 0) fault(recording.name + ": an empty file, not a recording");
-  const auto& first = recording.lines;
-  if (first.empty() || !first[0].entry || first[0].entry->kind != Entry::Kind::Display)
+  const auto first = recording.size() > 0 ? std::optional(recording.line(0)) : std::nullopt;
+  if (!first || !first->entry || first->entry->kind != Entry::Kind::Display)
     fault(recording.name + ":2: the recording does not begin with the start-up display");
   return recording;
 }
 
 Recording loadRecording(const std::string& path, std::string_view programVersion) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) fault("cannot read the recording " + path + ": " + std::strerror(errno));
   std::string bytes;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) bytes.append(buffer, n);
-  if (std::ferror(file.get())) fault("cannot read the recording " + path + ": " + std::strerror(errno));
-  return parseRecording(bytes, path, programVersion);
+  try {
+    bytes = readInputFile(path, kMaxRecordingBytes);
+  } catch (const InputFileError& e) {
+    if (e.tooLarge())
+      fault("the recording " + path + " is larger than " + std::to_string(kMaxRecordingBytes >> 20) + " MiB");
+    fault("cannot read the recording " + path + ": " + e.what());
+  }
+  return parseRecording(std::move(bytes), path, programVersion);
 }
 
 }  // namespace leaper::platform::record

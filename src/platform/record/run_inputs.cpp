@@ -17,9 +17,28 @@ RecordingFiles::RecordingFiles(const std::string& recordPath, const std::string&
   }
 }
 
-RunInputs::RunInputs(screen::Host& platform, RecordingFiles& files) : platform_(platform), files_(files) {
-  if (files.out_) recorder_.emplace(platform, files.out_.get(), files.version_);
+RunInputs::RunInputs(screen::Host& platform, screen::FileSystem& fileSystem, RecordingFiles& files)
+    : platform_(platform), fileSystem_(fileSystem), files_(files) {
+  if (files.out_) recorder_.emplace(platform, fileSystem, files.out_.get(), files.version_);
   if (files.playback_) playback_.emplace(platform, std::move(*files.playback_));
+}
+
+int RunInputs::keepPlayedTable(const std::string& scoreFile, const std::string& out, int status) {
+  if (!playback_ || out.empty()) return status;
+  const auto table = playback_->savedFile(scoreFile);
+  if (!table) {
+    std::fprintf(stderr, "leaper: the played-back run saved no table: %s is not written\n", out.c_str());
+    return status;
+  }
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(out.c_str(), "wb"));
+  const bool written = file && std::fwrite(table->data(), 1, table->size(), file.get()) == table->size() &&
+                       std::fclose(file.release()) == 0;
+  if (written) return status;
+  std::fprintf(stderr, "leaper: cannot write the played-back table %s: %s\n", out.c_str(), std::strerror(errno));
+  return status == 0 ? static_cast<int>(screen::ExitStatus::BadInput) : status;
 }
 
 int RunInputs::conclude(int status) {

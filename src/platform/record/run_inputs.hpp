@@ -1,5 +1,5 @@
-// What stands between the platform and the machine for a run's inputs: a recorder for --record, a playback for
-// --playback, or nothing. The recording is opened before anything starts, so that a recording that cannot be
+// What stands between the platform and the machine for a run's inputs (the platform's and the file system's): a
+// recorder for --record, a playback for --playback, or nothing. The recording is opened before anything starts, so that a recording that cannot be
 // written or read is refused before a window opens; the run's exit status then has the recording's say.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "platform/record/playback.hpp"
 #include "platform/record/recorder.hpp"
 #include "platform/record/recording.hpp"
+#include "screen/files/file_system.hpp"
 #include "screen/host.hpp"
 #include "screen/input/key_source.hpp"
 
@@ -36,14 +37,27 @@ class RecordingFiles {
 
 class RunInputs {
  public:
-  RunInputs(screen::Host& platform, RecordingFiles& files);
+  RunInputs(screen::Host& platform, screen::FileSystem& fileSystem, RecordingFiles& files);
 
   // What the machine is built on.
   screen::Host& host() { return recorder_ ? *recorder_ : playback_ ? static_cast<screen::Host&>(*playback_) : platform_; }
   screen::KeySource* keySource() {
     return recorder_ ? static_cast<screen::KeySource*>(&*recorder_) : playback_ ? &*playback_ : nullptr;
   }
+  screen::FileSystem& fileSystem() {
+    return recorder_ ? *recorder_ : playback_ ? static_cast<screen::FileSystem&>(*playback_) : fileSystem_;
+  }
   bool playingBack() const { return playback_.has_value(); }
+
+  // A playback: the bytes the played run saved at `path`, or nullopt when it saved nothing there (or this is no
+  // playback).
+  std::optional<std::string> savedFile(const std::string& path) const {
+    return playback_ ? playback_->savedFile(path) : std::nullopt;
+  }
+
+  // A playback asked to keep the table it ends with: writes what the played run saved as `scoreFile` to `out`,
+  // or says that it saved nothing. The status becomes 2 when the file cannot be written.
+  int keepPlayedTable(const std::string& scoreFile, const std::string& out, int status);
 
   // The exit status with the recording's say: why a playback ended the run or found the recording longer than
   // the run, and a recording that could not be written in full, go to standard error; a playback that stopped
@@ -52,6 +66,7 @@ class RunInputs {
 
  private:
   screen::Host& platform_;
+  screen::FileSystem& fileSystem_;
   RecordingFiles& files_;
   std::optional<Recorder> recorder_;
   std::optional<Playback> playback_;

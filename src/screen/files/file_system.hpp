@@ -34,6 +34,7 @@ class FileSystem {
   enum class Access {
     Read,       // an existing file, for reading
     ReadWrite,  // for reading and writing, created (mode 0666 less the umask) when missing
+    Overwrite,  // an existing file that is not write-protected, emptied, for writing from its start
   };
   // Opens a regular file, never blocking; the descriptor goes to fd.
   virtual FileFailure openPath(const std::string& path, Access access, int& fd) = 0;
@@ -48,6 +49,10 @@ class FileSystem {
   virtual FileFailure closeFile(int fd) = 0;
   virtual FileFailure renamePath(const std::string& from, const std::string& to) = 0;
   virtual FileFailure removePath(const std::string& path) = 0;
+  // Takes the exclusive lock of the file at `path` (created empty when missing), waiting while another run holds
+  // it; the descriptor goes to fd, and closeFile(fd) gives the lock up. The lock is on the file the path names
+  // when it is taken, even if another run replaced the file meanwhile.
+  virtual FileFailure lockFile(const std::string& path, int& fd) = 0;
 };
 
 }  // namespace leaper::screen

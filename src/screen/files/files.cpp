@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,28 @@ bool isFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+// A folder that takes no new file: the whole file is written over the old one at once (emptied, written, synced),
+// which is not atomic, and the terminal is told so. A file that cannot be written so keeps the first failure.
+void finishInPlace(FileSystem& fs, OpenFile& f) {
+  f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
+  int fd = -1;
+  // A file that is not there could only have been created; one that is there refuses being written.
+  if (const FileFailure refusal = fs.openPath(f.name, FileSystem::Access::Overwrite, fd); refusal != FileFailure::None)
+    raiseFileError(f.inPlaceRefusal, refusal == FileFailure::NotFound ? FileCall::Create : FileCall::Write, f.name,
+                   RaisePlace::FileInPlaceRefused);
+  FileFailure failure = fs.writeBytes(fd, f.pending);
+  FileCall call = FileCall::Write;
+  if (failure == FileFailure::None) {
+    failure = fs.syncFile(fd);
+    call = FileCall::Finish;
+  }
+  const FileFailure closeFailure = fs.closeFile(fd);
+  if (failure == FileFailure::None) failure = closeFailure;
+  if (failure != FileFailure::None) raiseFileError(failure, call, f.name, RaisePlace::FileInPlaceFailed);
+  std::fprintf(stderr, "leaper: %s: the folder takes no new file, so the file was written over in place, not "
+                       "replaced atomically\n", f.name.c_str());
+}
+
 // Finishes one file that has already left its slot. Output: the byte 26, the last block whole, synced, closed
 // and renamed over the target; any failure removes the new file and keeps the old one.
 void finishFile(FileSystem& fs, OpenFile& f) {
@@ -47,6 +70,7 @@ void finishFile(FileSystem& fs, OpenFile& f) {
   }
   f.block[f.length++] = kEndOfData;
   std::fill(f.block.begin() + static_cast<std::ptrdiff_t>(f.length), f.block.end(), std::uint8_t{0});
+  if (f.inPlace) return finishInPlace(fs, f);
   FileFailure failure = fs.writeBytes(f.fd, f.block);
   FileCall call = FileCall::Write;
   if (failure == FileFailure::None) {
@@ -75,8 +99,41 @@ ErrorCode errorForFailure(FileFailure failure, FileCall call) {
   return call == FileCall::Create ? ErrorCode::DiskFull : ErrorCode::DeviceIoError;
 }
 
+// What each kind of failure is, in words, for the terminal.
+constexpr std::array<std::pair<FileFailure, const char*>, 11> kFailureWords{{
+    {FileFailure::NotFound, "no such file or folder"},
+    {FileFailure::NoSpace, "no space is left on the device"},
+    {FileFailure::ReadOnly, "the medium is read-only"},
+    {FileFailure::PermissionDenied, "permission denied"},
+    {FileFailure::NotReady, "the device is not ready"},
+    {FileFailure::MediaError, "the medium or its file system is damaged"},
+    {FileFailure::DeviceError, "the device reported an input/output error"},
+    {FileFailure::BadName, "the system cannot take the name"},
+    {FileFailure::NotARegularFile, "it is not a regular file"},
+    {FileFailure::TooManyOpen, "too many files are open"},
+    {FileFailure::Other, "the system refused"},
+}};
+
+// What the call was doing and why the system refused, for the terminal.
+std::string reasonOf(FileFailure failure, FileCall call) {
+  constexpr std::array<std::pair<FileCall, const char*>, 5> kDoing{{
+      {FileCall::OpenInput, "cannot open it"},
+      {FileCall::Create, "cannot create it"},
+      {FileCall::Read, "cannot read it"},
+      {FileCall::Write, "cannot write it"},
+      {FileCall::Finish, "cannot finish writing it"},
+  }};
+  std::string doing = "cannot use it";
+  for (const auto& [c, text] : kDoing)
+    if (c == call) doing = text;
+  std::string why = "the system refused";
+  for (const auto& [kind, text] : kFailureWords)
+    if (kind == failure) why = text;
+  return doing + ": " + why;
+}
+
 void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place) {
-  throw RunError(errorForFailure(failure, call), place).about(file);
+  throw RunError(errorForFailure(failure, call), place).about(file).because(reasonOf(failure, call));
 }
 
 FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
@@ -117,17 +174,51 @@ void openFile(Machine& m, int number, std::string_view name, FileMode mode) {
         raiseFileError(failure, FileCall::OpenInput, f->name, RaisePlace::FileOpenInputFailed);
       break;
     case FileMode::Random:
-      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::ReadWrite, f->fd); failure != FileFailure::None)
-        raiseFileError(failure, FileCall::Create, f->name, RaisePlace::FileOpenRandomFailed);
+      openRandom(fs, *f);
       break;
     case FileMode::Output:
-      // Output goes to a new file beside the target, renamed over it only once it is complete.
-      if (const FileFailure failure = fs.createBeside(f->name, f->fd, f->temporary); failure != FileFailure::None)
-        raiseFileError(failure, FileCall::Create, f->name, RaisePlace::FileCreateOutputFailed);
+      openOutput(fs, *f);
       break;
   }
   slot = std::move(f);
 }
+
+// Random only makes sure the file exists: a file that may be read but not written opens for reading, and its
+// write protection is met only if it is ever written. A file that exists but cannot be read either raises the
+// failure of reading it.
+void openRandom(FileSystem& fs, OpenFile& f) {
+  const FileFailure failure = fs.openPath(f.name, FileSystem::Access::ReadWrite, f.fd);
+  if (failure == FileFailure::None) return;
+  if (errorForFailure(failure, FileCall::Create) == ErrorCode::DiskWriteProtect) {
+    const FileFailure reading = fs.openPath(f.name, FileSystem::Access::Read, f.fd);
+    if (reading == FileFailure::None) return;
+    if (reading != FileFailure::NotFound)
+      raiseFileError(reading, FileCall::OpenInput, f.name, RaisePlace::FileRandomUnreadable);
+  }
+  raiseFileError(failure, FileCall::Create, f.name, RaisePlace::FileOpenRandomFailed);
+}
+
+// Output goes to a new file beside the target, renamed over it only once it is complete. When the folder refuses
+// the new file, the bytes are kept and written over the target in place at the close (if the target can be
+// written then).
+void openOutput(FileSystem& fs, OpenFile& f) {
+  const FileFailure failure = fs.createBeside(f.name, f.fd, f.temporary);
+  if (failure == FileFailure::None) return;
+  if (failure != FileFailure::PermissionDenied)
+    raiseFileError(failure, FileCall::Create, f.name, RaisePlace::FileCreateOutputFailed);
+  f.inPlace = true;
+  f.inPlaceRefusal = failure;
+  f.temporary.clear();
+}
+
+FileLock::FileLock(Machine& m, std::string_view name) : fs_(m.files.fileSystem()) {
+  const std::string path(name);
+  if (!isFileName(name)) throw RunError(ErrorCode::BadFileName, RaisePlace::FileLockNameRefused).about(path);
+  if (const FileFailure failure = fs_.lockFile(path, fd_); failure != FileFailure::None)
+    raiseFileError(failure, FileCall::Create, path, RaisePlace::FileLockFailed);
+}
+
+FileLock::~FileLock() { fs_.closeFile(fd_); }
 
 void closeAllFiles(Machine& m) {
   std::optional<RunError> first;
@@ -149,6 +240,11 @@ std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
     std::size_t got = 0;
     if (const FileFailure failure = fs.readBytes(f.fd, f.block, got); failure != FileFailure::None)
       raiseFileError(failure, FileCall::Read, f.name, RaisePlace::FileReadFailed);
+    f.read += got;
+    if (f.read > kMaxInputBytes)
+      throw RunError(ErrorCode::DeviceIoError, RaisePlace::FileTooLarge)
+          .about(f.name)
+          .because("the file is larger than " + std::to_string(kMaxInputBytes >> 10) + " KiB, more than any table");
     if (got == 0) {
       f.ended = true;
       return std::nullopt;
@@ -179,6 +275,10 @@ void appendBytes(Machine& m, int number, OpenFile& f, std::string_view bytes) {
     f.block[f.length++] = static_cast<std::uint8_t>(c);
     if (f.length < f.block.size()) continue;
     f.length = 0;
+    if (f.inPlace) {
+      f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
+      continue;
+    }
     FileSystem& fs = m.files.fileSystem();
     if (const FileFailure failure = fs.writeBytes(f.fd, f.block); failure != FileFailure::None) {
       // The file is given up at once, so that the end of the run cannot put the incomplete one in place.

@@ -47,4 +47,19 @@ class FileTable {
 void openFile(Machine& m, int number, std::string_view name, FileMode mode);
 void closeAllFiles(Machine& m);
 
+// The exclusive lock of a file, held for as long as this lives, so that two runs never read and replace the file
+// at once: a second run waits until the first gives it up. The file is created empty when missing; a file that
+// cannot be locked raises the run error of one that cannot be created.
+class FileLock {
+ public:
+  FileLock(Machine& m, std::string_view name);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  FileSystem& fs_;
+  int fd_ = -1;
+};
+
 }  // namespace leaper::screen

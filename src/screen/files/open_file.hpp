@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/files/files.hpp"
 #include "screen/files/run_error.hpp"
@@ -35,7 +36,22 @@ struct OpenFile {
   std::size_t position = 0;
   // Reading: the byte 26 or the end of the last block has been met.
   bool ended = false;
+  // Reading: the bytes read so far, which may not pass kMaxInputBytes.
+  std::size_t read = 0;
+  // Output in a folder that refused the new file: the blocks are kept here and written over the file at the
+  // close; inPlaceRefusal is how the folder refused.
+  bool inPlace = false;
+  FileFailure inPlaceRefusal = FileFailure::None;
+  std::vector<std::uint8_t> pending;
 };
+
+// A file the services read is at most this long: far more than any table the game writes (ten names of 255
+// characters), so that a huge or sparse file ends the run at once instead of being read for minutes.
+inline constexpr std::size_t kMaxInputBytes = 64 * 1024;
+
+// Opening in modes Random and Output, with their fall-backs.
+void openRandom(FileSystem& fs, OpenFile& f);
+void openOutput(FileSystem& fs, OpenFile& f);
 
 // The open file of that number, in one of the given modes: Bad file number when it is not open, Bad file mode
 // when it is open otherwise.

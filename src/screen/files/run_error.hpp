@@ -45,11 +45,19 @@ class RunError : public std::runtime_error {
     file_ = std::move(file);
     return *this;
   }
+  // Why the system refused, for the report on the terminal ("cannot create it: no space left"); empty when the
+  // failure is the game's own.
+  const std::string& reason() const { return reason_; }
+  RunError& because(std::string reason) {
+    reason_ = std::move(reason);
+    return *this;
+  }
 
  private:
   ErrorCode code_;
   int line_;
   std::string file_;
+  std::string reason_;
 };
 
 }  // namespace leaper::screen

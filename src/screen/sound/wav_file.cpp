@@ -42,7 +42,10 @@ std::int16_t toPcm(float v) {
 }  // namespace
 
 std::optional<std::string> writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos end) {
-  const std::int64_t samples = std::max<std::int64_t>(0, end.count()) * kSampleRate / 1000000000;
+  // Whole seconds and the rest apart, so that no length of run overflows the product.
+  const std::int64_t ns = std::max<std::int64_t>(0, end.count());
+  constexpr std::int64_t kSecond = 1000000000;
+  const std::int64_t samples = ns / kSecond * kSampleRate + ns % kSecond * kSampleRate / kSecond;
   // The sizes in the header are 32-bit; a longer run cannot be written as one file.
   const std::int64_t dataBytes = samples * 2;
   constexpr std::int64_t kMaxDataBytes = std::numeric_limits<std::uint32_t>::max() - 36;

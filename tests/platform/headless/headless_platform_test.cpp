@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <string>
 
@@ -208,17 +210,23 @@ TEST_F(HeadlessTime, ACloseAtTheInstantOfTheEndIsKept) {
   EXPECT_EQ(hm.platform.cutBy(), ExitStatus::Cut);
 }
 
-TEST_F(HeadlessTime, APendingStopSignalCutsTheRun) {
-  sigset_t stop, old;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stop, &old), 0);
-  ASSERT_EQ(raise(SIGTERM), 0);
-  EXPECT_THROW(hm.platform.waitUntil(10ms), Interruption);
-  EXPECT_EQ(hm.platform.cutBy(), ExitStatus::Cut);
-  const timespec none{0, 0};
-  EXPECT_EQ(sigtimedwait(&stop, nullptr, &none), SIGTERM);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+// The signals are blocked as main blocks them, so each stays pending until the platform looks.
+TEST(HeadlessStopSignals, EachPendingStopSignalCutsTheRun) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    HeadlessMachine hm;
+    sigset_t stop, old;
+    sigemptyset(&stop);
+    sigaddset(&stop, signal);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &stop, &old), 0);
+    ASSERT_EQ(raise(signal), 0);
+    EXPECT_THROW(hm.platform.waitUntil(10ms), Interruption);
+    EXPECT_EQ(hm.platform.cutBy(), ExitStatus::Cut);
+    EXPECT_EQ(hm.platform.cutReason(), "stopped by a signal");
+    const timespec none{0, 0};
+    EXPECT_EQ(sigtimedwait(&stop, nullptr, &none), signal);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
 }
 
 TEST(HeadlessTimeOfDay, StartsAtTheGivenClockAndAdvancesWithVirtualTime) {

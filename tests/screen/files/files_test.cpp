@@ -278,7 +278,7 @@ TEST_F(Files, AFailingSystemCallRaisesItsErrorNamingTheFileAndLeavesTheOldFile) 
   const Case cases[] = {
       {Call::Open, FileFailure::TooManyOpen, FileMode::Input, ErrorCode::TooManyFiles},
       {Call::Open, FileFailure::NoSpace, FileMode::Output, ErrorCode::DiskFull},
-      {Call::Open, FileFailure::ReadOnly, FileMode::Random, ErrorCode::DiskWriteProtect},
+      {Call::Open, FileFailure::NoSpace, FileMode::Random, ErrorCode::DiskFull},
       {Call::Write, FileFailure::NoSpace, FileMode::Output, ErrorCode::DiskFull},
       {Call::Sync, FileFailure::DeviceError, FileMode::Output, ErrorCode::DeviceIoError},
       {Call::Close, FileFailure::DeviceError, FileMode::Output, ErrorCode::DeviceIoError},

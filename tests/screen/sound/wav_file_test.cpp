@@ -93,6 +93,9 @@ TEST(WavFile, AFileThatCannotBeWrittenSaysWhy) {
       {(scratch / "no-such-folder/x.wav").string(), 1s, std::strerror(ENOENT)},
       {"/dev/full", 1s, std::strerror(ENOSPC)},
       {(scratch / "long.wav").string(), 44740s, "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
+      // Long enough that the samples times the rate would pass 64 bits in nanoseconds.
+      {(scratch / "long.wav").string(), 54h, "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
+      {(scratch / "long.wav").string(), Nanos::max(), "the run is longer than the 12 hours 25 minutes a WAV file can hold"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
