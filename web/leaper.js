@@ -110,8 +110,9 @@
     ended(status, why) {
       finished = true;
       updateDownload();
-      // A run error's report goes to standard error as well as to the screen, which the end clears.
-      const reason = why ? ' (' + why + ')' : status === 1 && lastError ? ': ' + lastError : '';
+      // A run error's report, and why a playback stopped, go to standard error (and the error's to the screen,
+      // which the end clears).
+      const reason = why ? ' (' + why + ')' : (status === 1 || status === 2) && lastError ? ': ' + lastError : '';
       note('status', status === 1 || status === 2
         ? 'The game stopped with an error' + reason + '. Reload the page to play again.'
         : 'The game has ended' + reason + '. Reload the page to play again.');

@@ -331,6 +331,14 @@ describe('the page for every player', { timeout: 180000 }, () => {
       const played = await page.evaluate(() => Module.leaper.scores());
       assert.equal(`game 1: score ${played[0]}`, linuxScore.trim());
       assert.match(await page.locator('#run-note').textContent(), /playing a recorded run back/i);
+
+      // A recording that stops matching the run (J chosen where it says K) ends it, naming its line.
+      const reloadedAgain = page.waitForEvent('load');
+      await page.setInputFiles('#load-run', { name: 'changed.rec', mimeType: 'text/plain',
+        buffer: Buffer.from(linux.toString('latin1').replace('key 107 ', 'key 106 '), 'latin1') });
+      await reloadedAgain;
+      await finished(page);
+      assert.match(await page.locator('#status').textContent(), /stopped with an error: .*changed\.rec:\d+: the program asked for /);
       assert.deepEqual(errors, []);
       await context.close();
     });
