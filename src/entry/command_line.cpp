@@ -2,9 +2,13 @@
 #include "entry/command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entry/display_name.hpp"
@@ -77,6 +81,29 @@ std::optional<std::string> checkFiles(const std::string& scriptPath, const Comma
   return platform::clashAmong(files);
 }
 
+// A whole number written in decimal digits alone, within [low, high]; nullopt for anything else.
+std::optional<int> wholeNumberIn(std::string_view text, int low, int high) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// An option that takes a value, read as text: what it wants, which its refusal says whether the value is missing
+// or cannot be taken, and the reading that takes the value into the command line (false: it cannot).
+struct ValueOption {
+  CLI::Option* option;
+  std::string text;
+  std::string wants;
+  std::function<bool(const std::string&)> take;
+};
+
+// A refusal of the command line in its own words: "--scale needs a whole number from 1 to 16, not 'abc'".
+[[noreturn]] void refuse(const std::string& option, const std::string& says) {
+  throw CLI::ValidationError(option + " " + says);
+}
+
 }  // namespace
 
 std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
@@ -89,72 +116,91 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
   CommandLine line;
   auto& window = line.window;
   std::string display = "colour";
-  bool& headless = line.headless;
   std::string scriptPath;
-  auto& clockAtZero = line.clockAtZero;
-  auto& wavPath = line.wavPath;
   std::string dataDir;
-  auto& recordPath = line.recordPath;
-  auto& playbackPath = line.playbackPath;
-  const CLI::Validator clockFormat(
-      [&clockAtZero](std::string& text) {
-        const auto t = platform::parseClockOption(text);
-        if (!t) return std::string("wants HH:MM:SS or HH:MM:SS.hh, not '") + text + "'";
-        clockAtZero = *t;
-        return std::string();
-      },
-      "", "");
-  cli.add_option("--scale", window.scale, "Window scale 1-16 (default: the largest\nthat fits, at most 5)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 16).description(""));
+
+  // Every option with a value takes it as text, zero or one word, so that a missing value and a malformed one
+  // are refused alike, by the option's own message, rather than in the parser's words. Each is held on its own, so
+  // that the text the parser writes into stays where it is while more are added.
+  std::vector<std::unique_ptr<ValueOption>> values;
+  const auto valueOption = [&cli, &values](const std::string& name, const std::string& typeName,
+                                           const std::string& help, std::string wants,
+                                           std::function<bool(const std::string&)> take) {
+    auto& v = *values.emplace_back(
+        std::make_unique<ValueOption>(ValueOption{nullptr, {}, std::move(wants), std::move(take)}));
+    v.option = cli.add_option(name, v.text, help)->type_name(typeName)->expected(0, 1);
+    return v.option;
+  };
+  const auto number = [](int& into, int low, int high) {
+    return [&into, low, high](const std::string& text) {
+      const auto n = wholeNumberIn(text, low, high);
+      if (n) into = *n;
+      return n.has_value();
+    };
+  };
+  const auto fileName = [](std::string& into) {
+    return [&into](const std::string& text) {
+      into = text;
+      return !text.empty();
+    };
+  };
+
+  valueOption("--scale", "N", "Window scale 1-16 (default: the largest\nthat fits, at most 5)",
+              "a whole number from 1 to 16", number(window.scale, 1, 16));
   cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
   cli.add_flag("--square-pixels", window.squarePixels, "Square pixels, not the monitor's 4:3 picture");
   cli.add_flag("--mute", window.mute, "No sound from the device; timing and --wav\nstay unchanged");
-  cli.add_option("--volume", window.volume, "Loudness 0-100 (default 50)")->type_name("N")->check(CLI::Range(0, 100).description(""));
-  cli.add_option("--display", display, "What the start-up display check finds\n(default colour)")
-      ->type_name("colour|mono|mono-only")
-      ->check(CLI::IsMember({"colour", "mono", "mono-only"}).description(""));
+  valueOption("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
+              number(window.volume, 0, 100));
+  cli.add_flag("--verbose", line.window.verbose,
+               "Let the sound and video libraries' own\nmessages through to the terminal");
+  valueOption("--display", "colour|mono|mono-only", "What the start-up display check finds\n(default colour)",
+              "colour, mono or mono-only", [&display](const std::string& text) {
+                display = text;
+                return text == "colour" || text == "mono" || text == "mono-only";
+              });
   auto* dataDirOption =
       cli.add_option("--data-dir", dataDir,
                      "Work in DIR, made if missing: the score file\nand relative paths are found there; without\n"
                      "DIR, in the player's data folder (see below)")
           ->type_name("[DIR]")
           ->expected(0, 1);
-  cli.add_flag("--headless", headless, "No window and no sound device, virtual\ntime; needs --script or --playback");
-  auto* scriptOption =
-      cli.add_option("--script", scriptPath, "Keystrokes and other events at given\nmilliseconds (see leaper(6))")
-          ->type_name("FILE");
-  auto* clockOption = cli.add_option_function<std::string>(
-                             "--clock", [](const std::string&) {},
-                             "Headless only: the time of day at virtual\ntime 0 (default 00:00:00.00)")
-                          ->type_name("HH:MM:SS[.hh]")
-                          ->check(clockFormat);
-  auto* wavOption =
-      cli.add_option("--wav", wavPath, "Write the run's sound to a WAV file\n(48 kHz, mono, 16 bit)")->type_name("FILE");
-  auto* recordOption = cli.add_option("--record", recordPath, "Write the run's inputs to a recording")->type_name("FILE");
-  auto* playbackOption =
-      cli.add_option("--playback", playbackPath, "Play a recording back exactly; a --script\nmay add dumps")
-          ->type_name("FILE");
+  cli.add_flag("--headless", line.headless,
+               "No window and no sound device, virtual\ntime; needs --script or --playback");
+  valueOption("--script", "FILE", "Keystrokes and other events at given\nmilliseconds (see leaper(6))", "a file name",
+              fileName(scriptPath));
+  auto* clockOption = valueOption("--clock", "HH:MM:SS[.hh]",
+                                  "Headless only: the time of day at virtual\ntime 0 (default 00:00:00.00)",
+                                  "a time of day, HH:MM:SS or HH:MM:SS.hh", [&line](const std::string& text) {
+                                    const auto t = platform::parseClockOption(text);
+                                    if (t) line.clockAtZero = *t;
+                                    return t.has_value();
+                                  });
+  valueOption("--wav", "FILE", "Write the run's sound to a WAV file\n(48 kHz, mono, 16 bit)", "a file name",
+              fileName(line.wavPath));
+  auto* recordOption = valueOption("--record", "FILE", "Write the run's inputs to a recording", "a file name",
+                                   fileName(line.recordPath));
+  auto* playbackOption = valueOption("--playback", "FILE", "Play a recording back exactly; a --script\nmay add dumps",
+                                     "a recording's file name", fileName(line.playbackPath));
   auto* playbackScoresOption =
-      cli.add_option("--playback-scores", line.playbackScoresPath,
-                     "With --playback: write the table the played\nrun saved to FILE (by default nowhere)")
-          ->type_name("FILE");
+      valueOption("--playback-scores", "FILE",
+                  "With --playback: write the table the played\nrun saved to FILE (by default nowhere)", "a file name",
+                  fileName(line.playbackScoresPath));
   try {
     cli.parse(argc, argv);
-    // An empty FILE would otherwise read as no option at all: no script, or no sound file at the end.
-    for (const auto* option : {scriptOption, wavOption, recordOption, playbackOption, playbackScoresOption})
-      if (option->count() > 0 && option->as<std::string>().empty())
-        throw CLI::ValidationError(option->get_name(), "needs a file name");
-    if (recordOption->count() > 0 && playbackOption->count() > 0)
-      throw CLI::ValidationError("--record", "cannot be given with --playback");
+    for (const auto& v : values) {
+      if (v->option->count() == 0) continue;
+      if (v->text.empty()) refuse(v->option->get_name(), "needs " + v->wants);
+      if (!v->take(v->text)) refuse(v->option->get_name(), "needs " + v->wants + ", not '" + v->text + "'");
+    }
+    if (recordOption->count() > 0 && playbackOption->count() > 0) refuse("--record", "cannot be given with --playback");
     if (playbackScoresOption->count() > 0 && playbackOption->count() == 0)
-      throw CLI::ValidationError("--playback-scores", "needs --playback FILE");
-    if (headless && scriptPath.empty() && playbackPath.empty())
-      throw CLI::ValidationError("--headless", "needs --script FILE or --playback FILE");
+      refuse("--playback-scores", "needs --playback FILE");
+    if (line.headless && scriptPath.empty() && line.playbackPath.empty())
+      refuse("--headless", "needs --script FILE or --playback FILE");
     for (const char* name : {"--clock", "--display"})
-      if (!playbackPath.empty() && cli.count(name) > 0)
-        throw CLI::ValidationError(name, "comes from the recording in a playback");
-    if (clockOption->count() > 0 && !headless) throw CLI::ValidationError("--clock", "is for headless runs only");
+      if (!line.playbackPath.empty() && cli.count(name) > 0) refuse(name, "comes from the recording in a playback");
+    if (clockOption->count() > 0 && !line.headless) refuse("--clock", "is for headless runs only");
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e);
   } catch (const CLI::CallForVersion& e) {
@@ -173,7 +219,7 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
   }
 
   window.display = displayNamed(display);
-  if (!scriptPath.empty() && !loadRunScript(scriptPath, !playbackPath.empty(), window.script)) return 2;
+  if (!scriptPath.empty() && !loadRunScript(scriptPath, !line.playbackPath.empty(), window.script)) return 2;
   if (const auto refusal = checkFiles(scriptPath, line)) {
     std::fprintf(stderr, "leaper: %s\n", refusal->c_str());
     return 2;

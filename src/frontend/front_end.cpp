@@ -41,9 +41,13 @@ void chooseControls(screen::Machine& m, game::GameState& g) {
   // Only J and K (either case) are taken; any other key is ignored without a sign.
   for (;;) {
     const std::string key = toUpperKey(screen::waitKeys(m, 1));
-    if (key == "K") return;
+    if (key == "K") {
+      m.host.controlChosen(screen::PlayerControl::Keyboard);
+      return;
+    }
     if (key == "J") {
       g.joystickMode = true;
+      m.host.controlChosen(screen::PlayerControl::Joystick);
       return;
     }
   }

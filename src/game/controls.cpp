@@ -51,7 +51,7 @@ int stickControl(int stickX, int stickY) {
 ControlRead readControls(screen::Machine& m, GameState& g) {
   g.keyCode = controlCode(screen::readKey(m));
   if (g.keyCode == kPauseKey) {
-    screen::waitKeys(m, 1);
+    screen::waitKeysPaused(m, 1);
     return ControlRead::Paused;
   }
   if (g.keyCode == kAbortKey) return ControlRead::Abort;

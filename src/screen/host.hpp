@@ -34,6 +34,9 @@ using StickSample = std::array<std::optional<int>, 4>;
 // a monochrome one alone.
 enum class StartupDisplay { Colour, Mono, MonoOnly };
 
+// How the player steers, as chosen before the first game.
+enum class PlayerControl { Keyboard, Joystick };
+
 // Every call is made from the game thread. Scripted events due at the start of a call are delivered before it
 // does its work (the same-instant rule), and those falling inside a wait at their own times.
 class Host {
@@ -60,6 +63,12 @@ class Host {
   // that shows a window keeps the screen as it stands now on view after the end, until a key or for `atMost`.
   // Others have nothing to keep.
   virtual void holdScreen(Nanos atMost) { (void)atMost; }
+
+  // What the game does that the PC's screen does not show, for a platform that can show it beside the screen (a
+  // window's title): the control the player has chosen, and the start and the end of the game's pause. Nothing
+  // of the run depends on them; a platform with nowhere to show them ignores them.
+  virtual void controlChosen(PlayerControl control) { (void)control; }
+  virtual void pauseChanged(bool paused) { (void)paused; }
 
   // The program has ended (endProgram's last step): the window closes, nothing more is delivered and no wait
   // blocks any more.

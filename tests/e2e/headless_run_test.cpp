@@ -153,6 +153,47 @@ TEST_F(HeadlessRun, ABadCommandLineIsRefusedWithStatus2) {
   }
 }
 
+// Whether its value is missing or cannot be taken, an option's refusal says what the option wants, in the same
+// words, before anything of the run starts.
+TEST_F(HeadlessRun, AnOptionWithoutAUsableValueSaysWhatItWants) {
+  writeScript("0 close\n");
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--scale", "--scale needs a whole number from 1 to 16"},
+      {"--scale abc", "--scale needs a whole number from 1 to 16, not 'abc'"},
+      {"--scale 17", "--scale needs a whole number from 1 to 16, not '17'"},
+      {"--scale 2.5", "--scale needs a whole number from 1 to 16, not '2.5'"},
+      {"--scale -3", "--scale needs a whole number from 1 to 16, not '-3'"},
+      {"--scale= --mute", "--scale needs a whole number from 1 to 16"},
+      {"--scale --mute", "--scale needs a whole number from 1 to 16"},
+      {"--volume", "--volume needs a whole number from 0 to 100"},
+      {"--volume loud", "--volume needs a whole number from 0 to 100, not 'loud'"},
+      {"--volume 99999999999", "--volume needs a whole number from 0 to 100, not '99999999999'"},
+      {"--display", "--display needs colour, mono or mono-only"},
+      {"--display purple", "--display needs colour, mono or mono-only, not 'purple'"},
+      {"--clock", "--clock needs a time of day, HH:MM:SS or HH:MM:SS.hh"},
+      {"--clock 24:00:00", "--clock needs a time of day, HH:MM:SS or HH:MM:SS.hh, not '24:00:00'"},
+      {"--script", "--script needs a file name"},
+      {"--script ''", "--script needs a file name"},
+      {"--wav", "--wav needs a file name"},
+      {"--record ''", "--record needs a file name"},
+      {"--playback", "--playback needs a recording's file name"},
+      {"--playback-scores", "--playback-scores needs a file name"},
+      {"--playback-scores t.SCO", "--playback-scores needs --playback FILE"},
+      {"--headless", "--headless needs --script FILE or --playback FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome r = run(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "leaper: " + std::string(c.says) + "\nTry leaper --help.\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 // Without --headless a bad command line must be refused before the window opens. The video driver named here
 // does not exist, so a run that got as far as opening the window would end with status 1 instead, and no test
 // can ever open a real one.
@@ -185,12 +226,35 @@ TEST_F(HeadlessRun, ABadWindowCommandLineIsRefusedBeforeTheWindowOpens) {
   }
 }
 
+// With no display to open the window on, the terminal gets the program's own line and nothing of what the video
+// drivers say while SDL tries them in turn, unless --verbose lets that through (before the program's line). The
+// sanitizers' builds skip it: they would report the display libraries' own leaks.
+TEST_F(HeadlessRun, WithoutADisplayOnlyTheProgramsOwnLineReachesTheTerminal) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the display libraries' own leaks";
+#endif
+  const testing::ScopedVariable display("DISPLAY", nullptr);
+  const testing::ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+  const testing::ScopedVariable runtime("XDG_RUNTIME_DIR", nullptr);
+  const testing::ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
+  const std::string own =
+      "leaper: no display to open the window on (is DISPLAY set?); leaper --headless --script FILE plays without "
+      "one\n";
+  const Outcome quiet = run("");
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.err, own);
+  const Outcome verbose = run("--verbose");
+  EXPECT_EQ(verbose.status, 1);
+  ASSERT_GE(verbose.err.size(), own.size());
+  EXPECT_EQ(verbose.err.substr(verbose.err.size() - own.size()), own);
+}
+
 TEST_F(HeadlessRun, HelpListsEveryOptionOnALineOfItsOwn) {
   const Outcome r = run("--help");
   EXPECT_EQ(r.status, 0);
   const char* options[] = {"--help",  "--version",  "--scale", "--fullscreen", "--square-pixels", "--mute",
                            "--volume", "--display", "--data-dir", "--headless", "--script",     "--clock", "--wav",
-                           "--record", "--playback"};
+                           "--record", "--playback", "--verbose"};
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_fixture.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
 
@@ -57,6 +58,27 @@ TEST(ChooseControls, SeedsFromMinutesAndSecondsAndTakesOnlyJOrK) {
     EXPECT_EQ(screenRow(hm.machine, 11), "PRESS THE 'K' KEY");
     EXPECT_EQ(hm.machine.text.row, 11);
     EXPECT_EQ(hm.machine.text.column, 27);
+  }
+}
+
+// The host learns the control when the prompt takes it, and not from the keys the prompt ignores.
+TEST(ChooseControls, TellsTheHostTheControlWhenItIsTaken) {
+  struct Case {
+    const char* key;
+    const char* told;
+  };
+  for (const Case& c : {Case{"k", "controlChosen: keyboard"}, Case{"J", "controlChosen: joystick"}}) {
+    SCOPED_TRACE(c.key);
+    game::testing::GameFixture f;
+    std::vector<std::pair<std::string, screen::Nanos>> told;
+    f.watched.onCall = [&told](std::string_view call, screen::Nanos t) {
+      if (call.starts_with("controlChosen")) told.emplace_back(call, t);
+    };
+    f.headless.scheduleText(10ms, "x1");
+    f.headless.scheduleText(30ms, c.key);
+    chooseControls(f.m, f.g);
+    f.watched.onCall = nullptr;
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, screen::Nanos>>{{c.told, 30ms}}));
   }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/controls.hpp"
 #include "game_fixture.hpp"
@@ -82,6 +84,31 @@ TEST_F(ReadControls, EscWaitsForOneKeystrokeAndDiscardsIt) {
     EXPECT_EQ(readControls(f.m, f.g), ControlRead::Read);
     EXPECT_EQ(f.g.keyCode, stick ? 0 : 54);
   }
+}
+
+// The host is told when the pause starts and when it ends, so that a window can show it; a read that is no pause
+// tells it nothing, and a pause cut short still ends.
+TEST_F(ReadControls, ThePauseTellsTheHostItsStartAndItsEnd) {
+  std::vector<std::pair<std::string, screen::Nanos>> told;
+  f.watched.onCall = [&told](std::string_view call, screen::Nanos t) {
+    if (call.starts_with("pauseChanged")) told.emplace_back(call, t);
+  };
+  const auto start = f.clock();
+  f.m.keys.type('x');
+  EXPECT_EQ(readControls(f.m, f.g), ControlRead::Read);
+  EXPECT_TRUE(told.empty());
+
+  f.m.keys.press(Key::Esc);
+  f.headless.scheduleText(start + 2s, "k");
+  EXPECT_EQ(readControls(f.m, f.g), ControlRead::Paused);
+  using Told = std::vector<std::pair<std::string, screen::Nanos>>;
+  EXPECT_EQ(told, (Told{{"pauseChanged: paused", start}, {"pauseChanged: goes on", start + 2s}}));
+
+  told.clear();
+  f.m.keys.press(Key::Esc);
+  EXPECT_THROW(readControls(f.m, f.g), screen::Interruption);
+  f.watched.onCall = nullptr;
+  EXPECT_EQ(told, (Told{{"pauseChanged: paused", start + 2s}, {"pauseChanged: goes on", start + 2s}}));
 }
 
 TEST_F(ReadControls, JoystickModeIgnoresHopKeysAndReadsTheStick) {

@@ -129,6 +129,13 @@ class WatchedPlatform final : public screen::Host {
   screen::TimeOfDay timeOfDay() override { return note("timeOfDay", [&] { return inner_.timeOfDay(); }); }
   screen::StickSample sampleStick() override { return note("sampleStick", [&] { return inner_.sampleStick(); }); }
   screen::StartupDisplay startupDisplay() override { return inner_.startupDisplay(); }
+  void controlChosen(screen::PlayerControl control) override {
+    note(control == screen::PlayerControl::Joystick ? "controlChosen: joystick" : "controlChosen: keyboard",
+         [&] { inner_.controlChosen(control); });
+  }
+  void pauseChanged(bool paused) override {
+    note(paused ? "pauseChanged: paused" : "pauseChanged: goes on", [&] { inner_.pauseChanged(paused); });
+  }
   void finish() override { inner_.finish(); }
 
  private:

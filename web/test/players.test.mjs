@@ -168,7 +168,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await context.close();
   });
 
-  test('a gamepad is the joystick: J works, its buttons answer the prompts and its stick hops the frog', async () => {
+  test('a gamepad is the joystick: J works, its buttons answer the prompts and pause, its stick hops the frog', async () => {
     const context = await browser.newContext();
     const { page, errors } = await openPage(context, server.url, {
       init: [({ x, y, frog }) => {
@@ -192,7 +192,8 @@ describe('the page for every player', { timeout: 180000 }, () => {
       }, { ...kRoadSpot, frog: kFrogPicture }],
     });
     await followPrompts(page);
-    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
+    // The title, as the window's, names no control before one is chosen.
+    assert.equal(await page.title(), 'Leaper');
     const press = async (button) => {
       await page.evaluate((b) => { window.fakePad.buttons[b] = { pressed: true, value: 1 }; }, button);
       await page.waitForTimeout(100);
@@ -201,6 +202,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
     };
     await page.keyboard.press('j');
     await waitForPrompt(page, 2);
+    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
     await press(0);  // A: Enter for the skill
     await press(9);  // Start: Enter for the speed
     await waitForPrompt(page, 5);
@@ -208,6 +210,12 @@ describe('the page for every player', { timeout: 180000 }, () => {
     // The stick pushed up: the frog hops onto the road.
     await page.evaluate(() => { window.fakePad.axes[1] = -1; });
     await page.waitForFunction(() => window.frogFrames.some((f) => f), null, { timeout: 10000 });
+    await page.evaluate(() => { window.fakePad.axes[1] = 0; });
+    // Back is Esc: the game pauses, and the title says so until a key goes on.
+    await press(8);
+    await page.waitForFunction(() => document.title === 'Leaper - paused (any key goes on)');
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
     // The pad unplugged: the keyboard steers again, and the frog stands still.
     await page.evaluate(() => { window.fakePads = []; });
     await page.waitForFunction(() => document.title === 'Leaper - joystick: keyboard');

@@ -5,8 +5,6 @@
 #include <tuple>
 #include <utility>
 
-#include "screen/input/code_page.hpp"
-
 namespace leaper::platform::realtime {
 
 void StickMapping::attach(int id, std::string name, int rawX, int rawY) {
@@ -99,16 +97,5 @@ screen::StickSample StickMapping::sample() const {
 }
 
 std::string StickMapping::steering() const { return device_ ? device_->name : std::string("keyboard"); }
-
-// Plain ASCII: SDL's X11 windows keep their old title when given one with other characters while the C
-// library's locale is "C", as it is for this program.
-std::string windowTitle(std::string_view steering) {
-  std::string title = "Leaper - joystick: ";
-  for (std::size_t pos = 0; pos < steering.size();) {
-    const auto cp = screen::nextCodePoint(steering, pos);
-    title.push_back(cp && *cp >= 0x20 && *cp < 0x7F ? static_cast<char>(*cp) : '?');
-  }
-  return title;
-}
 
 }  // namespace leaper::platform::realtime

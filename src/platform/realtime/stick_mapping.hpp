@@ -1,13 +1,12 @@
 // How the devices of a desktop steer the PC's joystick: a game controller's left stick and D-pad, a plain
 // joystick's first two axes and first hat, or, while no device is attached, the keyboard's cursor keys. Also
-// which controller buttons type a key, and the window title that says what steers. Free of SDL, so that it can
+// which controller buttons type a key, and what steers. Free of SDL, so that it can
 // be tested with made-up events; sdl_joystick.cpp feeds it SDL's.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "screen/host.hpp"
@@ -83,9 +82,5 @@ class StickMapping {
   std::vector<std::pair<int, StickDirection>> heldKeys_;
   std::optional<std::pair<int, int>> placed_;
 };
-
-// The window's title, e.g. "Leaper - joystick: keyboard"; characters of a device's name that are not printable
-// ASCII show as '?'.
-std::string windowTitle(std::string_view steering);
 
 }  // namespace leaper::platform::realtime

@@ -29,6 +29,10 @@ class Recorder final : public screen::Host, public screen::KeySource, public scr
   screen::StickSample sampleStick() override;
   screen::StartupDisplay startupDisplay() override { return display_; }
   void finish() override;
+  // What a window shows beside the screen, passed on and not recorded: nothing of the run depends on it.
+  void holdScreen(screen::Nanos atMost) override { inner_.holdScreen(atMost); }
+  void controlChosen(screen::PlayerControl control) override { inner_.controlChosen(control); }
+  void pauseChanged(bool paused) override { inner_.pauseChanged(paused); }
 
   // KeySource
   std::optional<screen::Keystroke> take(screen::KeyQueue& queue) override;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 
+#include "platform/sdl/library_lines.hpp"
 #include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::platform::sdl {
@@ -18,12 +19,19 @@ float gainOf(int volume) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<Nanos()> clock)
+SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock)
     : tones_(tones),
       gain_(gainOf(volume)),
+      verbose_(verbose),
       clock_(std::move(clock)),
       sampleClock_(kSampleRate, kBlockFrames) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  int started = -1;
+  {
+    // Built before the game thread starts: every line written meanwhile is the sound libraries'.
+    const HeldLibraryLines held(verbose_, nullptr);
+    started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (started != 0) {
     std::fprintf(stderr, "leaper: no sound (%s); playing silently\n", SDL_GetError());
     return;
   }
@@ -45,7 +53,11 @@ bool SdlAudio::openDevice(Nanos from) {
   wanted.userdata = this;
   const Nanos began = clock_();
   // SDL converts to whatever the device takes, so the callback always sees 48 kHz mono floats.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
+  {
+    // The game thread runs meanwhile and may report something itself: only ALSA's lines are held back.
+    const HeldLibraryLines held(verbose_, isAlsaLine);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
+  }
   if (device_ == 0) {
     std::fprintf(stderr, "leaper: no sound device (%s); playing silently\n", SDL_GetError());
     failed_ = true;

@@ -30,8 +30,9 @@ class SdlAudio {
   static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
 
   // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
-  // (available() is false).
-  SdlAudio(const screen::ToneTimeline& tones, int volume, std::function<Nanos()> clock);
+  // (available() is false) and says so in one line of its own; the sound libraries' lines about it reach the
+  // terminal only when `verbose` asks for them.
+  SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -55,6 +56,7 @@ class SdlAudio {
 
   const screen::ToneTimeline& tones_;
   float gain_;
+  bool verbose_;
   std::function<Nanos()> clock_;
   realtime::AudioClock sampleClock_;
   SDL_AudioDeviceID device_ = 0;

@@ -155,13 +155,6 @@ void SdlJoystick::setPosition(int x, int y) {
   publish();
 }
 
-std::optional<std::string> SdlJoystick::takeTitle() {
-  std::string steering = mapping_.steering();
-  if (shownSteering_ == steering) return std::nullopt;
-  shownSteering_ = steering;
-  return realtime::windowTitle(steering);
-}
-
 screen::StickSample SdlJoystick::sample() const {
   std::lock_guard lock(mutex_);
   return latest_;

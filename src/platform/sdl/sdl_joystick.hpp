@@ -28,8 +28,8 @@ class SdlJoystick {
   bool present() const { return joystick_ != nullptr; }
   // A scripted position of the first joystick; the device's (or the stand-in keys') next motion overrides it.
   void setPosition(int x, int y);
-  // The window's title, once at the start and again whenever another device takes over the steering.
-  std::optional<std::string> takeTitle();
+  // "keyboard" or the steering device's name.
+  std::string steering() const { return mapping_.steering(); }
 
   // Any thread: the latest axes.
   screen::StickSample sample() const;
@@ -44,7 +44,6 @@ class SdlJoystick {
   SDL_Joystick* joystick_ = nullptr;
   SDL_JoystickID id_ = -1;
   realtime::StickMapping mapping_;
-  std::optional<std::string> shownSteering_;
   mutable std::mutex mutex_;
   screen::StickSample latest_ = realtime::StickMapping{}.sample();
 };

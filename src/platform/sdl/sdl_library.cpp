@@ -7,12 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/sdl/library_lines.hpp"
 #include "platform/sdl/video_driver.hpp"
 #include "platform/sdl/x11_errors.hpp"
 
 namespace leaper::platform::sdl {
 
-SdlLibrary::SdlLibrary() {
+SdlLibrary::SdlLibrary(bool verbose) {
+  if (!verbose) SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   // The stop signals are the platform's to handle.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
@@ -20,7 +22,14 @@ SdlLibrary::SdlLibrary() {
   // OpenGL first.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   endRunOnLostWindow();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  bool started = false;
+  {
+    // The drivers SDL tries in turn may each say why they cannot connect; nothing else runs yet, so every line
+    // written meanwhile is theirs. What failed is said below, in the program's words.
+    const HeldLibraryLines held(verbose, nullptr);
+    started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (const auto refusal = refusalOf(driver ? driver : "", std::getenv("SDL_VIDEODRIVER") != nullptr)) {
     SDL_Quit();

@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/realtime/flash_keeper.hpp"
+#include "platform/realtime/window_title.hpp"
 #include "platform/script_player.hpp"
 #include "platform/sdl/game_thread.hpp"
 #include "platform/sdl/screen_hold.hpp"
@@ -70,7 +72,7 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute) audio.emplace(d.tones, o.volume, [this] { return elapsed(); });
+    if (!o.mute) audio.emplace(d.tones, o.volume, o.verbose, [this] { return elapsed(); });
   }
 
   Nanos elapsed() const { return Clock::now() - start; }
@@ -91,6 +93,15 @@ struct SdlPlatform::Impl {
     if (version == announcedVersion) return;
     announcedVersion = version;
     flashes.instantEnds();
+    wakeMainThread();
+  }
+
+  // What the game tells the host for the title; the main thread shows it.
+  void tell(const std::function<void(realtime::GameTold&)>& change) {
+    {
+      std::lock_guard lock(toldMutex);
+      change(told);
+    }
     wakeMainThread();
   }
 
@@ -119,7 +130,7 @@ struct SdlPlatform::Impl {
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
       SDL_JoystickUpdate();
       while (SDL_PollEvent(&event) != 0) handle(event);
-      if (const auto title = joystick.takeTitle()) video.setTitle(*title);
+      showTitle();
       if (takeStopSignals()) cut(ExitStatus::Cut, "stopped by a signal");
       if (audio) audio->update(elapsed());
       // Scripted events due by now, in their order; none once the run is over.
@@ -132,6 +143,19 @@ struct SdlPlatform::Impl {
       }
       if (!hidden && !game.ended() && needsPresent() && elapsed() >= nextPresent) present();
     }
+  }
+
+  // The title, when what the game told or what steers the joystick has changed it.
+  void showTitle() {
+    realtime::GameTold now;
+    {
+      std::lock_guard lock(toldMutex);
+      now = told;
+    }
+    std::string title = realtime::windowTitle(now, joystick.steering());
+    if (title == shownTitle) return;
+    video.setTitle(title);
+    shownTitle = std::move(title);
   }
 
   // Keeps the screen the program held on view after its end (game.ended() orders holdFor and heldFrame, which
@@ -209,7 +233,7 @@ struct SdlPlatform::Impl {
   WindowOptions options;
   screen::Devices& devices;
   Clock::time_point start;
-  SdlLibrary library;
+  SdlLibrary library{options.verbose};
   SdlVideo video;
   SdlJoystick joystick;
   CutState cutState;
@@ -225,6 +249,8 @@ struct SdlPlatform::Impl {
 
   // Shared between the threads.
   std::atomic<bool> wakePending{false};
+  std::mutex toldMutex;
+  realtime::GameTold told;  // under toldMutex
 
   // The main thread's own.
   ScriptPlayer player;
@@ -232,6 +258,7 @@ struct SdlPlatform::Impl {
   screen::Frame frame;
   bool repaint = true;
   bool hidden = false;
+  std::string shownTitle = "Leaper";  // as the window opens
   Nanos nextPresent{0};
 
   // What the game thread shows, and the watch on the display that feeds it; both outlive the game thread.
@@ -311,6 +338,14 @@ screen::StartupDisplay SdlPlatform::startupDisplay() { return impl_->options.dis
 void SdlPlatform::holdScreen(Nanos atMost) {
   impl_->devices.display.copyTo(impl_->heldFrame);
   impl_->holdFor = atMost;
+}
+
+void SdlPlatform::controlChosen(screen::PlayerControl control) {
+  impl_->tell([control](realtime::GameTold& t) { t.control = control; });
+}
+
+void SdlPlatform::pauseChanged(bool paused) {
+  impl_->tell([paused](realtime::GameTold& t) { t.paused = paused; });
 }
 
 void SdlPlatform::finish() {

@@ -19,6 +19,8 @@ struct WindowOptions {
   bool squarePixels = false;
   bool mute = false;
   int volume = 50;
+  // The sound and video libraries' own messages reach the terminal; otherwise only the program's own do.
+  bool verbose = false;
   screen::StartupDisplay display = screen::StartupDisplay::Colour;
   std::vector<ScriptEvent> script;
 };
@@ -43,6 +45,9 @@ class SdlPlatform final : public screen::Host {
   screen::StickSample sampleStick() override;
   screen::StartupDisplay startupDisplay() override;
   void holdScreen(screen::Nanos atMost) override;
+  // Shown in the window's title.
+  void controlChosen(screen::PlayerControl control) override;
+  void pauseChanged(bool paused) override;
   void finish() override;
 
   struct Impl;

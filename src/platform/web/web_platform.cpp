@@ -95,7 +95,7 @@ WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options)
       gain_(gainOf(options_.volume)) {
   devices_.display.watch(&flashes_);
   attachHost(this);
-  showSteering();
+  showTitle();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyUp);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
@@ -215,11 +215,21 @@ void WebPlatform::followPrompts(bool on) {
   if (on) showPrompt(devices_.display.state());
 }
 
-void WebPlatform::showSteering() {
-  std::string steering = stick_.steering();
-  if (steering == shownSteering_) return;
-  shownSteering_ = std::move(steering);
-  setTitle(realtime::windowTitle(shownSteering_).c_str());
+void WebPlatform::showTitle() {
+  std::string title = realtime::windowTitle(told_, stick_.steering());
+  if (title == shownTitle_) return;
+  shownTitle_ = std::move(title);
+  setTitle(shownTitle_.c_str());
+}
+
+void WebPlatform::controlChosen(screen::PlayerControl control) {
+  told_.control = control;
+  showTitle();
+}
+
+void WebPlatform::pauseChanged(bool paused) {
+  told_.paused = paused;
+  showTitle();
 }
 
 void WebPlatform::soundStarted(int sampleRate) {
@@ -291,12 +301,12 @@ void WebPlatform::typeText(const char* utf8) {
 
 void WebPlatform::padAttached(int id, const char* name, int rawX, int rawY) {
   stick_.attach(id, name, rawX, rawY);
-  showSteering();
+  showTitle();
 }
 
 void WebPlatform::padDetached(int id) {
   stick_.detach(id);
-  showSteering();
+  showTitle();
 }
 
 void WebPlatform::padAxis(int id, int axis, int raw) { stick_.axisMoved(id, axis, raw); }

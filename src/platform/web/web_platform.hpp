@@ -21,6 +21,7 @@
 #include "platform/realtime/picture.hpp"
 #include "platform/realtime/stick_mapping.hpp"
 #include "platform/realtime/typematic.hpp"
+#include "platform/realtime/window_title.hpp"
 #include "platform/web/browser_keys.hpp"
 #include "platform/web/page_prompt.hpp"
 #include "screen/devices.hpp"
@@ -50,6 +51,8 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   screen::TimeOfDay timeOfDay() override;
   screen::StickSample sampleStick() override;
   screen::StartupDisplay startupDisplay() override { return options_.display; }
+  void controlChosen(screen::PlayerControl control) override;
+  void pauseChanged(bool paused) override;
   void finish() override;
 
   // Called by the page while the game sleeps.
@@ -91,8 +94,9 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   // The earliest time something is due to be delivered.
   std::optional<screen::Nanos> nextDue() const;
   void deliverHeldKey();
-  // The window's title, and the touch controls, for what steers and what the game asks for now.
-  void showSteering();
+  // The page's title, as the window's: the control chosen, the pause, what steers; and the touch controls, for
+  // what the game asks for now.
+  void showTitle();
   void showPrompt(const screen::Frame& frame);
 
   screen::Devices& devices_;
@@ -100,7 +104,8 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   double startMs_;
   CutState cut_;
   realtime::StickMapping stick_;
-  std::string shownSteering_;
+  realtime::GameTold told_;
+  std::string shownTitle_;
   ScriptPlayer player_;
   RunEnd end_;
   realtime::FlashKeeper flashes_;

@@ -34,6 +34,17 @@ std::string waitKeys(Machine& m, int n) {
   return keys;
 }
 
+std::string waitKeysPaused(Machine& m, int n) {
+  struct Paused {
+    explicit Paused(Host& h) : host(h) { host.pauseChanged(true); }
+    ~Paused() { host.pauseChanged(false); }
+    Paused(const Paused&) = delete;
+    Paused& operator=(const Paused&) = delete;
+    Host& host;
+  } paused(m.host);
+  return waitKeys(m, n);
+}
+
 void flushKeyboard(Machine& m) {
   m.host.poll();
   m.keys.clear();

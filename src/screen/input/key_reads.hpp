@@ -14,6 +14,9 @@ class Machine;
 std::string readKey(Machine& m);
 // Waits for n keystrokes, no echo; an extended key yields only its code 0.
 std::string waitKeys(Machine& m, int n);
+// The game's pause: waits for n keystrokes as waitKeys does, with the host told that the game is paused until they
+// have come (or the wait is cut short).
+std::string waitKeysPaused(Machine& m, int n);
 // Discards every waiting keystroke, those that are due at this moment included.
 void flushKeyboard(Machine& m);
 // Sleeps in the host's key wait until a keystroke is waiting, and takes none.

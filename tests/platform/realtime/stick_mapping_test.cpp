@@ -167,19 +167,17 @@ TEST(StickMapping, StartTypesEnterAndBackTypesEscOnPress) {
   EXPECT_EQ(m.buttonChanged(kOther, ControllerButton::Start, true), std::nullopt) << "a device that does not steer";
 }
 
-TEST(StickMapping, TitleNamesWhatSteers) {
+TEST(StickMapping, SteeringNamesTheFirstDeviceOrTheKeyboard) {
   StickMapping m;
-  EXPECT_EQ(windowTitle(m.steering()), "Leaper - joystick: keyboard");
+  EXPECT_EQ(m.steering(), "keyboard");
   m.attach(kPad, "Sofa Pad", 0, 0);
-  EXPECT_EQ(windowTitle(m.steering()), "Leaper - joystick: Sofa Pad");
+  EXPECT_EQ(m.steering(), "Sofa Pad");
   m.attach(kOther, "Second Pad", 0, 0);
   EXPECT_EQ(m.steering(), "Sofa Pad");
   m.detach(kPad);
   EXPECT_EQ(m.steering(), "keyboard");
   m.attach(kOther, "", 0, 0);
   EXPECT_EQ(m.steering(), "controller") << "a device without a name";
-  EXPECT_EQ(windowTitle("Man\u00e9ge\tPad \xff"), "Leaper - joystick: Man?ge?Pad ?")
-      << "one '?' for each character that is not printable ASCII, and for each malformed byte";
 }
 
 }  // namespace
