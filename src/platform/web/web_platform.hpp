@@ -56,7 +56,8 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   void finish() override;
 
   // Called by the page while the game sleeps.
-  // Draws the screen into the canvas if it changed since it was last drawn, until the program has ended.
+  // Draws into the canvas the next state to show (a flash the game took back at once, or the screen if it
+  // changed since it was last drawn), until the program has ended; asks for another frame while one is due.
   void present();
   // The page's audio has started at this sample rate.
   void soundStarted(int sampleRate);
