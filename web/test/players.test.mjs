@@ -288,8 +288,10 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await finished(page);
     const scores = await page.evaluate(() => Module.leaper.scores());
     assert.equal(scores.length, 1);
-    const link = await page.evaluate(() => Module.leaper.shareLink());
-    assert.match(link, /#run=[\w-]+$/);
+    await page.click('#share');
+    await page.waitForFunction(() => !document.getElementById('share-link').hidden);
+    const link = await page.locator('#share-link').inputValue();
+    assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#run=[\w-]+$/, 'the address without its script, and the run');
     const shared = await openPage(context, link);
     await finished(shared.page);
     assert.deepEqual(await shared.page.evaluate(() => Module.leaper.scores()), scores);
