@@ -56,9 +56,9 @@ std::uint32_t canvasPixel(std::uint32_t argb) {
 
 constexpr EM_BOOL kHandled = EM_TRUE;
 
-// A flash made longer ago than this is dropped rather than shown late: three frames at 60 Hz, as the window
-// allows three refreshes.
-constexpr Nanos kFlashLag = std::chrono::milliseconds(50);
+// A flash made longer ago than this is dropped rather than shown late: six frames at 60 Hz, twice the window's
+// three refreshes, since the page's frames come when the browser's busy main thread gives them.
+constexpr Nanos kFlashLag = std::chrono::milliseconds(100);
 
 // The audio worklet's block (leaper.js asks for blocks of this size), 10.7 ms at 48 kHz.
 constexpr int kSoundBlockFrames = 512;
