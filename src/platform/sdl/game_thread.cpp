@@ -5,9 +5,10 @@
 
 namespace leaper::platform::sdl {
 
-GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
-                       Clock::time_point start)
-    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), end_(cut, keys, *this) {}
+GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
+                       std::function<void()> wakeMain, Clock::time_point start)
+    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), end_(cut, keys, *this),
+      frontier_(frontier) {}
 
 GameThread::~GameThread() {
   if (!thread_.joinable()) return;
@@ -47,6 +48,27 @@ void GameThread::wakeWaits() {
 void GameThread::join() {
   if (thread_.joinable()) thread_.join();
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void GameThread::waitUntil(screen::Nanos deadline) {
+  const bool ahead = deadline > chain_.now();
+  // While the game sleeps nothing can start before the deadline.
+  if (ahead) frontier_.fixUntil(deadline);
+  end_.waitUntil(deadline);
+  if (!ahead) return;
+  chain_.waited(deadline, clock());
+  frontier_.fixUntil(chain_.now());
+}
+
+void GameThread::waitForKey() {
+  const bool blocks = keys_.empty();
+  // While the game waits for a key, a tone can start no earlier than the clock.
+  if (blocks) frontier_.followClock();
+  end_.waitForKey();
+  if (!blocks) return;
+  // The key came at this reading; the frontier, which followed the clock until now, stands there from here on.
+  chain_.keyCame(clock());
+  frontier_.fixUntil(chain_.now());
 }
 
 void GameThread::sleepUntil(std::optional<screen::Nanos> deadline) {

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "platform/cut_state.hpp"
+#include "platform/realtime/timeline_frontier.hpp"
+#include "platform/realtime/wait_chain.hpp"
 #include "platform/run_end.hpp"
 #include "screen/host.hpp"
 #include "screen/input/key_queue.hpp"
@@ -27,8 +29,9 @@ class GameThread : private WaitPrimitives {
   using Clock = std::chrono::steady_clock;
 
   // `wakeMain` asks the main thread's loop to look at the run again; it is called from the game thread.
-  GameThread(screen::KeyQueue& keys, CutState& cut, std::function<void()> wakeMain,
-             Clock::time_point start = Clock::now());
+  // The game's waits tell `frontier` how far the tone timeline is settled; it counts time from the same start.
+  GameThread(screen::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
+             std::function<void()> wakeMain, Clock::time_point start = Clock::now());
   // Cuts a game still running and joins it.
   ~GameThread() override;
   GameThread(const GameThread&) = delete;
@@ -50,11 +53,13 @@ class GameThread : private WaitPrimitives {
   void join();
 
   // ---- the game thread's side
-  // Time since the start.
-  screen::Nanos now() const { return Clock::now() - start_; }
-  // The waits, by the rules of a run's end (run_end.hpp): a cut wakes them and is thrown as an Interruption.
-  void waitUntil(screen::Nanos deadline) { end_.waitUntil(deadline); }
-  void waitForKey() { end_.waitForKey(); }
+  // The game's time: the end of its last wait (chained from wait to wait, as virtual time is), or when the last
+  // key it waited for came.
+  screen::Nanos now() const { return chain_.now(); }
+  // The waits, by the rules of a run's end (run_end.hpp): a cut wakes them and is thrown as an Interruption. A
+  // wait sleeps to its deadline on the clock and returns at once when the game is behind it.
+  void waitUntil(screen::Nanos deadline);
+  void waitForKey();
   void poll() { end_.poll(); }
   // The program has ended.
   void finish();
@@ -62,7 +67,7 @@ class GameThread : private WaitPrimitives {
  private:
   // WaitPrimitives: the main thread delivers everything, so the game thread only sleeps, woken by a cut (or, in
   // a key wait, a key).
-  screen::Nanos clock() const override { return now(); }
+  screen::Nanos clock() const override { return Clock::now() - start_; }
   void deliverDue() override {}
   void sleepUntil(std::optional<screen::Nanos> deadline) override;
 
@@ -76,6 +81,8 @@ class GameThread : private WaitPrimitives {
   std::mutex mutex_;  // orders a cut against a sleeper's check
   std::condition_variable changed_;
   RunEnd end_;
+  realtime::WaitChain chain_;  // the game thread's own
+  realtime::TimelineFrontier& frontier_;
 };
 
 }  // namespace leaper::platform::sdl

@@ -11,20 +11,41 @@
 namespace leaper::platform::sdl {
 namespace {
 
+using namespace std::chrono_literals;
+using Nanos = std::chrono::nanoseconds;
+
 // Loudness 0-100 on a square law, so that the scale sounds even: 50 is a quarter of the full amplitude.
 float gainOf(int volume) {
   const float v = static_cast<float>(volume) / 100.0F;
   return v * v;
 }
 
+// Without a word from the device on its format, this one.
+constexpr int kFallbackRate = 48000;
+constexpr int kFallbackChannels = 2;
+// A tone this far in the past when the main thread looks is still played whole.
+constexpr Nanos kLateOpen = 50ms;
+
+// The block size: the power of two nearest to kBlockTime at `rate` (SDL's devices want powers of two).
+Uint16 blockFramesFor(int rate) {
+  const auto wanted = static_cast<double>(rate) * std::chrono::duration<double>(SdlAudio::kBlockTime).count();
+  int frames = 256;
+  while (frames < 8192 && static_cast<double>(frames) * 1.5 < wanted) frames *= 2;
+  return static_cast<Uint16>(frames);
+}
+
+Nanos framesToNanos(int frames, int rate) { return Nanos{std::int64_t{1'000'000'000} * frames / rate}; }
+
 }  // namespace
 
-SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock)
+SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
+                   realtime::TimelineFrontier& frontier)
     : tones_(tones),
       gain_(gainOf(volume)),
       verbose_(verbose),
       clock_(std::move(clock)),
-      sampleClock_(kSampleRate, kBlockFrames) {
+      frontier_(frontier),
+      firstTone_(realtime::firstToneOf(tones)) {
   int started = -1;
   {
     // Built before the game thread starts: every line written meanwhile is the sound libraries'.
@@ -43,20 +64,39 @@ SdlAudio::~SdlAudio() {
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+SdlAudio::Nanos SdlAudio::lead() const {
+  return realtime::AudioClock::leadWithWaits(framesToNanos(obtained_.samples, obtained_.freq));
+}
+
 bool SdlAudio::openDevice(Nanos from) {
-  SDL_AudioSpec wanted{};
-  wanted.freq = kSampleRate;
-  wanted.format = AUDIO_F32SYS;
-  wanted.channels = 1;
-  wanted.samples = kBlockFrames;
-  wanted.callback = &SdlAudio::fill;
-  wanted.userdata = this;
-  const Nanos began = clock_();
-  // SDL converts to whatever the device takes, so the callback always sees 48 kHz mono floats.
+  // The default output's own format, so that the server takes the samples as they are.
+  SDL_AudioSpec preferred{};
+  int rate = kFallbackRate;
+  int channels = kFallbackChannels;
+  int asked = -1;
   {
     // The game thread runs meanwhile and may report something itself: only ALSA's lines are held back.
     const HeldLibraryLines held(verbose_, isAlsaLine);
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_, 0);
+    asked = SDL_GetDefaultAudioInfo(nullptr, &preferred, 0);
+  }
+  if (asked == 0) {
+    if (preferred.freq > 0) rate = preferred.freq;
+    if (preferred.channels > 0) channels = preferred.channels;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = rate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = static_cast<Uint8>(channels);
+  wanted.samples = blockFramesFor(rate);
+  wanted.callback = &SdlAudio::fill;
+  wanted.userdata = this;
+  const Nanos began = clock_();
+  // The rate, the channels and the block size the device settles on are taken as they come.
+  {
+    const HeldLibraryLines held(verbose_, isAlsaLine);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                                      SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   }
   if (device_ == 0) {
     std::fprintf(stderr, "leaper: no sound device (%s); playing silently\n", SDL_GetError());
@@ -66,8 +106,10 @@ bool SdlAudio::openDevice(Nanos from) {
   ++opens_;
   longestOpen_ = std::max(longestOpen_, clock_() - began);
   if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
-  // The callback has not run yet: the clock is the main thread's until the device is unpaused.
-  sampleClock_.startAt(from - sampleClock_.lead());
+  // The callback has not run yet: the clock and the buffer are the main thread's until the device is unpaused.
+  mono_.assign(std::max<std::size_t>(obtained_.samples, 256), 0.0F);
+  sampleClock_.emplace(obtained_.freq, lead(), screen::synthesisReach(obtained_.freq));
+  sampleClock_->startFrom(from);
   asleep_.store(false);
   SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -84,38 +126,71 @@ void SdlAudio::update(Nanos now) {
   if (!available()) return;
   const Nanos lastEnd = tones_.lastEnd();
   if (device_ == 0) {
-    // Something starts or sounds from now on: its beginning is at most this late.
-    if (lastEnd > now - sampleClock_.lead()) openDevice(now);
+    // A tone sounds, or sounded a moment ago: the stream starts from its first sample.
+    if (lastEnd > now - kLateOpen) openDevice(now - kLateOpen);
     return;
   }
   // Everything the timeline holds has been played, and for a while.
-  if (lastEnd + sampleClock_.lead() + kIdleClose <= now) closeDevice();
+  if (lastEnd + sampleClock_->lead() + kIdleClose <= now) closeDevice();
 }
 
 void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int bytes) {
-  static_cast<SdlAudio*>(self)->render(reinterpret_cast<float*>(stream),
-                                       bytes / static_cast<int>(sizeof(float)));
+  auto& audio = *static_cast<SdlAudio*>(self);
+  const int channels = std::max<int>(audio.obtained_.channels, 1);
+  audio.render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)) / channels);
 }
 
 void SdlAudio::render(float* out, int frames) {
-  const Nanos start = sampleClock_.blockStart(clock_(), frames);
-  const std::span<float> samples(out, static_cast<std::size_t>(frames));
-  tones_.render(start, kSampleRate, samples);
-  for (float& s : samples) s *= gain_;
+  // A request larger than the buffer (which SDL does not make) is served block by block.
+  const int most = static_cast<int>(mono_.size());
+  const int channels = std::max<int>(obtained_.channels, 1);
+  for (int done = 0; done < frames; done += most) renderBlock(out + done * channels, std::min(most, frames - done));
+}
+
+void SdlAudio::renderBlock(float* out, int frames) {
+  realtime::AudioClock& clock = *sampleClock_;
+  const int rate = obtained_.freq;
+  const Nanos now = clock_();
+  const Nanos start = clock.blockStart(now, frames, frontier_.at(now), firstTone_);
+  const Nanos end = start + framesToNanos(frames, rate) + clock.reach();
+  if (frontier_.at(now) < end) {
+    // The game has not settled all of the block yet: it is about to (it settles each wait as it begins it).
+    const Nanos reached = frontier_.waitUntilFixed(
+        end, now + realtime::AudioClock::longestWait(framesToNanos(obtained_.samples, rate)));
+    const Nanos waited = clock_() - now;
+    waits_.fetch_add(1, std::memory_order_relaxed);
+    if (reached < end) unsettled_.fetch_add(1, std::memory_order_relaxed);
+    const long micros = static_cast<long>(waited.count() / 1000);
+    if (micros > longestWaitMicros_.load(std::memory_order_relaxed))
+      longestWaitMicros_.store(micros, std::memory_order_relaxed);
+  }
+  const std::span<float> mono(mono_.data(), static_cast<std::size_t>(frames));
+  tones_.render(start, rate, mono);
+  clock.blockRendered(firstTone_);
+  const int channels = std::max<int>(obtained_.channels, 1);
+  for (int i = 0; i < frames; ++i) {
+    const float v = mono[static_cast<std::size_t>(i)] * gain_;
+    for (int c = 0; c < channels; ++c) out[i * channels + c] = v;
+  }
   blocks_.fetch_add(1, std::memory_order_relaxed);
-  driftMicros_.store(static_cast<long>(sampleClock_.drift().count() / 1000), std::memory_order_relaxed);
-  resyncs_.store(sampleClock_.resyncs(), std::memory_order_relaxed);
+  driftMicros_.store(static_cast<long>(clock.drift().count() / 1000), std::memory_order_relaxed);
+  jumps_.store(clock.jumps(), std::memory_order_relaxed);
+  resyncs_.store(clock.resyncs(), std::memory_order_relaxed);
 }
 
 std::string SdlAudio::describe() const {
   if (!available()) return "no sound device";
   if (opens_ == 0) return "sound: the device was never opened (no tone played)";
   return "sound: driver " + driver_ + ", " + std::to_string(obtained_.freq) + " Hz, " +
-         std::to_string(obtained_.samples) + " frames a block; " + std::to_string(blocks_.load()) +
-         " blocks; opened " + std::to_string(opens_) + " times, the longest open " +
+         std::to_string(obtained_.channels) + " channels, " + std::to_string(obtained_.samples) +
+         " frames a block; " + std::to_string(blocks_.load()) + " blocks; opened " + std::to_string(opens_) +
+         " times, the longest open " +
          std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(longestOpen_).count()) +
-         " us; samples lie " + std::to_string(sampleClock_.lead().count() / 1000) + " us behind the clock, drift " +
-         std::to_string(driftMicros_.load()) + " us, " + std::to_string(resyncs_.load()) + " re-anchors";
+         " us; samples lie " + std::to_string(sampleClock_->lead().count() / 1000) +
+         " us behind the clock, the last block " + std::to_string(driftMicros_.load()) + " us from there; " +
+         std::to_string(jumps_.load()) + " jumps in silence, " + std::to_string(resyncs_.load()) +
+         " fresh starts of the pace; " + std::to_string(waits_.load()) + " blocks waited for the game (the longest " +
+         std::to_string(longestWaitMicros_.load()) + " us), " + std::to_string(unsettled_.load()) + " in vain";
 }
 
 }  // namespace leaper::platform::sdl

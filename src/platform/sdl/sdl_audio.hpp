@@ -1,9 +1,12 @@
-// The audio device: 48 kHz mono with small blocks, its callback asking the tone timeline for the samples of the
-// platform times the device is about to play, at the chosen loudness. While the timeline has had nothing to play
-// for a while the device is closed, since an open device (even a paused one) streams silence to the sound server
-// all the time; it is opened again as soon as a tone is scheduled, its first block starting from the moment the
-// tone was noticed, so that no tone loses its beginning. Without a device the run is silent; the game's timing
-// never depends on it.
+// The audio device: opened in the default output's own format (its rate and channels, so that the sound server
+// neither resamples nor up-mixes), with blocks of about 20 ms, so that the device and the server wake a few dozen
+// times a second. Its callback renders the tone timeline at the device's rate, on a stream of samples kept in
+// step with the clock (AudioClock), at the chosen loudness. The samples lie half a block behind the clock, so a
+// block reaches past what the game has settled; the callback waits a little for the game to settle it (the
+// frontier), so that the block carries every tone of its span from its first sample. While the timeline has had
+// nothing to play for a while the device is closed, since an open device (even a paused one) streams silence to
+// the sound server all the time; it is opened again as soon as a tone is scheduled, its stream starting from the
+// tone's first sample. Without a device the run is silent; the game's timing never depends on it.
 #pragma once
 
 #include <SDL.h>
@@ -11,9 +14,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/realtime/audio_clock.hpp"
+#include "platform/realtime/timeline_frontier.hpp"
 
 namespace leaper::screen {
 class ToneTimeline;
@@ -24,15 +30,16 @@ namespace leaper::platform::sdl {
 class SdlAudio {
  public:
   using Nanos = std::chrono::nanoseconds;
-  static constexpr int kSampleRate = 48000;
-  static constexpr int kBlockFrames = 256;  // 5.3 ms
   // Silence this long closes the device.
   static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
+  // A device block lasts about this long.
+  static constexpr Nanos kBlockTime = std::chrono::milliseconds(20);
 
   // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
   // (available() is false) and says so in one line of its own; the sound libraries' lines about it reach the
   // terminal only when `verbose` asks for them.
-  SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock);
+  SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
+           realtime::TimelineFrontier& frontier);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -51,14 +58,21 @@ class SdlAudio {
  private:
   static void SDLCALL fill(void* self, Uint8* stream, int bytes);
   void render(float* out, int frames);
+  void renderBlock(float* out, int frames);
   bool openDevice(Nanos from);
   void closeDevice();
+  // How far behind the clock the samples lie, for the device obtained.
+  Nanos lead() const;
 
   const screen::ToneTimeline& tones_;
   float gain_;
   bool verbose_;
   std::function<Nanos()> clock_;
-  realtime::AudioClock sampleClock_;
+  realtime::TimelineFrontier& frontier_;
+  realtime::AudioClock::FirstTone firstTone_;
+  // Set when the device opens, before its callback runs; the callback's own from then on.
+  std::optional<realtime::AudioClock> sampleClock_;
+  std::vector<float> mono_;
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec obtained_{};
   std::string driver_;
@@ -67,8 +81,13 @@ class SdlAudio {
   std::atomic<bool> asleep_{true};
   int opens_ = 0;
   Nanos longestOpen_{0};
+  // Statistics the callback keeps.
   std::atomic<long> blocks_{0};
+  std::atomic<long> waits_{0};
+  std::atomic<long> unsettled_{0};
+  std::atomic<long> longestWaitMicros_{0};
   std::atomic<long> driftMicros_{0};
+  std::atomic<int> jumps_{0};
   std::atomic<int> resyncs_{0};
 };
 

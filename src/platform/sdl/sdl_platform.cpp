@@ -62,17 +62,18 @@ struct SdlPlatform::Impl {
         devices(d),
         start(Clock::now()),
         video(o),
+        frontier(start),
         player(o.script, d, cutState, [this](int x, int y) { joystick.setPosition(x, y); }),
         flashes(d.display.state(), [this] { return elapsed(); }, kFlashLagFrames * video.framePeriod()),
         watching(d.display, flashes),
-        game(d.keys, cutState, [this] { wakeMainThread(); }, start) {
+        game(d.keys, cutState, frontier, [this] { wakeMainThread(); }, start) {
     wakeEvent = SDL_RegisterEvents(1);
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     keepStats = std::getenv("LEAPER_FRAME_STATS") != nullptr;
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute) audio.emplace(d.tones, o.volume, o.verbose, [this] { return elapsed(); });
+    if (!o.mute) audio.emplace(d.tones, o.volume, o.verbose, [this] { return elapsed(); }, frontier);
   }
 
   Nanos elapsed() const { return Clock::now() - start; }
@@ -244,6 +245,9 @@ struct SdlPlatform::Impl {
   std::uint64_t announcedVersion = 0;
   Nanos announcedToneEnd{0};
 
+  // How far the game has settled the tone timeline: written by the game thread's waits, read by the audio
+  // callback, so it outlives both.
+  realtime::TimelineFrontier frontier;
   // Started with the window, stopped once the game thread has finished.
   std::optional<SdlAudio> audio;
 

@@ -232,25 +232,32 @@ void WebPlatform::pauseChanged(bool paused) {
   showTitle();
 }
 
+// The samples lie one block and a margin behind the clock: a block then holds only what the game has settled.
+static realtime::AudioClock soundClock(int sampleRate) {
+  const Nanos block{std::int64_t{1'000'000'000} * kSoundBlockFrames / sampleRate};
+  return realtime::AudioClock(sampleRate, block + std::chrono::milliseconds(3), screen::synthesisReach(sampleRate));
+}
+
 void WebPlatform::soundStarted(int sampleRate) {
   sampleRate_ = sampleRate;
-  audioClock_.emplace(sampleRate, kSoundBlockFrames);
+  audioClock_.emplace(soundClock(sampleRate));
 }
 
 const float* WebPlatform::renderSound(int frames) {
   samples_.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0F);
   if (!audioClock_) return samples_.data();
-  Nanos now = elapsed();
+  const Nanos now = elapsed();
   if (soundWokenAt_) {
-    // After a rest the samples start again a little before the tone that woke them, so none of it is lost;
-    // the clock follows the requests from there on.
-    audioClock_.emplace(sampleRate_, kSoundBlockFrames);
-    now = std::min(now, *soundWokenAt_ - kWakeMargin + audioClock_->lead());
+    // After a rest the samples start again from the tone that woke them, so none of it is lost; the clock
+    // follows the requests from there on.
+    audioClock_->startFrom(*soundWokenAt_ - kWakeMargin);
     soundWokenAt_.reset();
   }
-  const Nanos start = audioClock_->blockStart(now, frames);
+  const auto firstTone = realtime::firstToneOf(devices_.tones);
+  const Nanos start = audioClock_->blockStart(now, frames, now, firstTone);
   const std::span<float> out(samples_);
   devices_.tones.render(start, sampleRate_, out);
+  audioClock_->blockRendered(firstTone);
   const Nanos end = start + Nanos{std::int64_t{1'000'000'000} * frames / sampleRate_};
   if (devices_.tones.lastEnd() < end && std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0F; })) {
     soundResting_ = true;

@@ -104,6 +104,10 @@ Nanos toneUnitsToNanos(std::int64_t units) {
   return Nanos{(units * kNanosPerUnit + kTimerHertz / 2) / kTimerHertz};
 }
 
+Nanos synthesisReach(int sampleRate) {
+  return Nanos{(kStepReach * 1'000'000'000LL + sampleRate - 1) / sampleRate};
+}
+
 double timerFrequency(int frequency) {
   if (frequency <= 0) return 0.0;
   const std::int64_t divisor = std::max<std::int64_t>(1, kTimerHertz / frequency);
@@ -166,6 +170,13 @@ Nanos ToneTimeline::firstEndAfter(Nanos at) const {
   std::lock_guard lock(mutex_);
   const std::size_t i = firstEndingAfter(at);
   return i < segments_.size() ? segments_[i].entry.end : at;
+}
+
+std::optional<ToneTimeline::Entry> ToneTimeline::firstToneEndingAfter(Nanos at) const {
+  std::lock_guard lock(mutex_);
+  for (std::size_t i = firstEndingAfter(at); i < segments_.size(); ++i)
+    if (segments_[i].hertz > 0.0) return segments_[i].entry;
+  return std::nullopt;
 }
 
 std::vector<ToneTimeline::Entry> ToneTimeline::entries() const {

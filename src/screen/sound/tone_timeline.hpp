@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -22,6 +23,9 @@ inline constexpr std::size_t kBackgroundQueueSize = 32;
 
 // The length of `units` 1/32-tick units, rounded to the nanosecond from the exact fraction.
 Nanos toneUnitsToNanos(std::int64_t units);
+
+// How far to either side of a tone's edges the synthesis smooths it at `sampleRate`.
+Nanos synthesisReach(int sampleRate);
 
 // The frequency the PC's timer gives for a requested one: 1193180 / floor(1193180 / f) Hz.
 double timerFrequency(int frequency);
@@ -50,6 +54,8 @@ class ToneTimeline {
   // How many entries have not ended at `at`, and the earliest end among them (`at` itself when there is none).
   std::size_t pendingAt(Nanos at) const;
   Nanos firstEndAfter(Nanos at) const;
+  // The first tone (not a silence) that has not ended at `at`.
+  std::optional<Entry> firstToneEndingAfter(Nanos at) const;
   // A copy of the history (the whole run's while it is kept).
   std::vector<Entry> entries() const;
   // A copy of the entries that have not ended at `at`: all that the tone rule can still see.

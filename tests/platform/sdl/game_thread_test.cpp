@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cut_state.hpp"
 #include "screen/input/key_queue.hpp"
@@ -27,7 +28,9 @@ struct GameRun {
   screen::KeyQueue keys;
   CutState cut;
   std::atomic<int> wakes{0};
-  GameThread game{keys, cut, [this] { ++wakes; }};
+  GameThread::Clock::time_point start = GameThread::Clock::now();
+  realtime::TimelineFrontier frontier{start};
+  GameThread game{keys, cut, frontier, [this] { ++wakes; }, start};
 
   // Waits (with a generous limit) until the game function has returned.
   bool finishes() {
@@ -168,6 +171,38 @@ TEST(GameThreadCrossThread, FinishWakesTheMainThreadAndEndsTheWaits) {
   EXPECT_TRUE(finished.load());
   EXPECT_GE(run.wakes.load(), 2);  // finish, then the game's return
   EXPECT_FALSE(run.cut.isCut());
+}
+
+// The game's time is the chain of its waits, not the clock: each deadline counts from the end of the one before.
+// While the game sleeps, the frontier stands at the deadline; while it waits for a key, it follows the clock.
+TEST(GameThreadCrossThread, TheGamesTimeIsTheChainOfItsWaitsAndTheFrontierFollowsThem) {
+  GameRun run;
+  std::vector<screen::Nanos> times;
+  std::atomic<bool> inKeyWait{false};
+  run.game.start([&] {
+    for (int i = 0; i < 5; ++i) {
+      run.game.waitUntil(run.game.now() + 3ms);
+      times.push_back(run.game.now());
+    }
+    run.game.waitUntil(run.game.now() + 200ms);
+    inKeyWait = true;
+    run.game.waitForKey();
+    times.push_back(run.game.now());
+  });
+  // During the long wait, the frontier stands at its deadline.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(run.frontier.at(0ns), 215ms);
+  for (int i = 0; i < 2000 && !inKeyWait.load(); ++i) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  const screen::Nanos clock = GameThread::Clock::now() - run.start;
+  EXPECT_GE(run.frontier.at(clock), clock);
+  run.keys.type('K');
+  ASSERT_TRUE(run.finishes());
+  run.game.join();
+  ASSERT_EQ(times.size(), 6U);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(times[static_cast<std::size_t>(i)], (i + 1) * 3ms);
+  EXPECT_GE(times[5], clock);  // the key came at the clock
+  EXPECT_EQ(run.frontier.at(0ns), times[5]);
 }
 
 TEST(GameThreadCrossThread, WhatLeavesTheGameReachesJoin) {
