@@ -94,8 +94,12 @@ build-tests: test-deps
 	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-web: web-deps
-	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON
+# The page's icons are drawn by the native build's frog_icon, as the Linux build's are.
+web: web-deps deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target frog_icon
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON \
+	  -DLEAPER_FROG_ICON=$(abspath $(BUILD))/frog_icon
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # WEB_PORT=N serves on another port, WEB_PORT=0 on any free one; the address is printed once it is bound.
@@ -105,7 +109,7 @@ web-serve: web
 # The browser tests need the native build too: they compare the page with a headless run.
 web-test: web build
 	cd web/test && npm ci --no-audit --no-fund
-	cd web/test && node --test page.test.mjs
+	cd web/test && node --test page.test.mjs players.test.mjs
 
 # Node and npm as the machine has them; Debian's when there are none.
 web-deps:

@@ -12,11 +12,14 @@
 namespace leaper::entry {
 namespace {
 
-int playProgram(screen::Machine& machine, bool printScores) {
-  if (!printScores) return static_cast<int>(app::play(machine));
-  return static_cast<int>(app::play(machine, [games = 0](const game::GameState& game) mutable {
-    std::printf("game %d: score %.0f\n", ++games, static_cast<double>(game.score));
-    std::fflush(stdout);
+int playProgram(screen::Machine& machine, bool printScores, const app::GameEnded& gameEnded) {
+  if (!printScores && !gameEnded) return static_cast<int>(app::play(machine));
+  return static_cast<int>(app::play(machine, [printScores, &gameEnded, games = 0](const game::GameState& game) mutable {
+    if (printScores) {
+      std::printf("game %d: score %.0f\n", ++games, static_cast<double>(game.score));
+      std::fflush(stdout);
+    }
+    if (gameEnded) gameEnded(game);
   }));
 }
 
@@ -37,7 +40,7 @@ Run::Run(screen::FileSystem& files, RunOutputs outputs) : files_(files), outputs
 int Run::play(screen::Host& platform, const std::function<screen::Nanos()>& endTime, const Drive& drive) {
   platform::record::RunInputs inputs(platform, files_, outputs_.recording ? *outputs_.recording : noRecording_);
   screen::Machine machine(inputs.host(), devices_, inputs.fileSystem(), inputs.keySource());
-  const auto game = [&] { return playProgram(machine, inputs.playingBack()); };
+  const auto game = [&] { return playProgram(machine, inputs.playingBack(), outputs_.gameEnded); };
   const int status = drive ? drive(game) : game();
   const int concluded =
       inputs.keepPlayedTable(scores::kHighScoreFileName, outputs_.playbackScoresPath, inputs.conclude(status));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/driver.hpp"
 #include "platform/record/run_inputs.hpp"
 #include "screen/devices.hpp"
 #include "screen/files/file_system.hpp"
@@ -17,6 +18,7 @@ struct RunOutputs {
   std::string wavPath;  // empty: no sound file, and no sound history kept for one
   platform::record::RecordingFiles* recording = nullptr;  // null: the run is neither recorded nor played back
   std::string playbackScoresPath;  // a playback: where the table it saved is written (empty: nowhere)
+  app::GameEnded gameEnded = nullptr;  // told of each game as it ends, when given
 };
 
 class Run {

@@ -21,6 +21,8 @@ const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the web build's folder on 127.0.0.1 at a port the system picks.
@@ -59,12 +61,14 @@ export async function launchBrowser({ env } = {}) {
   return chromium.launch({ executablePath: process.env.LEAPER_CHROMIUM || '/usr/bin/chromium', args, env });
 }
 
-// A page with its errors collected; `init` runs in the page before its own scripts.
+// A page with its errors collected; `init` (a function, or a function and its argument) runs in the page before
+// its own scripts.
 export async function openPage(context, url, { init } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  if (init) await page.addInitScript(init);
+  if (Array.isArray(init)) await page.addInitScript(init[0], init[1]);
+  else if (init) await page.addInitScript(init);
   await page.goto(url);
   return { page, errors };
 }
@@ -131,4 +135,63 @@ export function differingPixels(a, b) {
   for (let i = 0; i < a.length; i += 4)
     if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) ++count;
   return count;
+}
+
+// The frog as the game draws it: '#' pixels in colour 1, the rest of its 14 x 11 spot left as it was.
+export const kFrogPicture = [
+  '......##......', '#.#..####..#.#', '###.######.###', '.#..######..#.', '..#.######.#..', '...########...',
+  '....######....', '..#.######.#..', '..##########..', '..#..####..#..', '###........###',
+];
+
+// Run in the page before its scripts: every picture the page draws is looked at as it is drawn, and
+// window.frogFrames gets one entry per picture: whether the frog is drawn at (x, y), and whether something else
+// (a car) shows in its spot around it, as it does only when the frog is lost on the road.
+export function watchFrogAt({ x, y, frog }) {
+  window.frogFrames = [];
+  const hook = () => {
+    if (!window.Module || !Module.leaper) {
+      setTimeout(hook, 0);
+      return;
+    }
+    const draw = Module.leaper.drawPicture;
+    Module.leaper.drawPicture = (address, width, height) => {
+      draw(address, width, height);
+      const pixels = new Uint8Array(Module.HEAPU8.buffer, address, width * height * 4);
+      const colour = (px, py) => {
+        const i = 4 * (py * width + px);
+        if (pixels[i] === 0 && pixels[i + 1] === 0xAA && pixels[i + 2] === 0) return 1;
+        return pixels[i] + pixels[i + 1] + pixels[i + 2] === 0 ? 0 : 2;
+      };
+      let drawn = true;
+      let covered = false;
+      for (let r = 0; r < frog.length; ++r) {
+        for (let c = 0; c < frog[r].length; ++c) {
+          const v = colour(x + c, y + r);
+          if (frog[r][c] === '#') drawn = drawn && v === 1;
+          else covered = covered || v !== 0;
+        }
+      }
+      window.frogFrames.push({ at: performance.now(), drawn, covered });
+    };
+  };
+  hook();
+}
+
+// The game's prompt (leaper.js's numbers: 1 controls, 2 a number, 3 a name, 4 play again, 5 the playfield) as
+// the page's touch controls follow it, followed on a page without them too.
+export async function followPrompts(page) {
+  await page.waitForFunction(() => Module.leaper.firstFrameMs !== null);
+  await page.evaluate(() => {
+    window.promptShown = 0;
+    const prompt = Module.leaper.prompt;
+    Module.leaper.prompt = (kind) => {
+      window.promptShown = kind;
+      prompt(kind);
+    };
+    Module.ccall('leaper_follow_prompts', null, ['number', 'number'], [Module.leaper.host(), 1]);
+  });
+}
+
+export function waitForPrompt(page, kind, timeout = 30000) {
+  return page.waitForFunction((k) => window.promptShown === k, kind, { timeout });
 }

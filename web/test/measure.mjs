@@ -1,6 +1,7 @@
 // Measures the browser build in headless Chromium: page load to the first frame, and the CPU the tab takes at
 // the first prompt and in play (the page's main thread from the DevTools metrics, the renderer and the whole
-// browser from /proc), each over ten seconds. Run by hand after make web: node web/test/measure.mjs
+// browser from /proc), each over ten seconds. Run by hand after make web: node web/test/measure.mjs; with
+// LEAPER_MEASURE_TOUCH=1 the page is a phone's, touch controls and all.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -9,6 +10,9 @@ import zlib from 'node:zlib';
 import { launchBrowser, openPage, serve, webBuild } from './harness.mjs';
 
 const kSeconds = Number(process.env.LEAPER_MEASURE_SECONDS || 10);
+const kContext = process.env.LEAPER_MEASURE_TOUCH
+  ? { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } }
+  : {};
 const ticksPerSecond = 100;  // the kernel's USER_HZ on Linux
 
 // utime + stime of every process below `root`, in seconds, by kind (the renderer's or any).
@@ -70,7 +74,7 @@ const root = process.pid;
 try {
   const loads = [];
   for (let i = 0; i < 5; ++i) {
-    const context = await browser.newContext();
+    const context = await browser.newContext(kContext);
     const { page } = await openPage(context, server.url);
     await page.waitForFunction(() => Module.leaper.firstFrameMs !== null);
     loads.push(await page.evaluate(() => Module.leaper.firstFrameMs));
@@ -79,7 +83,7 @@ try {
   loads.sort((a, b) => a - b);
   console.log(`page load to first frame: median ${loads[2].toFixed(0)} ms (${loads.map((x) => x.toFixed(0)).join(', ')})`);
 
-  const context = await browser.newContext();
+  const context = await browser.newContext(kContext);
   const { page } = await openPage(context, server.url);
   const session = await context.newCDPSession(page);
   await session.send('Performance.enable');

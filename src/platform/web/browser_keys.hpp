@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/realtime/key_map.hpp"
+#include "platform/realtime/stick_mapping.hpp"
 
 namespace leaper::platform::web {
 
@@ -101,6 +102,48 @@ inline BrowserKeyAction browserKeyAction(std::string_view name, bool ctrl, bool 
   // Num Lock is already applied to the browser's names of the keypad's keys.
   out.action = realtime::actionOf(key, realtime::Modifiers{ctrl, alt, shift, false});
   return out;
+}
+
+// The code-page-437 characters of text that reached the page without a key event of its own (an input method,
+// a compose key, the device's on-screen keyboard): control characters and characters outside the code page are
+// left out, as a key press of them would be.
+inline std::vector<std::uint8_t> typedText(std::string_view utf8) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto cp = screen::nextCodePoint(utf8, pos);
+    if (!cp) break;
+    if (*cp < 0x20 || *cp == 0x7F) continue;
+    if (const auto c = screen::cp437FromUnicode(*cp)) out.push_back(*c);
+  }
+  return out;
+}
+
+// The keys that stand in for the joystick while no gamepad steers, as in the window: the cursor keys and the
+// digits 8 2 4 6 by the name the layout gives them, and the keypad's 8 2 4 6 by their place, whatever Num Lock
+// makes of them.
+inline std::optional<realtime::StickDirection> standInDirection(std::string_view key, std::string_view code) {
+  using realtime::StickDirection;
+  static constexpr std::array<std::pair<std::string_view, StickDirection>, 4> kKeypad{{
+      {"Numpad8", StickDirection::Up},
+      {"Numpad2", StickDirection::Down},
+      {"Numpad4", StickDirection::Left},
+      {"Numpad6", StickDirection::Right},
+  }};
+  static constexpr std::array<std::pair<std::string_view, StickDirection>, 8> kKeys{{
+      {"ArrowUp", StickDirection::Up},
+      {"ArrowDown", StickDirection::Down},
+      {"ArrowLeft", StickDirection::Left},
+      {"ArrowRight", StickDirection::Right},
+      {"8", StickDirection::Up},
+      {"2", StickDirection::Down},
+      {"4", StickDirection::Left},
+      {"6", StickDirection::Right},
+  }};
+  for (const auto& [name, direction] : kKeypad)
+    if (code == name) return direction;
+  for (const auto& [name, direction] : kKeys)
+    if (key == name) return direction;
+  return std::nullopt;
 }
 
 }  // namespace leaper::platform::web

@@ -8,17 +8,18 @@
 namespace leaper::platform::web {
 namespace {
 
-// Mounts the folder (once) and copies between it and IndexedDB: from the browser's storage when `load`, to it
-// otherwise. Returns whether the browser keeps the files.
-EM_ASYNC_JS(int, syncStorage, (const char* folder, int load), {
-  const path = UTF8ToString(folder);
+// Mounts the folders (once) and copies between them and IndexedDB: from the browser's storage when `load`, to
+// it otherwise. Returns whether the browser keeps the files.
+EM_ASYNC_JS(int, syncStorage, (const char* folder, const char* recordings, int load), {
   if (load) {
-    FS.mkdirTree(path);
-    try {
-      FS.mount(IDBFS, {}, path);
-    } catch (e) {
-      Module.leaper.storageFailed(String(e));
-      return 0;
+    for (const path of [UTF8ToString(folder), UTF8ToString(recordings)]) {
+      FS.mkdirTree(path);
+      try {
+        FS.mount(IDBFS, {}, path);
+      } catch (e) {
+        Module.leaper.storageFailed(String(e));
+        return 0;
+      }
     }
   }
   const error = await new Promise(function(done) { FS.syncfs(!!load, done); });
@@ -30,14 +31,16 @@ EM_ASYNC_JS(int, syncStorage, (const char* folder, int load), {
   return 1;
 });
 
-void save() { syncStorage(kStorageFolder, 0); }
+void save() { syncStorage(kStorageFolder, kRecordingsFolder, 0); }
 
 }  // namespace
 
 void openStorage() {
-  syncStorage(kStorageFolder, 1);
+  syncStorage(kStorageFolder, kRecordingsFolder, 1);
   chdir(kStorageFolder);
 }
+
+void saveStorage() { save(); }
 
 screen::FileFailure StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
   const screen::FileFailure failure = PosixFileSystem::openPath(path, access, fd);

@@ -3,6 +3,7 @@
 // reload byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -12,10 +13,15 @@ namespace leaper::platform::web {
 
 // The folder the game works in: its files are the ones the browser keeps.
 inline constexpr const char* kStorageFolder = "/leaper";
+// The runs' recordings, the newest kRecordingsKept of them, kept beside it.
+inline constexpr const char* kRecordingsFolder = "/recordings";
+inline constexpr std::size_t kRecordingsKept = 10;
 
-// Makes kStorageFolder the working folder and fills it with what the browser kept. When the browser keeps
-// nothing (storage refused or unavailable) the folder lives only as long as the page, and the page says so.
+// Makes kStorageFolder the working folder and fills both folders with what the browser kept. When the browser
+// keeps nothing (storage refused or unavailable) the folders live only as long as the page, and the page says so.
 void openStorage();
+// Writes both folders back to the browser's storage.
+void saveStorage();
 
 // The POSIX calls on the page's file system, with the folder written back to the browser's storage after each
 // call that completes a change: closing a file opened for writing, a rename, a removal.

@@ -27,6 +27,8 @@ EM_JS(void, wakeSound, (), { Module.leaper.wakeSound(); });
 EM_JS(void, drawPicture, (const std::uint32_t* pixels, int width, int height),
       { Module.leaper.drawPicture(pixels, width, height); });
 EM_JS(void, attachHost, (void* host), { Module.leaper.attach(host); });
+EM_JS(void, setTitle, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(void, tellPrompt, (int prompt), { Module.leaper.prompt(prompt); });
 EM_JS(void, detachHost, (), { Module.leaper.attach(0); });
 // The local time of day, in hundredths of a second since midnight.
 EM_JS(double, localHundredths, (), {
@@ -53,6 +55,10 @@ std::uint32_t canvasPixel(std::uint32_t argb) {
 }
 
 constexpr EM_BOOL kHandled = EM_TRUE;
+
+// A flash made longer ago than this is dropped rather than shown late: six frames at 60 Hz, twice the window's
+// three refreshes, since the page's frames come when the browser's busy main thread gives them.
+constexpr Nanos kFlashLag = std::chrono::milliseconds(100);
 
 // The audio worklet's block (leaper.js asks for blocks of this size), 10.7 ms at 48 kHz.
 constexpr int kSoundBlockFrames = 512;
@@ -82,10 +88,14 @@ WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options)
     : devices_(devices),
       options_(std::move(options)),
       startMs_(emscripten_get_now()),
-      player_(std::move(options_.script), devices, cut_),
+      player_(std::move(options_.script), devices, cut_,
+              [this](int x, int y) { stick_.place(x, y); }),
       end_(cut_, devices.keys, *this),
+      flashes_(devices.display.state(), [this] { return elapsed(); }, kFlashLag),
       gain_(gainOf(options_.volume)) {
+  devices_.display.watch(&flashes_);
   attachHost(this);
+  showTitle();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyUp);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
@@ -96,6 +106,7 @@ WebPlatform::~WebPlatform() {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   detachHost();
+  devices_.display.watch(nullptr);
 }
 
 Nanos WebPlatform::elapsed() const {
@@ -107,6 +118,8 @@ Nanos WebPlatform::elapsed() const {
 void WebPlatform::announceChanges() {
   if (const auto version = devices_.display.version(); version != announcedVersion_) {
     announcedVersion_ = version;
+    // Time may pass from here: the states made so far belong to an instant that is over.
+    flashes_.instantEnds();
     requestFrame();
   }
   if (soundResting_ && devices_.tones.lastEnd() != restingToneEnd_) {
@@ -164,7 +177,7 @@ screen::TimeOfDay WebPlatform::timeOfDay() {
   return screen::TimeOfDay::afterMidnight(static_cast<long long>(localHundredths()));
 }
 
-screen::StickSample WebPlatform::sampleStick() { return player_.stick(); }
+screen::StickSample WebPlatform::sampleStick() { return stick_.sample(); }
 
 void WebPlatform::finish() {
   // What is due at this instant still happens (a dump shows the screen the end left); nothing later.
@@ -177,13 +190,46 @@ void WebPlatform::finish() {
 void WebPlatform::present() {
   // After the end the canvas keeps the last screen it showed: the end's own clearing is not shown, as a window
   // closes instead.
-  if (end_.ended() || devices_.display.version() == shownVersion_) return;
-  devices_.display.copyTo(frame_);
-  shownVersion_ = frame_.version;
+  if (end_.ended() || !flashes_.due(devices_.display)) return;
+  flashes_.next(elapsed(), devices_.display, frame_);
   const auto& argb = converter_.convert(frame_);
   rgba_.resize(argb.size());
   std::transform(argb.begin(), argb.end(), rgba_.begin(), canvasPixel);
   drawPicture(rgba_.data(), converter_.size().width, converter_.size().height);
+  showPrompt(frame_);
+  // A flash is followed by the latest state, at the next frame.
+  if (flashes_.due(devices_.display)) requestFrame();
+}
+
+void WebPlatform::showPrompt(const screen::Frame& frame) {
+  if (!followPrompts_) return;
+  const PagePrompt prompt = promptOnScreen(frame);
+  if (prompt == shownPrompt_) return;
+  shownPrompt_ = prompt;
+  tellPrompt(static_cast<int>(prompt));
+}
+
+void WebPlatform::followPrompts(bool on) {
+  followPrompts_ = on;
+  shownPrompt_.reset();
+  if (on) showPrompt(devices_.display.state());
+}
+
+void WebPlatform::showTitle() {
+  std::string title = realtime::windowTitle(told_, stick_.steering());
+  if (title == shownTitle_) return;
+  shownTitle_ = std::move(title);
+  setTitle(shownTitle_.c_str());
+}
+
+void WebPlatform::controlChosen(screen::PlayerControl control) {
+  told_.control = control;
+  showTitle();
+}
+
+void WebPlatform::pauseChanged(bool paused) {
+  told_.paused = paused;
+  showTitle();
 }
 
 // The samples lie one block and a margin behind the clock: a block then holds only what the game has settled.
@@ -223,6 +269,8 @@ const float* WebPlatform::renderSound(int frames) {
 }
 
 bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
+  if (const auto direction = standInDirection(key, code))
+    stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, true);
   const BrowserKeyAction action = browserKeyAction(key, ctrl, alt, shift);
   // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
   const bool delivers = action.delivers() && action.action.kind != realtime::KeyAction::Kind::ToggleFullscreen;
@@ -239,8 +287,42 @@ bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt
   return true;
 }
 
-void WebPlatform::keyUp(const char* key, const char* code) { typematic_.release(keyIdentity(key, code)); }
+void WebPlatform::keyUp(const char* key, const char* code) {
+  if (const auto direction = standInDirection(key, code))
+    stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, false);
+  typematic_.release(keyIdentity(key, code));
+}
 
-void WebPlatform::focusLost() { typematic_.stop(); }
+void WebPlatform::focusLost() {
+  typematic_.stop();
+  stick_.releaseKeys();
+}
+
+void WebPlatform::typeText(const char* utf8) {
+  if (!player_.delivering()) return;
+  const std::vector<std::uint8_t> characters = typedText(utf8);
+  if (characters.empty()) return;
+  for (std::uint8_t c : characters) devices_.keys.type(c);
+  wakeGame();
+}
+
+void WebPlatform::padAttached(int id, const char* name, int rawX, int rawY) {
+  stick_.attach(id, name, rawX, rawY);
+  showTitle();
+}
+
+void WebPlatform::padDetached(int id) {
+  stick_.detach(id);
+  showTitle();
+}
+
+void WebPlatform::padAxis(int id, int axis, int raw) { stick_.axisMoved(id, axis, raw); }
+
+void WebPlatform::padButton(int id, realtime::ControllerButton button, bool pressed) {
+  const auto key = stick_.buttonChanged(id, button, pressed);
+  if (!key || !player_.delivering()) return;
+  devices_.keys.press(*key);
+  wakeGame();
+}
 
 }  // namespace leaper::platform::web

@@ -1,8 +1,10 @@
 // The browser platform. The game runs on the page's own thread; every wait is a sleep that hands control back
 // to the browser (ASYNCIFY unwinds and later rewinds the game's stack), so the page stays responsive and an idle
-// prompt costs nothing. Keys arrive through the browser's key events while the game sleeps, scripted events are
-// delivered at their real times by the waits, the screen is drawn into the page's canvas at the next animation
-// frame after it changed, and the tones are rendered on demand for the page's audio worklet (web/leaper.js).
+// prompt costs nothing. Keys arrive through the browser's key events (and text through its input events, the
+// touch controls and gamepads through the page's calls) while the game sleeps, scripted events are delivered at
+// their real times by the waits, the screen is drawn into the page's canvas at the next animation frame after it
+// changed (every state the game took back at once, such as the dying frog, for one frame of its own first), and
+// the tones are rendered on demand for the page's audio worklet (web/leaper.js).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,13 @@
 #include "platform/script.hpp"
 #include "platform/script_player.hpp"
 #include "platform/realtime/audio_clock.hpp"
+#include "platform/realtime/flash_keeper.hpp"
 #include "platform/realtime/picture.hpp"
+#include "platform/realtime/stick_mapping.hpp"
 #include "platform/realtime/typematic.hpp"
+#include "platform/realtime/window_title.hpp"
 #include "platform/web/browser_keys.hpp"
+#include "platform/web/page_prompt.hpp"
 #include "screen/devices.hpp"
 #include "screen/host.hpp"
 #include "screen/video/video_memory.hpp"
@@ -45,21 +51,34 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   screen::TimeOfDay timeOfDay() override;
   screen::StickSample sampleStick() override;
   screen::StartupDisplay startupDisplay() override { return options_.display; }
+  void controlChosen(screen::PlayerControl control) override;
+  void pauseChanged(bool paused) override;
   void finish() override;
 
   // Called by the page while the game sleeps.
-  // Draws the screen into the canvas if it changed since it was last drawn, until the program has ended.
+  // Draws into the canvas the next state to show (a flash the game took back at once, or the screen if it
+  // changed since it was last drawn), until the program has ended; asks for another frame while one is due.
   void present();
   // The page's audio has started at this sample rate.
   void soundStarted(int sampleRate);
   // The next block of samples for the audio worklet, `frames` of them; null when the block is silent and no tone
   // is to come: the worklet then rests (plays silence without asking) until a tone wakes it.
   const float* renderSound(int frames);
-  // A key went down or up; whether the browser's own action for it is to be suppressed.
+  // A key went down or up; whether the browser's own action for it is to be suppressed. The touch controls
+  // come this way too, as the key names the keyboard would give.
   bool keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat);
   void keyUp(const char* key, const char* code);
   void focusLost();
-
+  // Text that came without a key event of its own (UTF-8): typed as the keyboard would type it.
+  void typeText(const char* utf8);
+  // The page's gamepads, by their index: one attached steers until it is detached; its left stick's axes
+  // (0 x, 1 y) on the device scale -32768 ... 32767, and its buttons.
+  void padAttached(int id, const char* name, int rawX, int rawY);
+  void padDetached(int id);
+  void padAxis(int id, int axis, int raw);
+  void padButton(int id, realtime::ControllerButton button, bool pressed);
+  // Whether the page shows touch controls: it is then told what the game asks for whenever that changes.
+  void followPrompts(bool on);
   // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
   std::string cutReason() const { return cut_.reason(); }
 
@@ -76,18 +95,27 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   // The earliest time something is due to be delivered.
   std::optional<screen::Nanos> nextDue() const;
   void deliverHeldKey();
+  // The page's title, as the window's: the control chosen, the pause, what steers; and the touch controls, for
+  // what the game asks for now.
+  void showTitle();
+  void showPrompt(const screen::Frame& frame);
 
   screen::Devices& devices_;
   WebOptions options_;
   double startMs_;
   CutState cut_;
+  realtime::StickMapping stick_;
+  realtime::GameTold told_;
+  std::string shownTitle_;
   ScriptPlayer player_;
   RunEnd end_;
+  realtime::FlashKeeper flashes_;
   realtime::Typematic typematic_;
   BrowserKeyAction held_;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};
-  std::uint64_t shownVersion_ = ~std::uint64_t{0};
   screen::Frame frame_;
+  bool followPrompts_ = false;
+  std::optional<PagePrompt> shownPrompt_;
   realtime::PictureConverter converter_;
   std::vector<std::uint32_t> rgba_;
   std::optional<realtime::AudioClock> audioClock_;

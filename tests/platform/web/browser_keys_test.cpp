@@ -62,5 +62,42 @@ TEST(BrowserKeys, NamesDeliverThePcKeysOrTypedCharacters) {
   }
 }
 
+TEST(BrowserKeys, TextWithoutKeyEventsIsTypedInTheCodePage) {
+  const struct {
+    const char* text;
+    std::vector<std::uint8_t> characters;
+  } cases[] = {
+      {"Zo\xC3\xAB N\xC3\xBA\xC3\xB1""ez", {'Z', 'o', 0x89, ' ', 'N', 0xA3, 0xA4, 'e', 'z'}},  // Zoë Núñez
+      {"a\tb\nc\x7F", {'a', 'b', 'c'}},                 // control characters are no text
+      {"\xE2\x82\xAC" "5", {'5'}},                     // the euro sign is not in the code page
+      {"\xC3", {}},                                    // a sequence cut short ends the text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(typedText(c.text), c.characters);
+  }
+}
+
+TEST(BrowserKeys, CursorKeysAndTheirDigitsStandInForTheStickAsInTheWindow) {
+  using realtime::StickDirection;
+  const struct {
+    const char* key;
+    const char* code;
+    std::optional<StickDirection> direction;
+  } cases[] = {
+      {"ArrowUp", "ArrowUp", StickDirection::Up},
+      {"ArrowLeft", "Numpad4", StickDirection::Left},  // the keypad with Num Lock off
+      {"4", "Numpad4", StickDirection::Left},         // ... and on
+      {"6", "Digit6", StickDirection::Right},
+      {"Home", "Numpad7", std::nullopt},
+      {"8", "", StickDirection::Up},                  // a touch control gives the key's name alone
+      {"k", "KeyK", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(standInDirection(c.key, c.code), c.direction);
+  }
+}
+
 }  // namespace
 }  // namespace leaper::platform::web

@@ -1,0 +1,411 @@
+// The page for every player in headless Chromium: the dying frog flashes, text from an input method reaches the
+// top ten, touch controls and gamepads play, the page plays offline, and runs leave the page as recordings and
+// links that play back here and on Linux.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+
+import {
+  fixtures, followPrompts, kFrogPicture, launchBrowser, nativeBinary, openPage, pageFile, serve, waitForPrompt,
+  watchFrogAt, webBuild, withScript,
+} from './harness.mjs';
+
+// The frog's spot on the start strip and on the road's first lane, where a hop up from the start lands.
+const kStartSpot = { x: 120, y: 12 * 12 + 23 };
+const kRoadSpot = { x: 120, y: 11 * 12 + 23 };
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A short game with a score: keyboard, default skill and speed, one hop up, then an abort. The cars stand where
+// the time of day puts them, so the frog may be lost at once; a lost frog's sequence takes the keys typed during
+// it, so F10 is pressed until one is taken (later ones go unheeded by the question that follows), then N.
+const kShortGame = ['300 "k"', '1300 Enter', '2300 Enter', '2800 Up', '4000 F10', '6500 F10', '9000 F10', '12000 "n"']
+  .join('\n') + '\n';
+
+const finished = (page, timeout = 30000) => page.waitForFunction(() => Module.leaper.finished(), null, { timeout });
+
+// Keeps hopping up (each press a new key) until the game asks for a name for the top ten: every frog is lost on
+// the road or in the river, and the score is high enough for an empty table.
+async function hopUntilTheNameIsAsked(page, hop) {
+  const end = Date.now() + 90000;
+  while (await page.evaluate(() => window.promptShown) !== 3) {
+    assert.ok(Date.now() < end, 'the game asks for a name within 90 s of hopping');
+    await hop();
+    await page.waitForTimeout(300);
+  }
+}
+
+// The recorded run's bytes from the page's download button.
+async function downloadedRun(page) {
+  const download = page.waitForEvent('download');
+  await page.click('#download-run');
+  return fs.readFileSync(await (await download).path());
+}
+
+describe('the page for every player', { timeout: 180000 }, () => {
+  test('the dying frog is shown for one frame at each of its 21 flashes', async () => {
+    const context = await browser.newContext();
+    const script = ['300 "k"', '1300 Enter', '2300 Enter', '2800 Up'].join('\n') + '\n';
+    const { page, errors } = await openPage(context, withScript(server.url, script),
+      { init: [watchFrogAt, { ...kRoadSpot, frog: kFrogPicture }] });
+    // The frog stands on the road until a car reaches it (its spot stays clear while it stands), then flashes
+    // over the car while the lanes stand still: frames with the frog drawn over something else are the flashes.
+    await page.waitForFunction(() => {
+      const flashes = window.frogFrames.filter((f) => f.drawn && f.covered);
+      return flashes.length > 0 && performance.now() - flashes[flashes.length - 1].at > 1500;
+    }, null, { timeout: 30000 });
+    const frames = await page.evaluate(() => window.frogFrames);
+    const flashes = frames.filter((f) => f.drawn && f.covered);
+    assert.equal(flashes.length, 21, 'frames with the dying frog');
+    // Each flash is one frame, with the frog gone in the frame after it.
+    const first = frames.indexOf(frames.find((f) => f.drawn && f.covered));
+    for (let i = first; i < first + 42; i += 2) {
+      assert.ok(frames[i].drawn && frames[i].covered, `frame ${i - first} of the death shows the frog`);
+      assert.ok(!frames[i + 1].drawn, `frame ${i - first + 1} of the death does not`);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a name typed through an input method is stored in the top ten in the PC\'s characters', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, server.url);
+    await followPrompts(page);
+    await page.keyboard.press('k');
+    await waitForPrompt(page, 2);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, 5);
+    await hopUntilTheNameIsAsked(page, () => page.keyboard.press('ArrowUp'));
+    // Text that comes as input events alone, with no key events: what an input method or a compose key gives.
+    await page.keyboard.insertText('Zoë Núñez');
+    await page.waitForTimeout(200);
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, 4);
+    await page.keyboard.press('n');
+    await finished(page);
+    const table = await pageFile(page, '/leaper/leaper.SCO');
+    const name = Buffer.from([0x5A, 0x6F, 0x89, 0x20, 0x4E, 0xA3, 0xA4, 0x65, 0x7A]);  // Zoë Núñez in code page 437
+    assert.ok(Buffer.from(table).includes(name), `the table holds the name: ${Buffer.from(table).toString('latin1')}`);
+    assert.ok(!Buffer.from(table).includes(Buffer.from('Zo\x89\x89', 'latin1')), 'each character once');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('on a touch screen, taps on the controls (and a swipe) play a game to its end and answer every prompt', async () => {
+    const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 } });
+    const { page, errors } = await openPage(context, server.url,
+      { init: [watchFrogAt, { ...kRoadSpot, frog: kFrogPicture }] });
+    await page.waitForFunction(() => document.body.classList.contains('touch') && Module.leaper.host() !== 0);
+    await followPrompts(page);
+    const tap = async (key) => {
+      const box = await page.locator(`#touch button[data-key="${key}"]`).boundingBox();
+      assert.ok(box, `a control for ${key} is shown`);
+      assert.ok(box.width >= 40 && box.height >= 40, `the control for ${key} is big enough for a thumb`);
+      await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    };
+    await tap('k');
+    await waitForPrompt(page, 2);
+    await tap('2');
+    await tap('Enter');
+    await page.waitForTimeout(300);
+    await tap('Enter');
+    await waitForPrompt(page, 5);
+    assert.ok(await page.locator('#touch button[data-key="Escape"]').isVisible(), 'Esc is offered in play');
+    // A swipe up the screen is a hop up: the frog shows on the road.
+    const screen = await page.locator('#screen').boundingBox();
+    const session = await context.newCDPSession(page);
+    const x = screen.x + screen.width / 2;
+    const swipe = [screen.y + screen.height * 0.7, screen.y + screen.height * 0.5, screen.y + screen.height * 0.3];
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y: swipe[0] }] });
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: swipe[1] }] });
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: swipe[2] }] });
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForFunction(() => window.frogFrames.some((f) => f.drawn), null, { timeout: 10000 });
+    await hopUntilTheNameIsAsked(page, () => tap('ArrowUp'));
+    // The name is typed on the device's own keyboard, which the page opens by focusing its text field.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    await page.keyboard.insertText('ANN');
+    await tap('Enter');
+    await waitForPrompt(page, 4);
+    await tap('n');
+    await finished(page);
+    assert.match(await page.locator('#status').textContent(), /has ended/);
+    const table = Buffer.from(await pageFile(page, '/leaper/leaper.SCO'));
+    assert.ok(table.includes(Buffer.from('ANN')), table.toString('latin1'));
+    // Nothing of the page scrolls, zooms or selects under a finger.
+    const style = await page.evaluate(() => {
+      const s = getComputedStyle(document.body);
+      return { touchAction: s.touchAction, userSelect: s.userSelect || s.webkitUserSelect,
+        scrolls: document.scrollingElement.scrollHeight > innerHeight };
+    });
+    assert.deepEqual(style, { touchAction: 'none', userSelect: 'none', scrolls: false });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('without a touch screen no touch controls are shown', async () => {
+    const context = await browser.newContext();
+    const { page } = await openPage(context, server.url);
+    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    assert.equal(await page.locator('#touch').isVisible(), false);
+    await context.close();
+  });
+
+  test('a gamepad is the joystick: J works, its buttons answer the prompts and pause, its stick hops the frog', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, server.url, {
+      init: [({ x, y, frog }) => {
+        // A pad as the Gamepad API shows it, standard mapping; the test moves it through window.fakePad.
+        window.fakePad = { index: 0, id: 'Test Pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+          buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+        window.fakePads = [window.fakePad];
+        navigator.getGamepads = () => window.fakePads;
+        window.frogFrames = [];
+        const hook = () => {
+          if (!window.Module || !Module.leaper) return setTimeout(hook, 0);
+          const draw = Module.leaper.drawPicture;
+          Module.leaper.drawPicture = (address, width, height) => {
+            draw(address, width, height);
+            const px = new Uint8Array(Module.HEAPU8.buffer, address, width * height * 4);
+            const green = (cx, cy) => px[4 * (cy * width + cx) + 1] === 0xAA && px[4 * (cy * width + cx)] === 0;
+            window.frogFrames.push(frog.every((row, r) => [...row].every((c, k) => c !== '#' || green(x + k, y + r))));
+          };
+        };
+        hook();
+      }, { ...kRoadSpot, frog: kFrogPicture }],
+    });
+    await followPrompts(page);
+    // The title, as the window's, names no control before one is chosen.
+    assert.equal(await page.title(), 'Leaper');
+    const press = async (button) => {
+      await page.evaluate((b) => { window.fakePad.buttons[b] = { pressed: true, value: 1 }; }, button);
+      await page.waitForTimeout(100);
+      await page.evaluate((b) => { window.fakePad.buttons[b] = { pressed: false, value: 0 }; }, button);
+      await page.waitForTimeout(100);
+    };
+    await page.keyboard.press('j');
+    await waitForPrompt(page, 2);
+    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
+    await press(0);  // A: Enter for the skill
+    await press(9);  // Start: Enter for the speed
+    await waitForPrompt(page, 5);
+    assert.equal(await page.evaluate(() => window.frogFrames.some((f) => f)), false, 'the frog starts on the strip');
+    // The stick pushed up: the frog hops onto the road.
+    await page.evaluate(() => { window.fakePad.axes[1] = -1; });
+    await page.waitForFunction(() => window.frogFrames.some((f) => f), null, { timeout: 10000 });
+    await page.evaluate(() => { window.fakePad.axes[1] = 0; });
+    // Back is Esc: the game pauses, and the title says so until a key goes on.
+    await press(8);
+    await page.waitForFunction(() => document.title === 'Leaper - paused (any key goes on)');
+    await page.keyboard.press('x');
+    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
+    // The pad unplugged: the keyboard steers again, and the frog stands still.
+    await page.evaluate(() => { window.fakePads = []; });
+    await page.waitForFunction(() => document.title === 'Leaper - joystick: keyboard');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('after a first visit the page loads and plays with the network cut', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, server.url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 15000 });
+    const caches = await page.evaluate(() => caches.keys());
+    assert.equal(caches.length, 1);
+    assert.match(caches[0], /^leaper-\d+\.\d+\.\d+-[0-9a-f]{16}$/);
+    await context.setOffline(true);
+    await page.reload();
+    await page.waitForFunction(() => Module.leaper.firstFrameMs !== null);
+    await page.keyboard.press('k');
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Enter');
+    const frames = await page.evaluate(() => Module.leaper.frames);
+    await page.waitForTimeout(1500);
+    assert.ok(await page.evaluate(() => Module.leaper.frames) > frames + 2, 'the lanes move offline');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a new build replaces the cached one on the next visit', async () => {
+    // A copy of the build whose worker names another cache, as a new build's does.
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-build-'));
+    fs.cpSync(webBuild, root, { recursive: true, filter: (f) => !f.includes('CMakeFiles') });
+    const local = await serve(root);
+    try {
+      const context = await browser.newContext();
+      const { page } = await openPage(context, local.url);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 15000 });
+      const [old] = await page.evaluate(() => caches.keys());
+      const worker = path.join(root, 'service-worker.js');
+      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(old, 'leaper-9.9.9-0123456789abcdef'));
+      fs.writeFileSync(path.join(root, 'leaper.js'), fs.readFileSync(path.join(root, 'leaper.js'), 'utf8') +
+        '\nwindow.newBuild = true;\n');
+      // The visit after the build changed fetches the new worker, which caches the new files and drops the old.
+      await page.reload();
+      const end = Date.now() + 15000;
+      for (;;) {
+        const done = await page.evaluate(async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return registration.active?.state === 'activated' &&
+            (await caches.keys()).join() === 'leaper-9.9.9-0123456789abcdef';
+        });
+        if (done) break;
+        assert.ok(Date.now() < end, 'the new worker takes over within 15 s');
+        await page.waitForTimeout(200);
+      }
+      // The next visit is of the new build.
+      await page.reload();
+      assert.equal(await page.evaluate(() => window.newBuild), true, 'the page is the new build\'s');
+      await context.close();
+    } finally {
+      await local.close();
+      fs.rmSync(root, { recursive: true, force: true });
+    }
+  });
+
+  test('a share link made by the page plays the run back to the same final score', async () => {
+    const context = await browser.newContext();
+    const script = kShortGame;
+    const { page, errors } = await openPage(context, withScript(server.url, script));
+    await finished(page);
+    const scores = await page.evaluate(() => Module.leaper.scores());
+    assert.equal(scores.length, 1);
+    await page.click('#share');
+    await page.waitForFunction(() => !document.getElementById('share-link').hidden);
+    const link = await page.locator('#share-link').inputValue();
+    assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#run=[\w-]+$/, 'the address without its script, and the run');
+    const shared = await openPage(context, link);
+    await finished(shared.page);
+    assert.deepEqual(await shared.page.evaluate(() => Module.leaper.scores()), scores);
+    assert.match(await shared.page.locator('#status').textContent(), /has ended/);
+    assert.deepEqual([...errors, ...shared.errors], []);
+    await context.close();
+  });
+
+  test('a page\'s recording plays back headless on Linux, and a Linux recording plays back in the page',
+    async () => {
+      // The page plays on a table of its own, which its recording holds as the game read it.
+      const context = await browser.newContext();
+      const script = kShortGame;
+      const { page, errors } = await openPage(context, server.url);
+      await page.waitForFunction(() => Module.leaper.host() !== 0);
+      const loaded = page.waitForEvent('load');
+      await page.setInputFiles('#upload', { name: 'table.SCO', mimeType: 'application/octet-stream',
+        buffer: fs.readFileSync(path.join(fixtures, 'scores', 'table.SCO')) });
+      await loaded;
+      await page.goto(withScript(server.url, script));
+      await finished(page);
+      assert.match(await page.locator('#status').textContent(), /has ended/);
+      const table = await pageFile(page, '/leaper/leaper.SCO');
+      const recording = await downloadedRun(page);
+      // Linux plays it back in an empty folder, to the same score, saved table and status (execFile fails on any
+      // status but 0).
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-playback-'));
+      fs.writeFileSync(path.join(dir, 'page.rec'), recording);
+      const { stdout } = await promisify(execFile)(nativeBinary,
+        ['--headless', '--playback', 'page.rec', '--playback-scores', 'played.SCO'], { cwd: dir });
+      assert.deepEqual(new Uint8Array(fs.readFileSync(path.join(dir, 'played.SCO'))), table);
+      const scores = await page.evaluate(() => Module.leaper.scores());
+      assert.equal(stdout.trim(), `game 1: score ${scores[0]}`);
+
+      // The other way: a run recorded on Linux, loaded into the page, plays back there to the same score.
+      const linuxDir = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-linux-'));
+      fs.writeFileSync(path.join(linuxDir, 'run.script'), script);
+      await promisify(execFile)(nativeBinary, ['--headless', '--script', 'run.script', '--record', 'linux.rec'],
+        { cwd: linuxDir });
+      const linux = fs.readFileSync(path.join(linuxDir, 'linux.rec'));
+      const { stdout: linuxScore } = await promisify(execFile)(nativeBinary, ['--headless', '--playback', 'linux.rec'],
+        { cwd: linuxDir });
+      const reloaded = page.waitForEvent('load');
+      await page.setInputFiles('#load-run', { name: 'linux.rec', mimeType: 'text/plain', buffer: linux });
+      await reloaded;
+      await finished(page);
+      const played = await page.evaluate(() => Module.leaper.scores());
+      assert.equal(`game 1: score ${played[0]}`, linuxScore.trim());
+      assert.match(await page.locator('#run-note').textContent(), /playing a recorded run back/i);
+
+      // A recording that stops matching the run (J chosen where it says K) ends it, naming its line.
+      const reloadedAgain = page.waitForEvent('load');
+      await page.setInputFiles('#load-run', { name: 'changed.rec', mimeType: 'text/plain',
+        buffer: Buffer.from(linux.toString('latin1').replace('key 107 ', 'key 106 '), 'latin1') });
+      await reloadedAgain;
+      await finished(page);
+      assert.match(await page.locator('#status').textContent(), /stopped with an error: .*changed\.rec:\d+: the program asked for /);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+  test('the browser keeps the recordings of the last ten runs, not of visits without a key', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const load = async () => {
+      await page.goto(server.url);
+      await page.waitForFunction(() => Module.leaper.host() !== 0);
+      return page.evaluate(() => Module.leaper.recordingPath().replace('/recordings/', ''));
+    };
+    // The page written back, as when it is left.
+    const leave = () => page.evaluate(() => new Promise((done) => Module.FS.syncfs(false, done)));
+    const made = [];
+    for (let run = 0; run < 12; ++run) {
+      made.push(await load());
+      await page.keyboard.press('k');
+      await page.waitForFunction(() => Module.FS.readFile(Module.leaper.recordingPath(), { encoding: 'utf8' })
+        .includes('\nkey 107 '));
+      await leave();
+    }
+    const idle = await load();
+    await leave();
+    const current = await load();
+    const kept = await page.evaluate(() => Module.FS.readdir('/recordings').filter((n) => n.endsWith('.rec')).sort());
+    assert.deepEqual(kept, [...made.slice(-9), current], 'the newest nine runs with keys, and this one');
+    assert.ok(!kept.includes(idle));
+    await context.close();
+  });
+
+  test('with notes shown the page fits a window 1024 px tall, and has its icon', async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
+    const { page, errors } = await openPage(context, server.url);
+    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    await page.evaluate(() => {
+      for (const id of ['status', 'storage-note', 'run-note']) {
+        const note = document.getElementById(id);
+        note.textContent = 'A note long enough to take a line of its own on the page, as the notes do.';
+        note.hidden = false;
+      }
+    });
+    const fit = await page.evaluate(() => ({
+      scrolls: document.scrollingElement.scrollHeight > innerHeight,
+      lowest: Math.max(...[...document.querySelectorAll('main > *')].map((e) => e.getBoundingClientRect().bottom)),
+    }));
+    assert.equal(fit.scrolls, false);
+    assert.ok(fit.lowest <= 1024, `the lowest line ends at ${fit.lowest} px`);
+    const icon = await page.evaluate(async () => {
+      const response = await fetch(document.querySelector('link[rel=icon]').href);
+      return { status: response.status, type: response.headers.get('content-type') };
+    });
+    assert.deepEqual(icon, { status: 200, type: 'image/png' });
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.equal(manifest.display, 'standalone');
+    assert.deepEqual(manifest.icons.map((i) => i.sizes), ['192x192', '512x512']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
