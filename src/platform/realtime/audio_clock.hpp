@@ -43,8 +43,9 @@ class AudioClock {
 
   // For an output that waits for the frontier: samples half a block and a margin behind the clock, so that a block
   // reaches at most half a block past its request, which the game settles within half a block and a little more
-  // (the margin covers callbacks that come early against the device's pace and the game's work between waits).
-  static Nanos leadWithWaits(Nanos block) { return block / 2 + std::chrono::milliseconds(4); }
+  // (the margin covers callbacks that come early against the device's pace and the game's work between waits;
+  // with less, a callback now and then waits for the game in vain and a tone starts late).
+  static Nanos leadWithWaits(Nanos block) { return block / 2 + std::chrono::milliseconds(3); }
   static Nanos longestWait(Nanos block) { return block / 2 + std::chrono::milliseconds(2); }
 
   // A device (re)opened: the stream starts afresh, no later than `at` if a tone is there.

@@ -4,7 +4,7 @@
 // (AudioClock), at the chosen loudness. The samples lie half a block behind the clock, so a block reaches past
 // what the game has settled; the callback waits a little for the game to settle it (the frontier), so that the
 // block carries every tone of its span from its first sample. The sound server holds about one block of ours
-// besides, so a tone is heard about one and a half blocks after the game's moment: with 5 ms blocks about 12 ms,
+// besides, so a tone is heard about one and a half blocks after the game's moment: with 5 ms blocks about 10 ms,
 // as the screen's change of the same moment is seen. Larger blocks would wake the device and the server less
 // often, but the tone would lag the screen by as much more (36 ms with 20 ms blocks). While the timeline has had
 // nothing to play for a while the device is closed, since an open device (even a paused one) streams silence to
