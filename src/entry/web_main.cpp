@@ -161,12 +161,16 @@ int main() {
   try {
     // Sound is rendered as it is played; nothing is kept for a sound file.
     leaper::platform::web::StoredFileSystem files;
-    leaper::entry::Run run(files, {"", &*recording, "", [](const leaper::game::GameState& game) {
-                             showGameEnd(static_cast<double>(game.score));
-                             // The run's recording so far is kept, in case the page is left before the end.
-                             leaper::platform::web::saveStorage();
-                           }});
-    WebPlatform platform(run.devices(), std::move(options));
+    auto flashes = leaper::platform::web::pageFlashKeeper();
+    leaper::entry::Run run(files,
+                           {"", &*recording, "",
+                            [](const leaper::game::GameState& game) {
+                              showGameEnd(static_cast<double>(game.score));
+                              // The run's recording so far is kept, in case the page is left before the end.
+                              leaper::platform::web::saveStorage();
+                            }},
+                           &flashes);
+    WebPlatform platform(run.devices(), std::move(options), flashes);
     const int status = run.play(platform, [&] { return platform.now(); });
     leaper::platform::web::saveStorage();
     return end(status, platform.cutReason());
