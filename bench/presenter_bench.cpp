@@ -66,18 +66,15 @@ BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 // What watching costs the game thread per edit of the graphics screen.
 void BM_WatchedEdit(benchmark::State& state) {
-  leaper::screen::Display display;
+  leaper::platform::realtime::FlashKeeper keeper(leaper::screen::blankFrame(), [] { return leaper::screen::Nanos{0}; });
+  leaper::screen::Display display(&keeper);
   display.edit([](leaper::screen::Frame& f) { f.mode = leaper::screen::ScreenMode::Graphics; });
-  leaper::platform::realtime::FlashKeeper keeper(display.state(), [] { return leaper::screen::Nanos{0}; },
-                                       leaper::screen::Nanos{50'000'000});
-  display.watch(&keeper);
   std::uint8_t value = 0;
   std::size_t edits = 0;
   for (auto _ : state) {
     display.edit([&](leaper::screen::Frame& f) { f.vram[100] = ++value; });
     if (++edits % 32 == 0) keeper.instantEnds();
   }
-  display.watch(nullptr);
 }
 BENCHMARK(BM_WatchedEdit);
 

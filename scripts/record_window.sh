@@ -11,12 +11,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary=${1:-$root/build/leaper}
-[ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
-binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
-
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
+binary=$(program_at "${1:-$root/build/leaper}")
 install_missing xvfb:Xvfb
 command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 2; }
 

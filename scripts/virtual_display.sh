@@ -41,3 +41,9 @@ start_null_sound_server() {
   for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
   pactl set-default-sink measure 2>/dev/null || true
 }
+
+# program_at PATH: PATH made absolute, after checking that a program is there (status 2 and a message if not).
+program_at() {
+  [ -x "$1" ] || { echo "no program at $1: build it first (make build)" >&2; return 2; }
+  echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+}

@@ -121,9 +121,10 @@ int main(int argc, char** argv) {
     options.mute = true;
     options.script = leaper::platform::loadScript(argv[1]);
     const std::vector<PlanStep> plan = loadPlan(argv[2]);
-    leaper::screen::Devices devices;
+    auto flashes = leaper::platform::sdl::windowFlashKeeper();
+    leaper::screen::Devices devices(&flashes);
     leaper::platform::PosixFileSystem fileSystem;
-    leaper::platform::sdl::SdlPlatform platform(devices, options);
+    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
     leaper::screen::Machine machine(platform, devices, fileSystem);
 
     // The plan's times count from here, as the script's count from the platform's start just before.

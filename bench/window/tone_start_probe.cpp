@@ -60,9 +60,10 @@ int main(int argc, char** argv) {
   std::vector<Clock::time_point> playedOpen;
   Listener listener;
   try {
-    leaper::screen::Devices devices;
+    auto flashes = leaper::platform::sdl::windowFlashKeeper();
+    leaper::screen::Devices devices(&flashes);
     leaper::platform::PosixFileSystem fileSystem;
-    leaper::platform::sdl::SdlPlatform platform(devices, options);
+    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
     leaper::screen::Machine machine(platform, devices, fileSystem);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
     SDL_AudioSpec wanted{};

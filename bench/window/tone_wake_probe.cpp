@@ -15,9 +15,10 @@ int main() {
   options.mute = true;  // the tone rule keeps time on the platform clock, with or without a device
   std::vector<double> lateMicroseconds;
   try {
-    leaper::screen::Devices devices;
+    auto flashes = leaper::platform::sdl::windowFlashKeeper();
+    leaper::screen::Devices devices(&flashes);
     leaper::platform::PosixFileSystem fileSystem;
-    leaper::platform::sdl::SdlPlatform platform(devices, options);
+    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
     leaper::screen::Machine machine(platform, devices, fileSystem);
     platform.run([&] {
       Nanos scheduledEnd{0};

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
 #include "platform/record/run_inputs.hpp"
+#include "platform/sdl/sdl_platform.hpp"
 #include "platform/stop_signals.hpp"
 
 namespace leaper::entry {
@@ -33,8 +34,8 @@ int runHeadless(Run& run, CommandLine& line) {
       });
 }
 
-int runWindow(Run& run, const CommandLine& line) {
-  platform::sdl::SdlPlatform platform(run.devices(), line.window);
+int runWindow(Run& run, const CommandLine& line, platform::realtime::FlashKeeper& flashes) {
+  platform::sdl::SdlPlatform platform(run.devices(), line.window, flashes);
   return run.play(
       platform, [&] { return platform.now(); },
       [&](const std::function<int()>& play) {
@@ -59,8 +60,11 @@ int runNative(CommandLine& line) {
   platform::blockStopSignals();
   platform::PosixFileSystem fileSystem;
   try {
-    Run run(fileSystem, RunOutputs{line.wavPath, &*recording, line.playbackScoresPath});
-    return line.headless ? runHeadless(run, line) : runWindow(run, line);
+    // The window watches the screen for the states it must show one refresh each; headless dumps what stands.
+    auto flashes = platform::sdl::windowFlashKeeper();
+    Run run(fileSystem, RunOutputs{line.wavPath, &*recording, line.playbackScoresPath},
+            line.headless ? nullptr : &flashes);
+    return line.headless ? runHeadless(run, line) : runWindow(run, line, flashes);
   } catch (const std::bad_alloc&) {
     throw;  // said plainly by the caller
   } catch (const std::exception& e) {

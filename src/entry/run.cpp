@@ -33,7 +33,8 @@ int writeWav(const std::string& path, const screen::Machine& machine, screen::Na
 
 }  // namespace
 
-Run::Run(screen::FileSystem& files, RunOutputs outputs) : files_(files), outputs_(std::move(outputs)) {
+Run::Run(screen::FileSystem& files, RunOutputs outputs, screen::DisplayWatcher* watcher)
+    : files_(files), outputs_(std::move(outputs)), devices_(watcher) {
   devices_.tones.keepHistory(!outputs_.wavPath.empty());
 }
 

@@ -23,7 +23,8 @@ struct RunOutputs {
 
 class Run {
  public:
-  Run(screen::FileSystem& files, RunOutputs outputs);
+  // `watcher`: the platform's watcher of the screen (see screen::DisplayWatcher), if it has one.
+  Run(screen::FileSystem& files, RunOutputs outputs, screen::DisplayWatcher* watcher = nullptr);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 

@@ -9,6 +9,9 @@
 namespace leaper::screen {
 
 struct Devices {
+  // A platform that watches the screen's states (see DisplayWatcher) names its watcher here.
+  explicit Devices(DisplayWatcher* watcher = nullptr) : display(watcher) {}
+
   Display display;
   KeyQueue keys;
   ToneTimeline tones;

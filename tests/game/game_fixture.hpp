@@ -152,7 +152,8 @@ inline screen::Nanos gap(screen::Nanos a, screen::Nanos b) { return a > b ? a - 
 
 // A machine in the game's screen mode, with the lane steps set and a fixed random seed.
 struct GameFixture {
-  explicit GameFixture(int seed = 1234) {
+  // `watcher`, if given, watches the screen from the first edit on.
+  explicit GameFixture(int seed = 1234, screen::DisplayWatcher* watcher = nullptr) : devices(watcher) {
     screen::setScreenMode(m, screen::ScreenMode::Graphics);
     screen::setColors(m, 0, 0);
     screen::seedRandom(m, seed);

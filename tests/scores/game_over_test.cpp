@@ -7,6 +7,7 @@
 #include "scores/game_over.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
+#include "scores/score_tables.hpp"
 #include "scores/replay.hpp"
 #include "screen/machine.hpp"
 #include "support/headless_machine.hpp"
@@ -17,18 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-HighScoreTable tableOf(const std::vector<HighScoreEntry>& entries) {
-  HighScoreTable t;
-  std::copy(entries.begin(), entries.end(), t.begin());
-  return t;
-}
-
-std::vector<std::string> names(const HighScoreTable& t) {
-  std::vector<std::string> out;
-  for (const auto& e : t)
-    if (e.score != 0) out.push_back(std::to_string(static_cast<int>(e.score)) + " " + e.name);
-  return out;
-}
+using testing::names;
+using testing::tableOf;
 
 TEST(HighScoreSort, SelectionPassOrdersAsTheGameDoes) {
   struct Case {

@@ -5,22 +5,13 @@
 #include <vector>
 
 #include "scores/high_scores.hpp"
+#include "scores/score_tables.hpp"
 
 namespace leaper::scores {
 namespace {
 
-HighScoreTable tableOf(const std::vector<HighScoreEntry>& entries) {
-  HighScoreTable t;
-  std::copy(entries.begin(), entries.end(), t.begin());
-  return t;
-}
-
-std::vector<std::string> names(const HighScoreTable& t) {
-  std::vector<std::string> out;
-  for (const auto& e : t)
-    if (e.score != 0) out.push_back(std::to_string(static_cast<int>(e.score)) + " " + e.name);
-  return out;
-}
+using testing::names;
+using testing::tableOf;
 
 TEST(HighScoreMerge, TheEntriesThisRunAddedJoinTheTableOnDiskByTheTopTenRule) {
   const struct {

@@ -212,8 +212,14 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await page.waitForFunction(() => window.frogFrames.some((f) => f), null, { timeout: 10000 });
     await page.evaluate(() => { window.fakePad.axes[1] = 0; });
     // Back is Esc: the game pauses, and the title says so until a key goes on.
-    await press(8);
-    await page.waitForFunction(() => document.title === 'Leaper - paused (any key goes on)');
+    // A key pressed while the frog dies is cleared with the screen, so Back is pressed until a tick reads it.
+    const paused = () => page.evaluate(() => document.title === 'Leaper - paused (any key goes on)');
+    for (let tries = 0; tries < 20 && !(await paused()); ++tries) {
+      await press(8);
+      await page.waitForFunction(() => document.title === 'Leaper - paused (any key goes on)', null,
+        { timeout: 1000 }).catch(() => {});
+    }
+    assert.equal(await paused(), true, 'Back pauses the game');
     await page.keyboard.press('x');
     await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
     // The pad unplugged: the keyboard steers again, and the frog stands still.

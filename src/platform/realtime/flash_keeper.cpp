@@ -43,8 +43,8 @@ std::uint64_t looksOf(const screen::Frame& frame) {
              static_cast<std::uint64_t>(frame.cursorColumn));
 }
 
-FlashKeeper::FlashKeeper(const screen::Frame& initial, Clock clock, Nanos maxLag)
-    : clock_(std::move(clock)), maxLag_(maxLag), previous_(initial), previousLooks_(looksOf(initial)) {
+FlashKeeper::FlashKeeper(const screen::Frame& initial, Clock clock)
+    : clock_(std::move(clock)), previous_(initial), previousLooks_(looksOf(initial)) {
   seen_[0] = previousLooks_;
   seenCount_ = 1;
 }
@@ -97,10 +97,11 @@ bool FlashKeeper::due(const screen::Display& display) const {
   return count_ > 0;
 }
 
-void FlashKeeper::next(Nanos now, const screen::Display& display, screen::Frame& out) {
+void FlashKeeper::next(Nanos maxLag, const screen::Display& display, screen::Frame& out) {
+  const Nanos now = clock_();
   {
     std::lock_guard lock(mutex_);
-    while (count_ > 0 && now - kept_[first_].made > maxLag_) {
+    while (count_ > 0 && now - kept_[first_].made > maxLag) {
       first_ = (first_ + 1) % kKept;
       --count_;
       ++dropped_;

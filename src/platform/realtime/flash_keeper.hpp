@@ -29,8 +29,9 @@ class FlashKeeper final : public screen::DisplayWatcher {
   static constexpr std::size_t kKept = 4;        // flashes waiting to be shown
   static constexpr std::size_t kRemembered = 256;  // states of one instant looked back on
 
-  // `initial` is the screen before the first edit; a flash made longer than `maxLag` ago is no longer shown.
-  FlashKeeper(const screen::Frame& initial, Clock clock, Nanos maxLag);
+  // `initial` is the screen before the first edit (screen::blankFrame() for a new display); `clock` stamps each
+  // kept flash and tells its age when the presenter asks for the next frame.
+  FlashKeeper(const screen::Frame& initial, Clock clock);
 
   // ---- the game thread's side
   void stateMade(const screen::Frame& frame) noexcept override;
@@ -40,9 +41,9 @@ class FlashKeeper final : public screen::DisplayWatcher {
   // ---- the presenter's side
   // Whether there is something to present: a kept flash, or a state of `display` not yet shown.
   bool due(const screen::Display& display) const;
-  // The frame to present now: the oldest kept flash not older than the allowed lag (older ones are dropped),
+  // The frame to present now: the oldest kept flash made no longer than `maxLag` ago (older ones are dropped),
   // otherwise the display's latest state.
-  void next(Nanos now, const screen::Display& display, screen::Frame& out);
+  void next(Nanos maxLag, const screen::Display& display, screen::Frame& out);
 
   // Flashes shown and dropped so far, for the statistics.
   long shown() const { return shown_; }
@@ -52,7 +53,6 @@ class FlashKeeper final : public screen::DisplayWatcher {
   bool seenThisInstant(std::uint64_t looks) const;
 
   Clock clock_;
-  Nanos maxLag_;
 
   // The game thread's own.
   screen::Frame previous_;

@@ -57,15 +57,14 @@ constexpr int kFlashLagFrames = 3;
 }  // namespace
 
 struct SdlPlatform::Impl {
-  Impl(screen::Devices& d, const WindowOptions& o)
+  Impl(screen::Devices& d, const WindowOptions& o, realtime::FlashKeeper& f)
       : options(o),
         devices(d),
         start(Clock::now()),
         video(o),
         frontier(start),
         player(o.script, d, cutState, [this](int x, int y) { joystick.setPosition(x, y); }),
-        flashes(d.display.state(), [this] { return elapsed(); }, kFlashLagFrames * video.framePeriod()),
-        watching(d.display, flashes),
+        flashes(f),
         game(d.keys, cutState, frontier, [this] { wakeMainThread(); }, start) {
     wakeEvent = SDL_RegisterEvents(1);
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -176,7 +175,7 @@ struct SdlPlatform::Impl {
 
   void present() {
     const Nanos began = elapsed();
-    flashes.next(began, devices.display, frame);
+    flashes.next(kFlashLagFrames * video.framePeriod(), devices.display, frame);
     video.present(frame, repaint);
     repaint = false;
     nextPresent = video.presentsWait() ? elapsed() : began + video.framePeriod();
@@ -265,15 +264,8 @@ struct SdlPlatform::Impl {
   std::string shownTitle = "Leaper";  // as the window opens
   Nanos nextPresent{0};
 
-  // What the game thread shows, and the watch on the display that feeds it; both outlive the game thread.
-  realtime::FlashKeeper flashes;
-  struct Watching {
-    Watching(screen::Display& d, screen::DisplayWatcher& watcher) : display(d) { display.watch(&watcher); }
-    ~Watching() { display.watch(nullptr); }
-    Watching(const Watching&) = delete;
-    Watching& operator=(const Watching&) = delete;
-    screen::Display& display;
-  } watching;
+  // What the game thread shows: the display's watcher, which outlives the game thread.
+  realtime::FlashKeeper& flashes;
 
   // Written by the game thread before its end (holdScreen), read by the main thread after it.
   std::optional<Nanos> holdFor;
@@ -283,8 +275,14 @@ struct SdlPlatform::Impl {
   GameThread game;
 };
 
-SdlPlatform::SdlPlatform(screen::Devices& devices, const WindowOptions& options)
-    : impl_(std::make_unique<Impl>(devices, options)) {}
+realtime::FlashKeeper windowFlashKeeper() {
+  return realtime::FlashKeeper(screen::blankFrame(), [] {
+    return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
+  });
+}
+
+SdlPlatform::SdlPlatform(screen::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes)
+    : impl_(std::make_unique<Impl>(devices, options, flashes)) {}
 
 SdlPlatform::~SdlPlatform() = default;
 

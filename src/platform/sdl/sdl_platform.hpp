@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/realtime/flash_keeper.hpp"
 #include "platform/script.hpp"
 #include "screen/devices.hpp"
 #include "screen/host.hpp"
@@ -25,10 +26,15 @@ struct WindowOptions {
   std::vector<ScriptEvent> script;
 };
 
+// The keeper of the screen's flashes that a window presents from: built before the devices, which are built
+// with it as their display's watcher (screen::Devices devices(&flashes)), and handed to the window.
+realtime::FlashKeeper windowFlashKeeper();
+
 class SdlPlatform final : public screen::Host {
  public:
-  // Throws std::runtime_error with a readable message when no window can be opened.
-  SdlPlatform(screen::Devices& devices, const WindowOptions& options);
+  // `flashes` watches `devices.display` and outlives the window. Throws std::runtime_error with a readable
+  // message when no window can be opened.
+  SdlPlatform(screen::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes);
   ~SdlPlatform() override;
 
   // Runs `game` on the game thread while the calling (main) thread runs the window; returns when `game` has

@@ -84,16 +84,21 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* host) {
 
 }  // namespace
 
-WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options)
+realtime::FlashKeeper pageFlashKeeper() {
+  return realtime::FlashKeeper(screen::blankFrame(), [] {
+    return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
+  });
+}
+
+WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes)
     : devices_(devices),
       options_(std::move(options)),
       startMs_(emscripten_get_now()),
       player_(std::move(options_.script), devices, cut_,
               [this](int x, int y) { stick_.place(x, y); }),
       end_(cut_, devices.keys, *this),
-      flashes_(devices.display.state(), [this] { return elapsed(); }, kFlashLag),
+      flashes_(flashes),
       gain_(gainOf(options_.volume)) {
-  devices_.display.watch(&flashes_);
   attachHost(this);
   showTitle();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
@@ -106,7 +111,6 @@ WebPlatform::~WebPlatform() {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   detachHost();
-  devices_.display.watch(nullptr);
 }
 
 Nanos WebPlatform::elapsed() const {
@@ -191,7 +195,7 @@ void WebPlatform::present() {
   // After the end the canvas keeps the last screen it showed: the end's own clearing is not shown, as a window
   // closes instead.
   if (end_.ended() || !flashes_.due(devices_.display)) return;
-  flashes_.next(elapsed(), devices_.display, frame_);
+  flashes_.next(kFlashLag, devices_.display, frame_);
   const auto& argb = converter_.convert(frame_);
   rgba_.resize(argb.size());
   std::transform(argb.begin(), argb.end(), rgba_.begin(), canvasPixel);

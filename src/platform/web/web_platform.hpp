@@ -36,9 +36,14 @@ struct WebOptions {
   std::vector<ScriptEvent> script;
 };
 
+// The keeper of the screen's flashes that the page presents from: built before the devices, which are built with
+// it as their display's watcher, and handed to the page's platform.
+realtime::FlashKeeper pageFlashKeeper();
+
 class WebPlatform final : public screen::Host, private WaitPrimitives {
  public:
-  WebPlatform(screen::Devices& devices, WebOptions options);
+  // `flashes` watches `devices.display` (see pageFlashKeeper) and outlives the platform.
+  WebPlatform(screen::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes);
   ~WebPlatform() override;
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
@@ -109,7 +114,7 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   std::string shownTitle_;
   ScriptPlayer player_;
   RunEnd end_;
-  realtime::FlashKeeper flashes_;
+  realtime::FlashKeeper& flashes_;
   realtime::Typematic typematic_;
   BrowserKeyAction held_;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};

@@ -60,6 +60,13 @@ struct Frame {
   std::uint64_t version = 0;
 };
 
+// The screen of a new display: video memory cleared, the character screen blank.
+inline Frame blankFrame() {
+  Frame frame;
+  frame.chars.fill(' ');
+  return frame;
+}
+
 // Told of each state of the screen that an edit leaves, on the game thread while the lock is held: the window
 // uses it to show states that the game replaces at the same instant.
 class DisplayWatcher {
@@ -75,7 +82,8 @@ class DisplayWatcher {
 // it with copyTo().
 class Display {
  public:
-  Display() { frame_.chars.fill(' '); }
+  // `watcher`, if any, is told of every state an edit leaves; it must outlive the display's last edit.
+  explicit Display(DisplayWatcher* watcher = nullptr) : frame_(blankFrame()), watcher_(watcher) {}
 
   template <class F>
   decltype(auto) edit(F&& change) {
@@ -84,9 +92,6 @@ class Display {
     const Told told{*this};
     return change(frame_);
   }
-
-  // Set before the game thread starts; none by default.
-  void watch(DisplayWatcher* watcher) { watcher_ = watcher; }
 
   const Frame& state() const { return frame_; }
 
@@ -102,7 +107,7 @@ class Display {
   mutable std::mutex mutex_;
   Frame frame_;
   std::atomic<std::uint64_t> version_{0};
-  DisplayWatcher* watcher_ = nullptr;
+  DisplayWatcher* const watcher_;
 
   // Tells the watcher once the edit's change has been made, before the lock is let go.
   struct Told {

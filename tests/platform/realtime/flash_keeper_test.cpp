@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 using screen::Nanos;
 
 constexpr Nanos kRefresh = 16'667'000ns;
+constexpr Nanos kLag = 3 * kRefresh;  // the lag after which a kept flash is dropped
 constexpr Nanos kTone = 54'925'000ns;  // one clock tick
 
 // A synthetic game thread: screen states are named by one byte of the graphics memory (0: the frog's spot
@@ -34,14 +35,9 @@ struct Synthetic {
   void instantEnds() { keeper.instantEnds(); }
 
   Nanos now{0};
-  screen::Display display;
-  FlashKeeper keeper{display.state(), [this] { return now; }, 3 * kRefresh};
+  FlashKeeper keeper{screen::blankFrame(), [this] { return now; }};
+  screen::Display display{&keeper};
   screen::Frame shown;
-  struct Watch {
-    Watch(screen::Display& d, FlashKeeper& k) : display(d) { display.watch(&k); }
-    ~Watch() { display.watch(nullptr); }
-    screen::Display& display;
-  } watch{display, keeper};
 };
 
 // What a refresh every `period` (starting at `phase`) presents while the game runs `script` up to `until`:
@@ -57,7 +53,7 @@ std::vector<int> presentEvery(Synthetic& s, Nanos period, Nanos phase, Nanos ste
     for (; nextRefresh < t + step; nextRefresh += period) {
       s.now = nextRefresh;
       if (!s.keeper.due(s.display)) continue;
-      s.keeper.next(nextRefresh, s.display, s.shown);
+      s.keeper.next(kLag, s.display, s.shown);
       presented.push_back(s.shown.vram[0]);
     }
   }
@@ -112,7 +108,7 @@ TEST(FlashKeeper, OnlyAReturnToAnEarlierLookOfTheSameInstantKeepsAFrame) {
     }
     std::vector<int> kept;
     while (s.keeper.due(s.display)) {
-      s.keeper.next(0ns, s.display, s.shown);
+      s.keeper.next(kLag, s.display, s.shown);
       if (s.shown.version != s.display.version()) kept.push_back(s.shown.vram[0]);
     }
     EXPECT_EQ(kept, c.kept);
@@ -128,12 +124,13 @@ TEST(FlashKeeper, PiledUpFlashesAreDroppedSoThatTheLatestStateIsNeverLate) {
     s.instantEnds();
   }
   // Only the newest few were kept at all.
-  s.now = 0ns;
-  s.keeper.next(1ms, s.display, s.shown);
+  s.now = 1ms;
+  s.keeper.next(kLag, s.display, s.shown);
   EXPECT_EQ(s.shown.vram[0], 10 - FlashKeeper::kKept + 1);
   EXPECT_EQ(s.keeper.dropped(), 10 - static_cast<long>(FlashKeeper::kKept));
   // Those older than the allowed lag are dropped: the latest state comes next.
-  s.keeper.next(4 * kRefresh, s.display, s.shown);
+  s.now = 4 * kRefresh;
+  s.keeper.next(kLag, s.display, s.shown);
   EXPECT_EQ(s.shown.version, s.display.version());
   EXPECT_EQ(s.keeper.dropped(), 10 - 1);
   EXPECT_FALSE(s.keeper.due(s.display));
@@ -169,11 +166,11 @@ TEST(FlashKeeperCrossThread, EveryFlashIsShownOrDroppedWhileTheGameThreadDraws) 
   });
   screen::Frame frame;
   while (!done) {
-    if (s.keeper.due(s.display)) s.keeper.next(0ns, s.display, frame);
+    if (s.keeper.due(s.display)) s.keeper.next(kLag, s.display, frame);
   }
   game.join();
   // Every flash made was either shown or dropped.
-  while (s.keeper.due(s.display)) s.keeper.next(0ns, s.display, frame);
+  while (s.keeper.due(s.display)) s.keeper.next(kLag, s.display, frame);
   EXPECT_EQ(s.keeper.shown() + s.keeper.dropped(), 2000);
 }
 
@@ -183,20 +180,20 @@ class GameFlashes : public ::testing::Test {
  protected:
   void SetUp() override {
     game::setUpGame(f.m, f.g);
-    keeper = std::make_unique<FlashKeeper>(f.devices.display.state(), [this] { return f.clock(); }, 3 * kRefresh);
-    f.devices.display.watch(keeper.get());
-    f.watched.onCall = [this](std::string_view, Nanos at) {
-      keeper->instantEnds();
-      while (keeper->due(f.devices.display)) {
-        keeper->next(at, f.devices.display, shown);
+    // What the set-up drew is behind us: the sequences under test start from its screen.
+    keeper.instantEnds();
+    while (keeper.due(f.devices.display)) keeper.next(kLag, f.devices.display, shown);
+    f.watched.onCall = [this](std::string_view, Nanos) {
+      keeper.instantEnds();
+      while (keeper.due(f.devices.display)) {
+        keeper.next(kLag, f.devices.display, shown);
         if (shown.version != f.devices.display.version()) flashes.push_back(shown);
       }
     };
   }
-  void TearDown() override { f.devices.display.watch(nullptr); }
 
-  game::testing::GameFixture f;
-  std::unique_ptr<FlashKeeper> keeper;
+  FlashKeeper keeper{screen::blankFrame(), [this] { return f.clock(); }};
+  game::testing::GameFixture f{1234, &keeper};
   screen::Frame shown;
   std::vector<screen::Frame> flashes;
 };

@@ -1,0 +1,49 @@
+// The page's calls into its platform (leaper.js calls them with the platform's address it was given).
+#include <emscripten.h>
+
+#include <array>
+#include <cstddef>
+
+#include "platform/realtime/stick_mapping.hpp"
+#include "platform/web/web_platform.hpp"
+
+namespace {
+
+using leaper::platform::realtime::ControllerButton;
+using leaper::platform::web::WebPlatform;
+
+// A gamepad's buttons by the page's numbers (leaper.js's kPadButtons).
+constexpr std::array<ControllerButton, 7> kPadButtons{
+    ControllerButton::Other,  ControllerButton::Start,    ControllerButton::Back,      ControllerButton::DpadUp,
+    ControllerButton::DpadDown, ControllerButton::DpadLeft, ControllerButton::DpadRight,
+};
+
+}  // namespace
+
+extern "C" {
+// The page's calls, with the platform's address that leaper.js was given.
+EMSCRIPTEN_KEEPALIVE void leaper_present(WebPlatform* host) { host->present(); }
+EMSCRIPTEN_KEEPALIVE void leaper_sound_started(WebPlatform* host, int sampleRate) { host->soundStarted(sampleRate); }
+EMSCRIPTEN_KEEPALIVE const float* leaper_render_sound(WebPlatform* host, int frames) {
+  return host->renderSound(frames);
+}
+EMSCRIPTEN_KEEPALIVE void leaper_key(WebPlatform* host, const char* key, int down) {
+  if (down != 0)
+    host->keyDown(key, "", false, false, false, false);
+  else
+    host->keyUp(key, "");
+}
+EMSCRIPTEN_KEEPALIVE void leaper_text(WebPlatform* host, const char* text) { host->typeText(text); }
+EMSCRIPTEN_KEEPALIVE void leaper_pad_attached(WebPlatform* host, int id, const char* name, int x, int y) {
+  host->padAttached(id, name, x, y);
+}
+EMSCRIPTEN_KEEPALIVE void leaper_pad_detached(WebPlatform* host, int id) { host->padDetached(id); }
+EMSCRIPTEN_KEEPALIVE void leaper_pad_axis(WebPlatform* host, int id, int axis, int raw) {
+  host->padAxis(id, axis, raw);
+}
+EMSCRIPTEN_KEEPALIVE void leaper_pad_button(WebPlatform* host, int id, int button, int pressed) {
+  const bool known = button >= 0 && static_cast<std::size_t>(button) < kPadButtons.size();
+  host->padButton(id, known ? kPadButtons[static_cast<std::size_t>(button)] : ControllerButton::Other, pressed != 0);
+}
+EMSCRIPTEN_KEEPALIVE void leaper_follow_prompts(WebPlatform* host, int on) { host->followPrompts(on != 0); }
+}
