@@ -54,12 +54,12 @@ class GameOver : public ::testing::Test {
 
   // The 25 rows of the text dump without their trailing spaces.
   std::vector<std::string> rows() {
-    auto out = testing::screenRows(m);
+    auto out = leaper::testing::screenRows(m);
     for (auto& row : out) row.erase(row.find_last_not_of(' ') + 1);
     return out;
   }
 
-  testing::HeadlessMachine hm;
+  leaper::testing::HeadlessMachine hm;
   screen::Machine& m = hm.machine;
   game::GameState g;
 };
