@@ -7,7 +7,7 @@
 #include "app/driver.hpp"
 #include "scores/high_scores.hpp"
 #include "screen/machine.hpp"
-#include "screen/sound/wav_file.hpp"
+#include "platform/wav_file.hpp"
 
 namespace leaper::entry {
 namespace {
@@ -24,7 +24,7 @@ int playProgram(screen::Machine& machine, bool printScores, const app::GameEnded
 }
 
 int writeWav(const std::string& path, const screen::Machine& machine, screen::Nanos end, int status) {
-  if (const auto why = screen::writeWavFile(path, machine.sound.timeline, end)) {
+  if (const auto why = platform::writeWavFile(path, machine.sound.timeline, end)) {
     std::fprintf(stderr, "leaper: cannot write the sound file %s: %s\n", path.c_str(), why->c_str());
     return status == 0 ? 2 : status;
   }

@@ -6,10 +6,10 @@
 
 #include "screen/sound/tone_timeline.hpp"
 
-namespace leaper::screen {
+namespace leaper::platform {
 
 // The run's sound as a WAV file (48 kHz, mono, 16 bit) from time 0 to `end`. Returns why it cannot be written
 // (a run too long for the format, or the system's reason), nothing once it is written.
-std::optional<std::string> writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos end);
+std::optional<std::string> writeWavFile(const std::string& path, const screen::ToneTimeline& timeline, screen::Nanos end);
 
-}  // namespace leaper::screen
+}  // namespace leaper::platform

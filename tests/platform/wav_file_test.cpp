@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "screen/sound/wav_file.hpp"
+#include "platform/wav_file.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 
-namespace leaper::screen {
+namespace leaper::platform {
 namespace {
 
-using testing::HeadlessMachine;
+using leaper::testing::HeadlessMachine;
 using namespace std::chrono_literals;
 
 std::vector<unsigned char> readFile(const std::filesystem::path& path) {
@@ -115,4 +115,4 @@ TEST(WavFile, EmptyRunIsAValidEmptyFile) {
 }
 
 }  // namespace
-}  // namespace leaper::screen
+}  // namespace leaper::platform

@@ -1,4 +1,6 @@
 // The run's sound as a WAV file: the timeline rendered from time 0, 48 kHz mono 16-bit PCM.
+#include "platform/wav_file.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,9 +14,8 @@
 #include <vector>
 
 #include "screen/sound/tone_timeline.hpp"
-#include "screen/sound/wav_file.hpp"
 
-namespace leaper::screen {
+namespace leaper::platform {
 namespace {
 
 constexpr int kSampleRate = 48000;
@@ -41,7 +42,7 @@ std::int16_t toPcm(float v) {
 
 }  // namespace
 
-std::optional<std::string> writeWavFile(const std::string& path, const ToneTimeline& timeline, Nanos end) {
+std::optional<std::string> writeWavFile(const std::string& path, const screen::ToneTimeline& timeline, screen::Nanos end) {
   // Whole seconds and the rest apart, so that no length of run overflows the product.
   const std::int64_t ns = std::max<std::int64_t>(0, end.count());
   constexpr std::int64_t kSecond = 1000000000;
@@ -76,7 +77,7 @@ std::optional<std::string> writeWavFile(const std::string& path, const ToneTimel
   for (std::int64_t first = 0; first < samples; first += static_cast<std::int64_t>(kChunk)) {
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kChunk), samples - first));
     // Each block starts at its own exact sample time, so no rounding accumulates.
-    const Nanos at{first * 1000000000 / kSampleRate};
+    const screen::Nanos at{first * 1000000000 / kSampleRate};
     timeline.render(at, kSampleRate, std::span<float>(block.data(), n));
     for (std::size_t i = 0; i < n; ++i) {
       const auto s = static_cast<std::uint16_t>(toPcm(block[i]));
@@ -89,4 +90,4 @@ std::optional<std::string> writeWavFile(const std::string& path, const ToneTimel
   return std::nullopt;
 }
 
-}  // namespace leaper::screen
+}  // namespace leaper::platform
