@@ -17,6 +17,8 @@ namespace leaper::platform {
 namespace {
 
 using leaper::testing::HeadlessMachine;
+using screen::Nanos;
+using screen::ToneTimeline;
 using namespace std::chrono_literals;
 
 std::vector<unsigned char> readFile(const std::filesystem::path& path) {
