@@ -86,8 +86,10 @@ deb:
 	cp build-deb/leaper_*.deb .
 
 # The game alone: a player's first `make run` compiles no test.
+# A first build leaves the tests out; a folder that `make test` has set up keeps them, so that its test binary is
+# never left behind by a later `make run` or `make web-test`.
 build: deps
-	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLEAPER_BUILD_TESTS=OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target leaper
 
 build-tests: test-deps
