@@ -39,7 +39,7 @@ trap cleanup EXIT
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
 start_null_sound_server "$work"
 [ -n "$pulse_pid" ] || { echo "no sound server" >&2; exit 2; }
-sink_format=$(pactl list sinks 2>/dev/null | awk '/Sample Specification/ { print $3, $4, $5; exit }')
+sink_format=$(null_sink_format)
 
 # CPU time of every thread of a process, in nanoseconds.
 cpu_ns() {

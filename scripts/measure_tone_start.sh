@@ -26,7 +26,7 @@ trap cleanup EXIT
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
 start_null_sound_server "$work"
 [ -n "$pulse_pid" ] || { echo "no sound server" >&2; exit 2; }
-sink_format=$(pactl list sinks 2>/dev/null | awk '/Sample Specification/ { print $3, $4, $5; exit }')
+sink_format=$(null_sink_format)
 echo "tone start, $probe, sink $sink_format"
 for run in 1 2 3; do
   PULSE_SOURCE=measure.monitor "$probe" 100 2>&1 | sed "s/^/  run $run: /"

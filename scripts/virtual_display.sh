@@ -42,6 +42,11 @@ start_null_sound_server() {
   pactl set-default-sink measure 2>/dev/null || true
 }
 
+# null_sink_format: the format of the server's first sink, as pactl gives it ("s16le 2ch 44100Hz").
+null_sink_format() {
+  pactl list sinks 2>/dev/null | awk '/Sample Specification/ { print $3, $4, $5; exit }'
+}
+
 # program_at PATH: PATH made absolute, after checking that a program is there (status 2 and a message if not).
 program_at() {
   [ -x "$1" ] || { echo "no program at $1: build it first (make build)" >&2; return 2; }
