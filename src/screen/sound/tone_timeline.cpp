@@ -143,6 +143,7 @@ void ToneTimeline::add(Entry entry) {
     segments_.erase(segments_.begin(), ended);
   }
   segments_.push_back(Segment{entry, hertz, phase0});
+  revision_.fetch_add(1, std::memory_order_release);
 }
 
 void ToneTimeline::keepHistory(bool keep) {
@@ -154,6 +155,7 @@ void ToneTimeline::cutAt(Nanos at) {
   std::lock_guard lock(mutex_);
   while (!segments_.empty() && segments_.back().entry.start >= at) segments_.pop_back();
   if (!segments_.empty() && segments_.back().entry.end > at) segments_.back().entry.end = at;
+  revision_.fetch_add(1, std::memory_order_release);
 }
 
 Nanos ToneTimeline::lastEnd() const {

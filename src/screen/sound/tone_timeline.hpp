@@ -2,6 +2,7 @@
 // sound output, and the band-limited synthesis that turns it into samples.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,9 @@ class ToneTimeline {
   std::vector<Entry> entries() const;
   // A copy of the entries that have not ended at `at`: all that the tone rule can still see.
   std::vector<Entry> entriesEndingAfter(Nanos at) const;
+  // A count of the changes made (adds and cuts): an output that renders ahead sees from it that what it rendered
+  // may be out of date. Cheap, and safe from any thread.
+  std::uint64_t revision() const { return revision_.load(std::memory_order_acquire); }
   // Whether the whole history is kept (it is at first: the WAV file of a run needs it). Without it, entries that
   // ended long ago are let go, so a long run does not grow without bound.
   void keepHistory(bool keep);
@@ -74,6 +78,7 @@ class ToneTimeline {
 
   mutable std::mutex mutex_;
   std::vector<Segment> segments_;
+  std::atomic<std::uint64_t> revision_{0};
   bool keepHistory_ = true;
 };
 

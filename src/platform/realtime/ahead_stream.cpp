@@ -1,0 +1,204 @@
+// The stream written ahead and rewritten where the timeline changes.
+#include "platform/realtime/ahead_stream.hpp"
+
+#include <algorithm>
+
+namespace leaper::platform::realtime {
+namespace {
+
+constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+
+bool sameEntry(const screen::ToneTimeline::Entry& a, const screen::ToneTimeline::Entry& b) {
+  return a.start == b.start && a.end == b.end && a.frequency == b.frequency;
+}
+
+}  // namespace
+
+AheadStream::AheadStream(const screen::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos rewritable)
+    : tones_(tones),
+      rate_(rate),
+      latency_(latency),
+      aheadFrames_(nanosToFrames(ahead)),
+      rewritableFrames_(nanosToFrames(rewritable)),
+      reach_(screen::synthesisReach(rate)) {}
+
+AheadStream::Nanos AheadStream::framesToNanos(std::int64_t frames) const {
+  const std::int64_t whole = frames / rate_;
+  const std::int64_t part = frames % rate_;
+  return Nanos{whole * kNanosPerSecond + part * kNanosPerSecond / rate_};
+}
+
+std::int64_t AheadStream::nanosToFrames(Nanos span) const {
+  if (span <= Nanos{0}) return 0;
+  const std::int64_t whole = span.count() / kNanosPerSecond;
+  const std::int64_t part = span.count() % kNanosPerSecond;
+  return whole * rate_ + (part * rate_ + kNanosPerSecond - 1) / kNanosPerSecond;
+}
+
+std::size_t AheadStream::pieceOf(std::int64_t frame) const {
+  const auto after = std::upper_bound(pieces_.begin(), pieces_.end(), frame,
+                                      [](std::int64_t f, const Piece& p) { return f < p.frame; });
+  return after == pieces_.begin() ? 0 : static_cast<std::size_t>(after - pieces_.begin()) - 1;
+}
+
+AheadStream::Nanos AheadStream::timeOf(std::int64_t frame) const {
+  const Piece& piece = pieces_[pieceOf(frame)];
+  return piece.time + framesToNanos(frame - piece.frame);
+}
+
+std::int64_t AheadStream::firstFrameReaching(Nanos at, std::int64_t first) const {
+  for (std::size_t i = pieceOf(first); i < pieces_.size(); ++i) {
+    const Piece& piece = pieces_[i];
+    const std::int64_t from = std::max(first, piece.frame);
+    const std::int64_t to = i + 1 < pieces_.size() ? pieces_[i + 1].frame : written_;
+    if (from >= to) continue;
+    const std::int64_t frame = std::max(from, piece.frame + nanosToFrames(at - piece.time));
+    if (frame < to) return frame;
+  }
+  return written_;
+}
+
+void AheadStream::start(Nanos now, Nanos startDelay, Nanos from) {
+  pieces_.clear();
+  written_ = 0;
+  wanted_.reset();
+  entries_.clear();
+  revision_ = tones_.revision();
+  Nanos first = now + startDelay - latency_;
+  if (const auto tone = tones_.firstToneEndingAfter(from); tone && tone->start - reach_ < first)
+    first = std::max(tone->start, from) - reach_;
+  pieces_.push_back(Piece{0, first});
+  firstHeardAt_ = now + startDelay;
+  offset_ = Nanos{0};
+}
+
+const std::vector<AheadStream::Write>& AheadStream::plan(Nanos now, std::optional<std::int64_t> heard) {
+  writes_.clear();
+  ranges_.clear();
+  std::int64_t playing = 0;
+  if (heard) {
+    playing = std::max<std::int64_t>(0, *heard);
+    wanted_ = now - latency_ - framesToNanos(playing);
+    offset_ = now - latency_ - timeOf(playing);
+  } else {
+    playing = now > firstHeardAt_ ? nanosToFrames(now - firstHeardAt_) - 1 : 0;
+    playing = std::max<std::int64_t>(0, playing);
+  }
+  while (pieces_.size() > 1 && pieces_[1].frame <= playing) pieces_.erase(pieces_.begin());
+  // Until something is written the server has nothing to play: the stream begins with its first frame.
+  const std::int64_t first = written_ == 0 ? 0 : playing + rewritableFrames_;
+  if (const std::uint64_t revision = tones_.revision(); revision != revision_) {
+    revision_ = revision;
+    rewrite(first);
+  }
+  // Where the frames' times stand apart from where the server puts them, they jump at the first place in silence.
+  if (wanted_ && first < written_) {
+    std::int64_t at = first;
+    for (int tries = 0; tries < 8 && at < written_ && needsJumpAt(at); ++tries) {
+      const auto blocking = jumpBlockedUntil(at);
+      if (!blocking) {
+        jumpAt(at);
+        ranges_.emplace_back(at, written_);
+        break;
+      }
+      at = firstFrameReaching(*blocking, at);
+    }
+  }
+  refill(first, playing);
+
+  std::size_t total = 0;
+  for (const auto& [from, to] : ranges_) total += static_cast<std::size_t>(to - from);
+  samples_.resize(total);
+  std::size_t at = 0;
+  for (const auto& [from, to] : ranges_) {
+    const std::span<float> out(samples_.data() + at, static_cast<std::size_t>(to - from));
+    tones_.render(timeOf(from), rate_, out);
+    writes_.push_back(Write{from, out});
+    at += out.size();
+    counts_.frames += to - from;
+  }
+  return writes_;
+}
+
+void AheadStream::rewrite(std::int64_t first) {
+  // The earliest time of any frame not yet heard (a jump back repeats times), less the synthesis's reach.
+  Nanos earliest = first < written_ ? timeOf(first) : timeOf(written_);
+  for (std::size_t i = pieceOf(first) + 1; i < pieces_.size(); ++i) earliest = std::min(earliest, pieces_[i].time);
+  const Nanos bound = earliest - reach_;
+  std::vector<screen::ToneTimeline::Entry> now = tones_.entriesEndingAfter(bound);
+  std::vector<screen::ToneTimeline::Entry> before = std::move(entries_);
+  entries_ = now;
+  before.erase(before.begin(), std::find_if(before.begin(), before.end(),
+                                            [bound](const screen::ToneTimeline::Entry& e) { return e.end > bound; }));
+  // The first entry that differs, and the span the differences cover.
+  std::size_t i = 0;
+  while (i < before.size() && i < now.size() && sameEntry(before[i], now[i])) ++i;
+  if (i == before.size() && i == now.size()) return;
+  Nanos from = Nanos::max();
+  Nanos to = Nanos::min();
+  for (const auto* list : {&before, &now}) {
+    for (std::size_t k = i; k < list->size(); ++k) {
+      from = std::min(from, (*list)[k].start);
+      to = std::max(to, (*list)[k].end);
+    }
+  }
+  if (first >= written_) return;
+  const std::int64_t begin = firstFrameReaching(from - reach_, first);
+  if (begin >= written_) return;
+  // A jump after the change's first frame is undone: the frames from there on keep the times before it.
+  const std::size_t piece = pieceOf(begin);
+  const std::size_t keep = pieces_[piece].frame == begin && piece > 0 ? piece : piece + 1;
+  bool whole = false;
+  if (pieces_.size() > keep) {
+    pieces_.resize(keep);
+    ++counts_.undone;
+    whole = true;
+  }
+  const std::int64_t end = whole ? written_ : std::min(written_, firstFrameReaching(to + reach_, begin));
+  ranges_.emplace_back(begin, std::max(end, begin + 1));
+  if (ranges_.back().second < written_) ranges_.emplace_back(written_ - 1, written_);
+  ++counts_.rewrites;
+  for (const auto& [a, b] : ranges_) counts_.rewritten += b - a;
+}
+
+bool AheadStream::needsJumpAt(std::int64_t frame) const {
+  return std::chrono::abs(*wanted_ + framesToNanos(frame) - timeOf(frame)) >= kJumpAtLeast;
+}
+
+std::optional<AheadStream::Nanos> AheadStream::jumpBlockedUntil(std::int64_t frame) const {
+  // Silent on both sides of the jump, and over what it skips or repeats; otherwise where the tone in the way ends.
+  const Nanos was = timeOf(frame);
+  const Nanos wanted = *wanted_ + framesToNanos(frame);
+  const Nanos lo = std::min(was, wanted) - reach_;
+  const Nanos hi = std::max(was, wanted) + reach_;
+  const auto tone = tones_.firstToneEndingAfter(lo);
+  if (!tone || tone->start >= hi) return std::nullopt;
+  return tone->end + reach_;
+}
+
+void AheadStream::jumpAt(std::int64_t frame) {
+  // A jump made further on is replaced by this one.
+  while (!pieces_.empty() && pieces_.back().frame > frame) pieces_.pop_back();
+  const Nanos wanted = *wanted_ + framesToNanos(frame);
+  if (!pieces_.empty() && pieces_.back().frame == frame)
+    pieces_.back().time = wanted;
+  else
+    pieces_.push_back(Piece{frame, wanted});
+  ++counts_.jumps;
+}
+
+void AheadStream::refill(std::int64_t first, std::int64_t playing) {
+  if (written_ < first) {
+    // The server has played past what was written: those frames are lost, the times run on.
+    counts_.missed += first - written_;
+    written_ = first;
+  }
+  const std::int64_t target = playing + aheadFrames_;
+  // Small top-ups are left for later, so that the server is written to in chunks.
+  if (target - written_ < std::max<std::int64_t>(1, aheadFrames_ / 4) && written_ > 0) return;
+  if (wanted_ && needsJumpAt(written_) && !jumpBlockedUntil(written_)) jumpAt(written_);
+  ranges_.emplace_back(written_, target);
+  written_ = target;
+}
+
+}  // namespace leaper::platform::realtime
