@@ -4,7 +4,7 @@
 # desktop files; `make deb` builds a Debian package, leaper_*.deb, here.
 
 # What the game needs to build, and what the tests and benchmarks need besides.
-GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev
+GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libpulse-dev libx11-dev libpng-dev libcli11-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db
 # The learning environment's Python module and its tests, for Debian's /usr/bin/python3.
 PYTHON_PACKAGES := pybind11-dev python3-dev python3-numpy python3-pytest

@@ -14,11 +14,13 @@ bool sameEntry(const screen::ToneTimeline::Entry& a, const screen::ToneTimeline:
 
 }  // namespace
 
-AheadStream::AheadStream(const screen::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos rewritable)
+AheadStream::AheadStream(const screen::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
+                         Nanos rewritable)
     : tones_(tones),
       rate_(rate),
       latency_(latency),
       aheadFrames_(nanosToFrames(ahead)),
+      refillBelowFrames_(nanosToFrames(refillBelow)),
       rewritableFrames_(nanosToFrames(rewritable)),
       reach_(screen::synthesisReach(rate)) {}
 
@@ -61,6 +63,8 @@ std::int64_t AheadStream::firstFrameReaching(Nanos at, std::int64_t first) const
 void AheadStream::start(Nanos now, Nanos startDelay, Nanos from) {
   pieces_.clear();
   written_ = 0;
+  cache_.clear();
+  cacheStart_ = 0;
   wanted_.reset();
   entries_.clear();
   revision_ = tones_.revision();
@@ -72,9 +76,9 @@ void AheadStream::start(Nanos now, Nanos startDelay, Nanos from) {
   offset_ = Nanos{0};
 }
 
-const std::vector<AheadStream::Write>& AheadStream::plan(Nanos now, std::optional<std::int64_t> heard) {
-  writes_.clear();
+std::span<const AheadStream::Write> AheadStream::plan(Nanos now, std::optional<std::int64_t> heard) {
   ranges_.clear();
+  writes_.clear();
   std::int64_t playing = 0;
   if (heard) {
     playing = std::max<std::int64_t>(0, *heard);
@@ -85,8 +89,15 @@ const std::vector<AheadStream::Write>& AheadStream::plan(Nanos now, std::optiona
     playing = std::max<std::int64_t>(0, playing);
   }
   while (pieces_.size() > 1 && pieces_[1].frame <= playing) pieces_.erase(pieces_.begin());
+  // The cache keeps what the server may still play; what it has played goes, in large steps.
+  if (const std::int64_t played = std::min(playing, written_) - cacheStart_; played > aheadFrames_) {
+    cache_.erase(cache_.begin(), cache_.begin() + played);
+    cacheStart_ += played;
+  }
   // Until something is written the server has nothing to play: the stream begins with its first frame.
-  const std::int64_t first = written_ == 0 ? 0 : playing + rewritableFrames_;
+  // What the cache no longer holds was heard by an earlier word of the server's (a later word may put the frame
+  // being heard a little back).
+  const std::int64_t first = written_ == 0 ? 0 : std::max(cacheStart_, playing + rewritableFrames_);
   if (const std::uint64_t revision = tones_.revision(); revision != revision_) {
     revision_ = revision;
     rewrite(first);
@@ -97,7 +108,7 @@ const std::vector<AheadStream::Write>& AheadStream::plan(Nanos now, std::optiona
     for (int tries = 0; tries < 8 && at < written_ && needsJumpAt(at); ++tries) {
       const auto blocking = jumpBlockedUntil(at);
       if (!blocking) {
-        jumpAt(at);
+        jumpAt(at, true);
         ranges_.emplace_back(at, written_);
         break;
       }
@@ -106,18 +117,38 @@ const std::vector<AheadStream::Write>& AheadStream::plan(Nanos now, std::optiona
   }
   refill(first, playing);
 
-  std::size_t total = 0;
-  for (const auto& [from, to] : ranges_) total += static_cast<std::size_t>(to - from);
-  samples_.resize(total);
-  std::size_t at = 0;
-  for (const auto& [from, to] : ranges_) {
-    const std::span<float> out(samples_.data() + at, static_cast<std::size_t>(to - from));
-    tones_.render(timeOf(from), rate_, out);
-    writes_.push_back(Write{from, out});
-    at += out.size();
-    counts_.frames += to - from;
+  // The frames changed are rendered into the cache of what is written and sent as they lie, joined where they
+  // meet; the stream's last frame goes last, so that the server's writing place ends where the stream does.
+  if (ranges_.empty()) return {};
+  if (written_ - cacheStart_ > static_cast<std::int64_t>(cache_.size()))
+    cache_.resize(static_cast<std::size_t>(written_ - cacheStart_), 0.0F);
+  for (const auto& [a, b] : ranges_) renderRange(a, b);
+  std::sort(ranges_.begin(), ranges_.end());
+  std::vector<std::pair<std::int64_t, std::int64_t>> joined;
+  for (const auto& range : ranges_) {
+    if (!joined.empty() && range.first <= joined.back().second)
+      joined.back().second = std::max(joined.back().second, range.second);
+    else
+      joined.push_back(range);
+  }
+  if (joined.back().second < written_) joined.emplace_back(written_ - 1, written_);
+  for (const auto& [a, b] : joined) {
+    writes_.push_back(Write{a, std::span<const float>(cache_.data() + (a - cacheStart_), static_cast<std::size_t>(b - a))});
+    counts_.frames += b - a;
   }
   return writes_;
+}
+
+void AheadStream::renderRange(std::int64_t from, std::int64_t to) {
+  // Piece by piece, each at its own times.
+  for (std::size_t i = pieceOf(from); from < to; ++i) {
+    const std::int64_t end = i + 1 < pieces_.size() ? std::min(to, pieces_[i + 1].frame) : to;
+    if (end > from) {
+      const std::span<float> out(cache_.data() + (from - cacheStart_), static_cast<std::size_t>(end - from));
+      tones_.render(timeOf(from), rate_, out);
+    }
+    from = end;
+  }
 }
 
 void AheadStream::rewrite(std::int64_t first) {
@@ -145,9 +176,11 @@ void AheadStream::rewrite(std::int64_t first) {
   if (first >= written_) return;
   const std::int64_t begin = firstFrameReaching(from - reach_, first);
   if (begin >= written_) return;
-  // A jump after the change's first frame is undone: the frames from there on keep the times before it.
+  // A jump made further on than the change's first frame, not yet firm, is undone: the frames from there on keep
+  // the times before it.
   const std::size_t piece = pieceOf(begin);
-  const std::size_t keep = pieces_[piece].frame == begin && piece > 0 ? piece : piece + 1;
+  std::size_t keep = pieces_[piece].frame == begin && piece > 0 ? piece : piece + 1;
+  while (keep < pieces_.size() && pieces_[keep].firm) ++keep;
   bool whole = false;
   if (pieces_.size() > keep) {
     pieces_.resize(keep);
@@ -156,9 +189,8 @@ void AheadStream::rewrite(std::int64_t first) {
   }
   const std::int64_t end = whole ? written_ : std::min(written_, firstFrameReaching(to + reach_, begin));
   ranges_.emplace_back(begin, std::max(end, begin + 1));
-  if (ranges_.back().second < written_) ranges_.emplace_back(written_ - 1, written_);
   ++counts_.rewrites;
-  for (const auto& [a, b] : ranges_) counts_.rewritten += b - a;
+  counts_.rewritten += ranges_.back().second - begin;
 }
 
 bool AheadStream::needsJumpAt(std::int64_t frame) const {
@@ -166,25 +198,34 @@ bool AheadStream::needsJumpAt(std::int64_t frame) const {
 }
 
 std::optional<AheadStream::Nanos> AheadStream::jumpBlockedUntil(std::int64_t frame) const {
-  // Silent on both sides of the jump, and over what it skips or repeats; otherwise where the tone in the way ends.
+  // Silent on both sides of the jump, and over what it skips or repeats; otherwise where the tone in the way ends
+  // (as the frames' times before the jump count).
   const Nanos was = timeOf(frame);
   const Nanos wanted = *wanted_ + framesToNanos(frame);
-  const Nanos lo = std::min(was, wanted) - reach_;
-  const Nanos hi = std::max(was, wanted) + reach_;
-  const auto tone = tones_.firstToneEndingAfter(lo);
-  if (!tone || tone->start >= hi) return std::nullopt;
-  return tone->end + reach_;
+  const auto inTheWay = [this](Nanos lo, Nanos hi) -> std::optional<Nanos> {
+    const auto tone = tones_.firstToneEndingAfter(lo - reach_);
+    if (!tone || tone->start >= hi + reach_) return std::nullopt;
+    return tone->end + reach_;
+  };
+  if (std::chrono::abs(wanted - was) < kFarOff) return inTheWay(std::min(was, wanted), std::max(was, wanted));
+  if (const auto end = inTheWay(was, was)) return end;
+  if (const auto end = inTheWay(wanted, wanted)) return *end - (wanted - was);
+  return std::nullopt;
 }
 
-void AheadStream::jumpAt(std::int64_t frame) {
+void AheadStream::jumpAt(std::int64_t frame, bool firm) {
   // A jump made further on is replaced by this one.
   while (!pieces_.empty() && pieces_.back().frame > frame) pieces_.pop_back();
   const Nanos wanted = *wanted_ + framesToNanos(frame);
   if (!pieces_.empty() && pieces_.back().frame == frame)
-    pieces_.back().time = wanted;
+    pieces_.back() = Piece{frame, wanted, firm};
   else
-    pieces_.push_back(Piece{frame, wanted});
+    pieces_.push_back(Piece{frame, wanted, firm});
   ++counts_.jumps;
+}
+
+AheadStream::Nanos AheadStream::refillDueIn(std::int64_t heard) const {
+  return framesToNanos(std::max<std::int64_t>(0, written_ - heard - refillBelowFrames_));
 }
 
 void AheadStream::refill(std::int64_t first, std::int64_t playing) {
@@ -192,11 +233,13 @@ void AheadStream::refill(std::int64_t first, std::int64_t playing) {
     // The server has played past what was written: those frames are lost, the times run on.
     counts_.missed += first - written_;
     written_ = first;
+    cache_.clear();
+    cacheStart_ = first;
   }
   const std::int64_t target = playing + aheadFrames_;
   // Small top-ups are left for later, so that the server is written to in chunks.
-  if (target - written_ < std::max<std::int64_t>(1, aheadFrames_ / 4) && written_ > 0) return;
-  if (wanted_ && needsJumpAt(written_) && !jumpBlockedUntil(written_)) jumpAt(written_);
+  if (written_ - playing > refillBelowFrames_ && written_ > 0) return;
+  if (wanted_ && needsJumpAt(written_) && !jumpBlockedUntil(written_)) jumpAt(written_, false);
   ranges_.emplace_back(written_, target);
   written_ = target;
 }

@@ -28,7 +28,7 @@ class AheadStream {
  public:
   using Nanos = std::chrono::nanoseconds;
 
-  // Samples to write at a frame of the stream (mono, values in -1 ... 1); valid until the next call of plan().
+  // Samples to write from a frame of the stream on (mono, values in -1 ... 1); valid until the next call of plan().
   struct Write {
     std::int64_t frame;
     std::span<const float> samples;
@@ -36,28 +36,35 @@ class AheadStream {
 
   // Times apart by less than this are not worth a jump.
   static constexpr Nanos kJumpAtLeast = std::chrono::milliseconds(1);
+  // Times this far apart jump where the stream is silent on both sides, whatever sounds in what they skip or
+  // repeat (a server that started the stream late, or stalled).
+  static constexpr Nanos kFarOff = std::chrono::milliseconds(50);
 
   // `rate`: frames a second; `latency`: how long after its time a frame should be heard; `ahead`: how far past
-  // the frame being heard the stream is written; `rewritable`: how far past the frame being heard the server still
-  // takes new samples.
-  AheadStream(const screen::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos rewritable);
+  // the frame being heard the stream is written, once less than `refillBelow` is; `rewritable`: how far past the
+  // frame being heard the server still takes new samples.
+  AheadStream(const screen::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
+              Nanos rewritable);
 
   // A fresh stream, at platform time `now`, whose first frame will be heard about `startDelay` from now. It starts
   // with the first tone still to be heard after `from` if that tone began before the latency allows (a tone that
   // woke a closed output is heard whole, a little late), and otherwise `latency` before the time it is heard.
   void start(Nanos now, Nanos startDelay, Nanos from);
 
-  // What to write at platform time `now`, with the server playing frame `heard` (nullopt before it has said):
-  // the changes of the timeline since the last call (at most two writes: the changed part, and the stream's last
-  // frame where the changed part ends before it, so that the server's writing place ends where the stream does),
-  // then the frames that fill the stream to `ahead` past the frame being heard.
-  const std::vector<Write>& plan(Nanos now, std::optional<std::int64_t> heard);
+  // What to write at platform time `now`, with the server playing frame `heard` (nullopt before it has said), in
+  // order: the frames that the timeline's changes since the last call touch, and the frames that fill the stream
+  // to `ahead` past the frame being heard when it needs them. The last write ends at the stream's end (with its
+  // last frame alone if need be), so that the server's writing place stays there.
+  std::span<const Write> plan(Nanos now, std::optional<std::int64_t> heard);
+
+  // How long until the stream needs more frames, with the server playing frame `heard`.
+  Nanos refillDueIn(std::int64_t heard) const;
 
   // The platform time of a frame written, and the end of what is written.
   Nanos timeOf(std::int64_t frame) const;
   std::int64_t writtenEnd() const { return written_; }
 
-  // For the statistics: frames written, of them rewritten, jumps made and undone, frames the server had played
+  // For the statistics: frames written, of them written again, jumps made and undone, frames the server had played
   // before they could be written (the stream fell behind).
   struct Counts {
     std::int64_t frames = 0;
@@ -74,9 +81,12 @@ class AheadStream {
 
  private:
   // From this frame on, the frames' times run on from `time`.
+  // A jump made where the server is about to play is firm: what it skips or repeats lies in the game's past, so no
+  // later change of the timeline undoes it.
   struct Piece {
     std::int64_t frame;
     Nanos time;
+    bool firm = false;
   };
   Nanos framesToNanos(std::int64_t frames) const;
   std::int64_t nanosToFrames(Nanos span) const;  // rounded up
@@ -88,13 +98,16 @@ class AheadStream {
   // there ends (nullopt: nothing is in the way); the jump.
   bool needsJumpAt(std::int64_t frame) const;
   std::optional<Nanos> jumpBlockedUntil(std::int64_t frame) const;
-  void jumpAt(std::int64_t frame);
+  void jumpAt(std::int64_t frame, bool firm);
+  void renderRange(std::int64_t from, std::int64_t to);
+
   void refill(std::int64_t first, std::int64_t playing);
 
   const screen::ToneTimeline& tones_;
   int rate_;
   Nanos latency_;
   std::int64_t aheadFrames_;
+  std::int64_t refillBelowFrames_;
   std::int64_t rewritableFrames_;
   Nanos reach_;
   std::vector<Piece> pieces_;
@@ -106,10 +119,12 @@ class AheadStream {
   std::uint64_t revision_ = 0;
   // Where frame 0 is heard, as the start expects it (until the server has said).
   Nanos firstHeardAt_{0};
-  // The frames to write at this plan, [from, to), and their samples.
+  // The frames to render at this plan, [from, to); the samples of the frames written that the server may still
+  // play, from cacheStart_ to written_.
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
-  std::vector<float> samples_;
+  std::vector<float> cache_;
   std::vector<Write> writes_;
+  std::int64_t cacheStart_ = 0;
   Counts counts_;
   Nanos offset_{0};
 };

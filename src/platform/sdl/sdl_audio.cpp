@@ -14,12 +14,6 @@ namespace {
 using namespace std::chrono_literals;
 using Nanos = std::chrono::nanoseconds;
 
-// Loudness 0-100 on a square law, so that the scale sounds even: 50 is a quarter of the full amplitude.
-float gainOf(int volume) {
-  const float v = static_cast<float>(volume) / 100.0F;
-  return v * v;
-}
-
 // Without a word from the device on its format, this one.
 constexpr int kFallbackRate = 48000;
 constexpr int kFallbackChannels = 2;
@@ -41,7 +35,7 @@ Nanos framesToNanos(int frames, int rate) { return Nanos{std::int64_t{1'000'000'
 SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
                    realtime::TimelineFrontier& frontier)
     : tones_(tones),
-      gain_(gainOf(volume)),
+      gain_(realtime::loudnessGain(volume)),
       verbose_(verbose),
       clock_(std::move(clock)),
       frontier_(frontier),
@@ -178,7 +172,16 @@ void SdlAudio::renderBlock(float* out, int frames) {
   resyncs_.store(clock.resyncs(), std::memory_order_relaxed);
 }
 
-std::string SdlAudio::describe() const {
+bool SdlAudio::noticeTimeline() {
+  if (!asleep_.load(std::memory_order_relaxed)) return false;
+  const Nanos lastEnd = tones_.lastEnd();
+  if (lastEnd == noticedEnd_) return false;
+  noticedEnd_ = lastEnd;
+  return true;
+}
+
+std::string SdlAudio::stopAndDescribe() {
+  closeDevice();
   if (!available()) return "no sound device";
   if (opens_ == 0) return "sound: the device was never opened (no tone played)";
   return "sound: driver " + driver_ + ", " + std::to_string(obtained_.freq) + " Hz, " +

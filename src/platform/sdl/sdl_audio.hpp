@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/realtime/audio_clock.hpp"
+#include "platform/realtime/sound_output.hpp"
 #include "platform/realtime/timeline_frontier.hpp"
 
 namespace leaper::screen {
@@ -30,7 +31,7 @@ class ToneTimeline;
 
 namespace leaper::platform::sdl {
 
-class SdlAudio {
+class SdlAudio final : public realtime::SoundOutput {
  public:
   using Nanos = std::chrono::nanoseconds;
   // Silence this long closes the device.
@@ -43,20 +44,18 @@ class SdlAudio {
   // terminal only when `verbose` asks for them.
   SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
            realtime::TimelineFrontier& frontier);
-  ~SdlAudio();
+  ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool available() const { return subsystem_ && !failed_; }
-  // Whether a tone scheduled now would find the device closed: the game thread then wakes the main thread, which
-  // calls update(). Safe from any thread.
-  bool asleep() const { return asleep_.load(std::memory_order_relaxed); }
+  // A tone scheduled while the device sleeps needs the main thread to open it.
+  bool noticeTimeline() override;
   // The main thread's look at the timeline: opens the device for a tone to play, closes it after kIdleClose of
   // silence.
-  void update(Nanos now);
-
+  void update(Nanos now) override;
   // The device obtained and how its clock kept in step, for the statistics.
-  std::string describe() const;
+  std::string stopAndDescribe() override;
 
  private:
   static void SDLCALL fill(void* self, Uint8* stream, int bytes);
@@ -82,6 +81,7 @@ class SdlAudio {
   bool subsystem_ = false;
   bool failed_ = false;
   std::atomic<bool> asleep_{true};
+  Nanos noticedEnd_{0};  // the game thread's own
   int opens_ = 0;
   Nanos longestOpen_{0};
   // Statistics the callback keeps.

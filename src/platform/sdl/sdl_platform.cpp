@@ -14,11 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/pulse/pulse_output.hpp"
 #include "platform/realtime/flash_keeper.hpp"
 #include "platform/realtime/window_title.hpp"
 #include "platform/script_player.hpp"
@@ -72,23 +74,28 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute) audio.emplace(d.tones, o.volume, o.verbose, [this] { return elapsed(); }, frontier);
+    if (!o.mute) audio = openSound();
   }
 
   Nanos elapsed() const { return Clock::now() - start; }
 
+  // The sound server reached directly, or SDL's device where there is none (or where SDL's driver is named).
+  std::unique_ptr<realtime::SoundOutput> openSound() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver == nullptr || *driver == '\0') {
+      if (auto direct = pulse::PulseOutput::connect(devices.tones, options.volume, [this] { return elapsed(); }))
+        return direct;
+    }
+    return std::make_unique<SdlAudio>(devices.tones, options.volume, options.verbose, [this] { return elapsed(); },
+                                      frontier);
+  }
+
   // ---- the game thread's side
 
-  // Wakes the main thread when the screen has changed since it was last told, or when a tone has been scheduled
-  // while the sound device sleeps.
+  // Wakes the main thread when the screen has changed since it was last told, or when the sound output needs it
+  // for a tone just scheduled.
   void announceScreen() {
-    if (audio && audio->asleep()) {
-      const Nanos lastEnd = devices.tones.lastEnd();
-      if (lastEnd != announcedToneEnd) {
-        announcedToneEnd = lastEnd;
-        wakeMainThread();
-      }
-    }
+    if (audio && audio->noticeTimeline()) wakeMainThread();
     const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
@@ -242,13 +249,12 @@ struct SdlPlatform::Impl {
 
   // The game thread's own.
   std::uint64_t announcedVersion = 0;
-  Nanos announcedToneEnd{0};
 
   // How far the game has settled the tone timeline: written by the game thread's waits, read by the audio
   // callback, so it outlives both.
   realtime::TimelineFrontier frontier;
   // Started with the window, stopped once the game thread has finished.
-  std::optional<SdlAudio> audio;
+  std::unique_ptr<realtime::SoundOutput> audio;
 
   // Shared between the threads.
   std::atomic<bool> wakePending{false};
@@ -293,7 +299,7 @@ void SdlPlatform::run(const std::function<void()>& game) {
   p.holdEnd();
   p.game.join();
   std::optional<std::string> audioReport;
-  if (p.audio) audioReport = p.audio->describe();
+  if (p.audio) audioReport = p.audio->stopAndDescribe();
   p.audio.reset();
   p.video.hide();
   if (p.keepStats) printWindowStats(p.video, p.flashes, audioReport);

@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 
 constexpr int kRate = 44100;
 constexpr Nanos kLatency = 6ms;
-constexpr Nanos kAhead = 200ms;
+constexpr Nanos kAhead = 300ms;
+constexpr Nanos kRefillBelow = 150ms;
 constexpr Nanos kRewritable = 2ms;
 constexpr Nanos kStep = 100us;
 
@@ -135,7 +136,7 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
   const Nanos until = 20s;
   const std::vector<GameTone> tones = gameTones(until, 7, s.dense);
   screen::ToneTimeline timeline;
-  AheadStream stream(timeline, kRate, kLatency, kAhead, kRewritable);
+  AheadStream stream(timeline, kRate, kLatency, kAhead, kRefillBelow, kRewritable);
   FakeServer server{tones.front().start + s.openDelay + s.startDelay, s.ppm, {}, {}};
 
   std::size_t next = 0;
@@ -166,23 +167,26 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
     const auto playing = now >= server.firstHeard + 1ms ? server.playing(now) : std::nullopt;
     for (const auto& w : stream.plan(now, playing)) server.write(w);
     toPlan = false;
-    refillAt = now + kAhead / 4;
+    refillAt = now + stream.refillDueIn(playing.value_or(0));
   }
 
   // Each tone's edges: s + k / (2 f) heard at that plus the latency.
-  // What a stall lets fall is not looked at.
-  const auto inStall = [&](double at) {
-    return s.stallAt > Nanos{0} && at >= static_cast<double>(s.stallAt.count()) &&
-           at < static_cast<double>((s.stallAt + 300ms + kAhead).count());
+  // What a stall lets fall is not looked at: the tones that start around it, and what is heard then.
+  const auto nearStall = [&](Nanos at) {
+    return s.stallAt > Nanos{0} && at >= s.stallAt - 50ms && at < s.stallAt + 300ms + kAhead;
   };
   std::vector<double> edges = edgesHeard(server);
-  std::erase_if(edges, inStall);
+  std::erase_if(edges, [&](double at) {
+    if (nearStall(Nanos{static_cast<std::int64_t>(at)})) return true;
+    return std::any_of(tones.begin(), tones.end(), [&](const GameTone& t) {
+      return nearStall(t.start) && at >= static_cast<double>(t.start.count()) &&
+             at < static_cast<double>((t.start + t.length + kLatency + 5ms).count());
+    });
+  });
   std::size_t expectedEdges = 0;
   for (std::size_t i = 0; i < tones.size(); ++i) {
     const GameTone& t = tones[i];
-    if (inStall(static_cast<double>(t.start.count())) ||
-        inStall(static_cast<double>((t.start + t.length + kLatency + 3ms).count())))
-      continue;
+    if (nearStall(t.start)) continue;
     const double hertz = screen::timerFrequency(t.frequency);
     const double halfPeriod = 1e9 / hertz / 2.0;
     const auto count = static_cast<int>(std::floor(static_cast<double>(t.length.count()) / halfPeriod - 1e-9));

@@ -1,0 +1,399 @@
+// The sound server's client: a thread of its own running the library's main loop.
+#include "platform/pulse/pulse_output.hpp"
+
+#include <pthread.h>
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
+#include <thread>
+#include <vector>
+
+#include "platform/realtime/ahead_stream.hpp"
+#include "screen/sound/tone_timeline.hpp"
+
+namespace leaper::platform::pulse {
+namespace {
+
+using namespace std::chrono_literals;
+using Nanos = std::chrono::nanoseconds;
+
+// A tone this far in the past when the thread looks is still played whole.
+constexpr Nanos kLateOpen = 50ms;
+// How long a new stream takes before its first frame is heard, as the start expects it.
+constexpr Nanos kStartDelay = 2ms;
+// How far ahead of what is heard the server renders, and the stream is refilled once it is written less than
+// this and a margin past what is heard.
+constexpr Nanos kServerHolds = 100ms;
+constexpr Nanos kRefillBelow = kServerHolds + 50ms;
+// How far past the frame being heard the server still takes new samples.
+constexpr Nanos kRewritable = 2ms;
+// How long the connection may take before the window goes on without it.
+constexpr auto kConnectWait = 2s;
+
+std::uint32_t bytesFor(Nanos span, const pa_sample_spec& spec) {
+  return static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(span.count() / 1000), &spec));
+}
+
+}  // namespace
+
+struct PulseOutput::Impl {
+  Impl(const screen::ToneTimeline& t, int volume, std::function<Nanos()> c)
+      : tones(t), gain(realtime::loudnessGain(volume)), clock(std::move(c)), loop(pa_mainloop_new()) {}
+
+  ~Impl() {
+    if (thread.joinable()) {
+      quit.store(true);
+      pa_mainloop_wakeup(loop);
+      thread.join();
+    }
+    pa_mainloop_free(loop);
+  }
+
+  // ---- the output's thread
+  void run() {
+    pthread_setname_np(pthread_self(), "leaper-sound");
+    pa_mainloop_api* api = pa_mainloop_get_api(loop);
+    context = pa_context_new(api, "Leaper");
+    if (context == nullptr || pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+      settle(false);
+    } else {
+      pa_context_set_state_callback(context, &Impl::contextChanged, this);
+    }
+    while (!quit.load()) {
+      const int timeout = timeoutMicros();
+      if (pa_mainloop_prepare(loop, timeout) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+        break;
+      if (connected) service();
+    }
+    closeStream();
+    if (context != nullptr) {
+      pa_context_set_state_callback(context, nullptr, nullptr);
+      pa_context_disconnect(context);
+      pa_context_unref(context);
+    }
+    context = nullptr;
+  }
+
+  // The connection is ready (or not) for the constructor to go on.
+  void settle(bool ok) {
+    {
+      std::lock_guard lock(mutex);
+      connected = ok;
+      settled = true;
+    }
+    settledChanged.notify_all();
+  }
+
+  static void contextChanged(pa_context* c, void* self) {
+    auto& impl = *static_cast<Impl*>(self);
+    switch (pa_context_get_state(c)) {
+      case PA_CONTEXT_READY:
+        pa_operation_unref(pa_context_get_server_info(c, &Impl::serverInfo, self));
+        break;
+      case PA_CONTEXT_FAILED:
+      case PA_CONTEXT_TERMINATED:
+        if (!impl.settled) {
+          impl.settle(false);
+        } else if (impl.connected) {
+          std::fprintf(stderr, "leaper: the sound server went away (%s); playing silently\n",
+                       pa_strerror(pa_context_errno(c)));
+          impl.connected = false;
+          impl.closeStream();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  static void serverInfo(pa_context* c, const pa_server_info* info, void* self) {
+    auto& impl = *static_cast<Impl*>(self);
+    if (info != nullptr) {
+      impl.spec = info->sample_spec;
+      impl.map = info->channel_map;
+      if (info->default_sink_name != nullptr) {
+        pa_operation_unref(pa_context_get_sink_info_by_name(c, info->default_sink_name, &Impl::sinkInfo, self));
+        return;
+      }
+    }
+    impl.chooseFormat();
+  }
+
+  static void sinkInfo(pa_context*, const pa_sink_info* info, int last, void* self) {
+    auto& impl = *static_cast<Impl*>(self);
+    if (info != nullptr) {
+      impl.spec = info->sample_spec;
+      impl.map = info->channel_map;
+      return;
+    }
+    if (last != 0) impl.chooseFormat();
+  }
+
+  // The output's own rate and channels; its own sample format when it is 16-bit or float, floats otherwise.
+  void chooseFormat() {
+    if (spec.format != PA_SAMPLE_S16NE && spec.format != PA_SAMPLE_FLOAT32NE) spec.format = PA_SAMPLE_FLOAT32NE;
+    if (!pa_sample_spec_valid(&spec)) spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, 48000, 2};
+    if (!pa_channel_map_valid(&map) || map.channels != spec.channels)
+      pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    ahead.emplace(tones, static_cast<int>(spec.rate), kLatency, kAhead, kRefillBelow, kRewritable);
+    settle(true);
+  }
+
+  // How long the loop may sleep: until the stream needs more frames or closes for silence, or without end.
+  int timeoutMicros() const {
+    if (stream == nullptr) return -1;
+    Nanos wake = tones.lastEnd() + kLatency + kIdleClose;
+    if (ready) wake = std::min({wake, refillAt, askingTiming ? wake : nextTimingAt});
+    const Nanos left = wake - clock();
+    return static_cast<int>(std::clamp<std::int64_t>(left.count() / 1000 + 1, 0, 10'000'000));
+  }
+
+  void service() {
+    const Nanos now = clock();
+    const Nanos lastEnd = tones.lastEnd();
+    if (stream == nullptr) {
+      // A tone sounds, or sounded a moment ago: the stream starts with it.
+      if (lastEnd > now - kLateOpen) openStream();
+      return;
+    }
+    if (!ready) return;
+    if (lastEnd + kLatency + kIdleClose <= now) {
+      closeStream();
+      return;
+    }
+    write(now);
+  }
+
+  void openStream() {
+    opening = clock();
+    stream = pa_stream_new(context, "Leaper", &spec, &map);
+    if (stream == nullptr) return;
+    pa_stream_set_state_callback(stream, &Impl::streamChanged, this);
+    pa_stream_set_write_callback(stream, [](pa_stream*, std::size_t, void*) {}, nullptr);
+    pa_stream_set_underflow_callback(stream, [](pa_stream*, void* self) { ++static_cast<Impl*>(self)->underflows; },
+                                     this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = bytesFor(kAhead, spec);
+    // Played from the first frame written: the server then takes the stream's start at once.
+    attr.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    // The server holds tlength - 2 minreq itself, and renders that far ahead of what is heard.
+    attr.minreq = bytesFor((kAhead - kServerHolds) / 2, spec);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags =
+        PA_STREAM_NOFLAGS;
+    if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+      pa_stream_unref(stream);
+      stream = nullptr;
+    }
+  }
+
+  static void streamChanged(pa_stream* s, void* self) {
+    auto& impl = *static_cast<Impl*>(self);
+    if (s != impl.stream) return;
+    switch (pa_stream_get_state(s)) {
+      case PA_STREAM_READY: {
+        impl.ready = true;
+        ++impl.opens;
+        const Nanos now = impl.clock();
+        impl.longestOpen = std::max(impl.longestOpen, now - impl.opening);
+        impl.ahead->start(now, kStartDelay, now - kLateOpen);
+        impl.nextTimingAt = now + kStartDelay;
+        impl.write(now);
+        break;
+      }
+      case PA_STREAM_FAILED:
+      case PA_STREAM_TERMINATED:
+        impl.closeStream();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void closeStream() {
+    if (stream == nullptr) return;
+    heardAt.reset();
+    askingTiming = false;
+    timings = 0;
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+    ready = false;
+  }
+
+  // The frame the server plays at `now`, from its last word on where it reads and how much it holds, once it has
+  // said that the stream plays.
+  std::optional<std::int64_t> playing(Nanos now) const {
+    if (!heardAt) return std::nullopt;
+    const Nanos since = now - heardAt->first;
+    return heardAt->second + static_cast<std::int64_t>(since.count()) * spec.rate / 1'000'000'000;
+  }
+
+  // The server is asked where it stands a few times as the stream starts, then every half second (for the drift
+  // between its clock and ours).
+  void askTiming(Nanos now) {
+    if (askingTiming || now < nextTimingAt) return;
+    pa_operation* asked = pa_stream_update_timing_info(stream, &Impl::timingCame, this);
+    if (asked == nullptr) return;
+    pa_operation_unref(asked);
+    askingTiming = true;
+  }
+
+  static void timingCame(pa_stream* s, int ok, void* self) {
+    auto& impl = *static_cast<Impl*>(self);
+    if (s != impl.stream) return;
+    impl.askingTiming = false;
+    const Nanos now = impl.clock();
+    const pa_timing_info* timing = ok != 0 ? pa_stream_get_timing_info(s) : nullptr;
+    if (timing != nullptr && timing->playing != 0) {
+      const auto frameBytes = static_cast<std::int64_t>(pa_frame_size(&impl.spec));
+      const auto held = static_cast<std::int64_t>(timing->sink_usec) * impl.spec.rate / 1'000'000;
+      impl.heardAt = std::pair{now, timing->read_index / frameBytes - held};
+      ++impl.timings;
+    }
+    impl.nextTimingAt = now + (impl.timings < 4 ? 20ms : 500ms);
+  }
+
+  void write(Nanos now) {
+    askTiming(now);
+    const auto heard = playing(now);
+    const auto planned = ahead->plan(now, heard);
+    refillAt = now + ahead->refillDueIn(heard.value_or(0));
+    if (getenv("UFDEBUG")) fprintf(stderr, "plan %ld ms heard %ld written %ld offset %ld us jumps %d undone %d rewrites %d t(heard) %ld\n", (long)(now.count()/1000000), heard ? (long)*heard : -1L, (long)ahead->writtenEnd(), (long)(ahead->offset().count()/1000), ahead->counts().jumps, ahead->counts().undone, ahead->counts().rewrites, heard ? (long)(ahead->timeOf(*heard).count()/1000000) : -1L);
+    for (const auto& w : planned) send(w);
+  }
+
+  void send(const realtime::AheadStream::Write& w) {
+    const std::size_t frameBytes = pa_frame_size(&spec);
+    const std::span<const float> samples = w.samples;
+    std::int64_t offset = w.frame * static_cast<std::int64_t>(frameBytes);
+    pa_seek_mode_t seek = PA_SEEK_ABSOLUTE;
+    // Converted straight into the library's buffers, as many frames as each takes.
+    for (std::size_t done = 0; done < samples.size();) {
+      void* data = nullptr;
+      std::size_t size = (samples.size() - done) * frameBytes;
+      if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr || size < frameBytes) return;
+      const std::size_t frames = std::min(samples.size() - done, size / frameBytes);
+      convert(samples.subspan(done, frames), data);
+      if (pa_stream_write(stream, data, frames * frameBytes, nullptr, offset, seek) < 0) return;
+      ++writes;
+      done += frames;
+      offset = 0;
+      seek = PA_SEEK_RELATIVE;
+    }
+  }
+
+  // Mono samples at the loudness chosen, in every channel, in the stream's format.
+  void convert(std::span<const float> samples, void* out) const {
+    const unsigned channels = spec.channels;
+    if (spec.format == PA_SAMPLE_S16NE) {
+      auto* to = static_cast<std::int16_t*>(out);
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float v = std::clamp(samples[i] * gain, -1.0F, 1.0F) * 32767.0F;
+        const auto s16 = static_cast<std::int16_t>(v < 0.0F ? v - 0.5F : v + 0.5F);
+        for (unsigned c = 0; c < channels; ++c) to[i * channels + c] = s16;
+      }
+    } else {
+      auto* to = static_cast<float*>(out);
+      for (std::size_t i = 0; i < samples.size(); ++i) {
+        const float v = std::clamp(samples[i] * gain, -1.0F, 1.0F);
+        for (unsigned c = 0; c < channels; ++c) to[i * channels + c] = v;
+      }
+    }
+  }
+
+  const screen::ToneTimeline& tones;
+  float gain;
+  std::function<Nanos()> clock;
+  pa_mainloop* loop;
+  std::thread thread;
+  std::atomic<bool> quit{false};
+
+  // The constructor waits for the connection.
+  std::mutex mutex;
+  std::condition_variable settledChanged;
+  bool settled = false;
+  bool connected = false;
+
+  // The output thread's own (the statistics are read once it has stopped).
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  bool ready = false;
+  pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 2};
+  pa_channel_map map{};
+  std::optional<realtime::AheadStream> ahead;
+  Nanos refillAt{0};
+  // The server's last word: at this platform time it played this frame.
+  std::optional<std::pair<Nanos, std::int64_t>> heardAt;
+  bool askingTiming = false;
+  int timings = 0;
+  Nanos nextTimingAt{0};
+  Nanos opening{0};
+  Nanos longestOpen{0};
+  int opens = 0;
+  long writes = 0;
+  long underflows = 0;
+};
+
+std::unique_ptr<PulseOutput> PulseOutput::connect(const screen::ToneTimeline& tones, int volume,
+                                                  std::function<Nanos()> clock) {
+  auto impl = std::make_unique<Impl>(tones, volume, std::move(clock));
+  if (impl->loop == nullptr) return nullptr;
+  Impl& i = *impl;
+  i.thread = std::thread([&i] { i.run(); });
+  bool ok = false;
+  {
+    std::unique_lock lock(i.mutex);
+    i.settledChanged.wait_for(lock, kConnectWait, [&i] { return i.settled; });
+    ok = i.settled && i.connected;
+  }
+  if (!ok) return nullptr;
+  return std::unique_ptr<PulseOutput>(new PulseOutput(std::move(impl)));
+}
+
+PulseOutput::PulseOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+PulseOutput::~PulseOutput() = default;
+
+bool PulseOutput::noticeTimeline() {
+  const std::uint64_t revision = impl_->tones.revision();
+  if (revision != noticed_) {
+    noticed_ = revision;
+    pa_mainloop_wakeup(impl_->loop);
+  }
+  return false;
+}
+
+std::string PulseOutput::stopAndDescribe() {
+  Impl& i = *impl_;
+  if (i.thread.joinable()) {
+    i.quit.store(true);
+    pa_mainloop_wakeup(i.loop);
+    i.thread.join();
+  }
+  char format[PA_SAMPLE_SPEC_SNPRINT_MAX];
+  pa_sample_spec_snprint(format, sizeof format, &i.spec);
+  if (i.opens == 0) return std::string("sound: the sound server (") + format + "), never opened (no tone played)";
+  const auto& counts = i.ahead->counts();
+  const auto micros = [](Nanos n) { return std::to_string(n.count() / 1000); };
+  return std::string("sound: the sound server (") + format + "), written " + micros(kAhead) + " us ahead, heard " +
+         micros(kLatency) + " us after the game's moment; opened " + std::to_string(i.opens) +
+         " times, the longest open " + micros(i.longestOpen) + " us; " + std::to_string(i.writes) + " writes of " +
+         std::to_string(counts.frames) + " frames, " + std::to_string(counts.rewrites) + " rewrites of " +
+         std::to_string(counts.rewritten) + " frames; " + std::to_string(counts.jumps) + " jumps in silence (" +
+         std::to_string(counts.undone) + " undone); " + std::to_string(counts.missed) + " frames missed, " +
+         std::to_string(i.underflows) + " underflows; the frames heard " + micros(i.ahead->offset()) +
+         " us from their place at the last look";
+}
+
+}  // namespace leaper::platform::pulse

@@ -1,0 +1,55 @@
+// Sound through the sound server's own client library, written far ahead and rewritten where the timeline
+// changes (AheadStream): the server holds a few tenths of a second of our samples, so it and our thread wake a few
+// dozen times a second, while a tone the game starts is heard a few milliseconds after the game's moment, since
+// the server takes the rewritten samples in place of those it holds. The stream is opened in the default output's
+// own rate and channel layout. While the timeline has had nothing to play for a while the stream is closed (the
+// connection to the server stays); it is opened again as soon as a tone is scheduled, starting with the tone.
+// Everything the library is asked runs on the output's own thread; the game thread only wakes it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/realtime/sound_output.hpp"
+
+namespace leaper::screen {
+class ToneTimeline;
+}
+
+namespace leaper::platform::pulse {
+
+class PulseOutput final : public realtime::SoundOutput {
+ public:
+  using Nanos = std::chrono::nanoseconds;
+  // Silence this long closes the stream.
+  static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
+  // How far ahead of what is heard the stream is written.
+  static constexpr Nanos kAhead = std::chrono::milliseconds(300);
+  // How long after the game's moment a tone is heard.
+  static constexpr Nanos kLatency = std::chrono::milliseconds(6);
+
+  // Connected to the sound server, or nullptr when there is none to be reached (the caller then tries another
+  // way). `clock` is the platform clock.
+  static std::unique_ptr<PulseOutput> connect(const screen::ToneTimeline& tones, int volume,
+                                              std::function<Nanos()> clock);
+  ~PulseOutput() override;
+  PulseOutput(const PulseOutput&) = delete;
+  PulseOutput& operator=(const PulseOutput&) = delete;
+
+  bool noticeTimeline() override;
+  void update(Nanos) override {}
+  std::string stopAndDescribe() override;
+
+  struct Impl;
+
+ private:
+  explicit PulseOutput(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  std::uint64_t noticed_ = 0;  // the game thread's own
+};
+
+}  // namespace leaper::platform::pulse
