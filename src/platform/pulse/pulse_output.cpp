@@ -32,7 +32,10 @@ constexpr Nanos kStartDelay = 2ms;
 // How far ahead of what is heard the server renders, and the stream is refilled once it is written less than
 // this and a margin past what is heard.
 constexpr Nanos kServerHolds = 100ms;
-constexpr Nanos kRefillBelow = kServerHolds + 50ms;
+constexpr Nanos kRefillBelow = 200ms;
+// The server asks for more each time this much has been played: seldom, since the stream is refilled by its own
+// clock and the game's changes, not by the server's asking. (The server holds tlength - 2 minreq itself.)
+constexpr Nanos kServerAsks = 1000ms;
 // How far past the frame being heard the server still takes new samples.
 constexpr Nanos kRewritable = 2ms;
 // How long the connection may take before the window goes on without it.
@@ -71,6 +74,8 @@ struct PulseOutput::Impl {
       const int timeout = timeoutMicros();
       if (pa_mainloop_prepare(loop, timeout) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
         break;
+      ++loops;
+      if (tones.revision() != lastRevision) { lastRevision = tones.revision(); ++revisionLoops; }
       if (connected) service();
     }
     closeStream();
@@ -177,16 +182,17 @@ struct PulseOutput::Impl {
     stream = pa_stream_new(context, "Leaper", &spec, &map);
     if (stream == nullptr) return;
     pa_stream_set_state_callback(stream, &Impl::streamChanged, this);
-    pa_stream_set_write_callback(stream, [](pa_stream*, std::size_t, void*) {}, nullptr);
+    pa_stream_set_write_callback(stream, [](pa_stream*, std::size_t, void* self) { ++static_cast<Impl*>(self)->requests; }, this);
     pa_stream_set_underflow_callback(stream, [](pa_stream*, void* self) { ++static_cast<Impl*>(self)->underflows; },
                                      this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = bytesFor(kAhead, spec);
-    // Played from the first frame written: the server then takes the stream's start at once.
-    attr.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    attr.tlength = bytesFor(kServerHolds + 2 * kServerAsks, spec);
+    // Played from the start, and never stopped: where the server finds nothing written it plays silence and goes
+    // on, so that the frames keep their times.
+    attr.prebuf = 0;
     // The server holds tlength - 2 minreq itself, and renders that far ahead of what is heard.
-    attr.minreq = bytesFor((kAhead - kServerHolds) / 2, spec);
+    attr.minreq = bytesFor(kServerAsks, spec);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags =
         PA_STREAM_NOFLAGS;
@@ -269,7 +275,6 @@ struct PulseOutput::Impl {
     const auto heard = playing(now);
     const auto planned = ahead->plan(now, heard);
     refillAt = now + ahead->refillDueIn(heard.value_or(0));
-    if (getenv("UFDEBUG")) fprintf(stderr, "plan %ld ms heard %ld written %ld offset %ld us jumps %d undone %d rewrites %d t(heard) %ld\n", (long)(now.count()/1000000), heard ? (long)*heard : -1L, (long)ahead->writtenEnd(), (long)(ahead->offset().count()/1000), ahead->counts().jumps, ahead->counts().undone, ahead->counts().rewrites, heard ? (long)(ahead->timeOf(*heard).count()/1000000) : -1L);
     for (const auto& w : planned) send(w);
   }
 
@@ -337,6 +342,7 @@ struct PulseOutput::Impl {
   std::optional<std::pair<Nanos, std::int64_t>> heardAt;
   bool askingTiming = false;
   int timings = 0;
+  long loops = 0, revisionLoops = 0, requests = 0; std::uint64_t lastRevision = 0;
   Nanos nextTimingAt{0};
   Nanos opening{0};
   Nanos longestOpen{0};
@@ -392,7 +398,7 @@ std::string PulseOutput::stopAndDescribe() {
          std::to_string(counts.frames) + " frames, " + std::to_string(counts.rewrites) + " rewrites of " +
          std::to_string(counts.rewritten) + " frames; " + std::to_string(counts.jumps) + " jumps in silence (" +
          std::to_string(counts.undone) + " undone); " + std::to_string(counts.missed) + " frames missed, " +
-         std::to_string(i.underflows) + " underflows; the frames heard " + micros(i.ahead->offset()) +
+         std::to_string(i.underflows) + " underflows; loops " + std::to_string(i.loops) + " rev " + std::to_string(i.revisionLoops) + " req " + std::to_string(i.requests) + " timings " + std::to_string(i.timings) + "; the frames heard " + micros(i.ahead->offset()) +
          " us from their place at the last look";
 }
 

@@ -28,6 +28,7 @@ class PulseOutput final : public realtime::SoundOutput {
   // Silence this long closes the stream.
   static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
   // How far ahead of what is heard the stream is written.
+  // (A write of that much fits the library's blocks of shared memory: 64 KiB, 370 ms at 44.1 kHz in stereo.)
   static constexpr Nanos kAhead = std::chrono::milliseconds(300);
   // How long after the game's moment a tone is heard.
   static constexpr Nanos kLatency = std::chrono::milliseconds(6);

@@ -124,16 +124,17 @@ std::span<const AheadStream::Write> AheadStream::plan(Nanos now, std::optional<s
     cache_.resize(static_cast<std::size_t>(written_ - cacheStart_), 0.0F);
   for (const auto& [a, b] : ranges_) renderRange(a, b);
   std::sort(ranges_.begin(), ranges_.end());
-  std::vector<std::pair<std::int64_t, std::int64_t>> joined;
+  joined_.clear();
   for (const auto& range : ranges_) {
-    if (!joined.empty() && range.first <= joined.back().second)
-      joined.back().second = std::max(joined.back().second, range.second);
+    if (!joined_.empty() && range.first <= joined_.back().second)
+      joined_.back().second = std::max(joined_.back().second, range.second);
     else
-      joined.push_back(range);
+      joined_.push_back(range);
   }
-  if (joined.back().second < written_) joined.emplace_back(written_ - 1, written_);
-  for (const auto& [a, b] : joined) {
-    writes_.push_back(Write{a, std::span<const float>(cache_.data() + (a - cacheStart_), static_cast<std::size_t>(b - a))});
+  if (joined_.back().second < written_) joined_.emplace_back(written_ - 1, written_);
+  for (const auto& [a, b] : joined_) {
+    writes_.push_back(
+        Write{a, std::span<const float>(cache_.data() + (a - cacheStart_), static_cast<std::size_t>(b - a))});
     counts_.frames += b - a;
   }
   return writes_;
@@ -237,8 +238,11 @@ void AheadStream::refill(std::int64_t first, std::int64_t playing) {
     cacheStart_ = first;
   }
   const std::int64_t target = playing + aheadFrames_;
-  // Small top-ups are left for later, so that the server is written to in chunks.
-  if (written_ - playing > refillBelowFrames_ && written_ > 0) return;
+  // Small top-ups are left for later, so that the server is written to in chunks; but when something is written
+  // anyway (a change), the stream is topped up with it, so that a refill of its own is seldom needed.
+  const std::int64_t left = written_ - playing;
+  const bool writing = !ranges_.empty();
+  if (written_ > 0 && left > refillBelowFrames_ && !(writing && left <= aheadFrames_ - aheadFrames_ / 8)) return;
   if (wanted_ && needsJumpAt(written_) && !jumpBlockedUntil(written_)) jumpAt(written_, false);
   ranges_.emplace_back(written_, target);
   written_ = target;

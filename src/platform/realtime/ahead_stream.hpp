@@ -53,8 +53,9 @@ class AheadStream {
 
   // What to write at platform time `now`, with the server playing frame `heard` (nullopt before it has said), in
   // order: the frames that the timeline's changes since the last call touch, and the frames that fill the stream
-  // to `ahead` past the frame being heard when it needs them. The last write ends at the stream's end (with its
-  // last frame alone if need be), so that the server's writing place stays there.
+  // to `ahead` past the frame being heard when it needs them (or a little before, with a change). The last write
+  // ends at the stream's end (with its last frame alone if need be), so that the server's writing place stays
+  // there.
   std::span<const Write> plan(Nanos now, std::optional<std::int64_t> heard);
 
   // How long until the stream needs more frames, with the server playing frame `heard`.
@@ -124,6 +125,7 @@ class AheadStream {
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
   std::vector<float> cache_;
   std::vector<Write> writes_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> joined_;
   std::int64_t cacheStart_ = 0;
   Counts counts_;
   Nanos offset_{0};
