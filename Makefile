@@ -5,7 +5,7 @@
 
 # What the game needs to build, and what the tests and benchmarks need besides.
 GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libpulse-dev libx11-dev libpng-dev libcli11-dev
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db pulseaudio
 # The learning environment's Python module and its tests, for Debian's /usr/bin/python3.
 PYTHON_PACKAGES := pybind11-dev python3-dev python3-numpy python3-pytest
 # What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary, and

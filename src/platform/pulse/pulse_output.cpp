@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <thread>
 #include <vector>
@@ -27,8 +28,11 @@ using Nanos = std::chrono::nanoseconds;
 
 // A tone this far in the past when the thread looks is still played whole.
 constexpr Nanos kLateOpen = 50ms;
-// How long a new stream takes before its first frame is heard, as the start expects it.
+// How long a new stream takes before its first frame is heard, as the start expects it; and the silence it starts
+// with at least, before the tone that opened it (a sink that mixes a new stream in by going back over what it has
+// not played may lose its first milliseconds).
 constexpr Nanos kStartDelay = 2ms;
+constexpr Nanos kStartLead = 3ms;
 // How far ahead of what is heard the server renders, and the stream is refilled once it is written less than
 // this and a margin past what is heard.
 constexpr Nanos kServerHolds = 100ms;
@@ -65,7 +69,8 @@ struct PulseOutput::Impl {
     pthread_setname_np(pthread_self(), "leaper-sound");
     pa_mainloop_api* api = pa_mainloop_get_api(loop);
     context = pa_context_new(api, "Leaper");
-    if (context == nullptr || pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+    if (context == nullptr || pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOFLAGS,
+                                                    nullptr) < 0) {
       settle(false);
     } else {
       pa_context_set_state_callback(context, &Impl::contextChanged, this);
@@ -74,8 +79,6 @@ struct PulseOutput::Impl {
       const int timeout = timeoutMicros();
       if (pa_mainloop_prepare(loop, timeout) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
         break;
-      ++loops;
-      if (tones.revision() != lastRevision) { lastRevision = tones.revision(); ++revisionLoops; }
       if (connected) service();
     }
     closeStream();
@@ -182,21 +185,18 @@ struct PulseOutput::Impl {
     stream = pa_stream_new(context, "Leaper", &spec, &map);
     if (stream == nullptr) return;
     pa_stream_set_state_callback(stream, &Impl::streamChanged, this);
-    pa_stream_set_write_callback(stream, [](pa_stream*, std::size_t, void* self) { ++static_cast<Impl*>(self)->requests; }, this);
     pa_stream_set_underflow_callback(stream, [](pa_stream*, void* self) { ++static_cast<Impl*>(self)->underflows; },
                                      this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = bytesFor(kServerHolds + 2 * kServerAsks, spec);
-    // Played from the start, and never stopped: where the server finds nothing written it plays silence and goes
-    // on, so that the frames keep their times.
+    // Never stopped once it plays: where the server finds nothing written it plays silence and goes on, so that
+    // the frames keep their times. It starts paused, and plays once its first frames are written, from the first.
     attr.prebuf = 0;
     // The server holds tlength - 2 minreq itself, and renders that far ahead of what is heard.
     attr.minreq = bytesFor(kServerAsks, spec);
     attr.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags =
-        PA_STREAM_NOFLAGS;
-    if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_START_CORKED, nullptr, nullptr) < 0) {
       pa_stream_unref(stream);
       stream = nullptr;
     }
@@ -211,9 +211,10 @@ struct PulseOutput::Impl {
         ++impl.opens;
         const Nanos now = impl.clock();
         impl.longestOpen = std::max(impl.longestOpen, now - impl.opening);
-        impl.ahead->start(now, kStartDelay, now - kLateOpen);
+        impl.ahead->start(now, kStartDelay, now - kLateOpen, kStartLead);
         impl.nextTimingAt = now + kStartDelay;
         impl.write(now);
+        if (pa_operation* played = pa_stream_cork(s, 0, nullptr, nullptr)) pa_operation_unref(played);
         break;
       }
       case PA_STREAM_FAILED:
@@ -320,6 +321,7 @@ struct PulseOutput::Impl {
   const screen::ToneTimeline& tones;
   float gain;
   std::function<Nanos()> clock;
+  std::string server;
   pa_mainloop* loop;
   std::thread thread;
   std::atomic<bool> quit{false};
@@ -342,7 +344,6 @@ struct PulseOutput::Impl {
   std::optional<std::pair<Nanos, std::int64_t>> heardAt;
   bool askingTiming = false;
   int timings = 0;
-  long loops = 0, revisionLoops = 0, requests = 0; std::uint64_t lastRevision = 0;
   Nanos nextTimingAt{0};
   Nanos opening{0};
   Nanos longestOpen{0};
@@ -352,8 +353,9 @@ struct PulseOutput::Impl {
 };
 
 std::unique_ptr<PulseOutput> PulseOutput::connect(const screen::ToneTimeline& tones, int volume,
-                                                  std::function<Nanos()> clock) {
+                                                  std::function<Nanos()> clock, const std::string& server) {
   auto impl = std::make_unique<Impl>(tones, volume, std::move(clock));
+  impl->server = server;
   if (impl->loop == nullptr) return nullptr;
   Impl& i = *impl;
   i.thread = std::thread([&i] { i.run(); });
@@ -398,7 +400,7 @@ std::string PulseOutput::stopAndDescribe() {
          std::to_string(counts.frames) + " frames, " + std::to_string(counts.rewrites) + " rewrites of " +
          std::to_string(counts.rewritten) + " frames; " + std::to_string(counts.jumps) + " jumps in silence (" +
          std::to_string(counts.undone) + " undone); " + std::to_string(counts.missed) + " frames missed, " +
-         std::to_string(i.underflows) + " underflows; loops " + std::to_string(i.loops) + " rev " + std::to_string(i.revisionLoops) + " req " + std::to_string(i.requests) + " timings " + std::to_string(i.timings) + "; the frames heard " + micros(i.ahead->offset()) +
+         std::to_string(i.underflows) + " underflows; the frames heard " + micros(i.ahead->offset()) +
          " us from their place at the last look";
 }
 

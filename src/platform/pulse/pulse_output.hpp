@@ -33,10 +33,10 @@ class PulseOutput final : public realtime::SoundOutput {
   // How long after the game's moment a tone is heard.
   static constexpr Nanos kLatency = std::chrono::milliseconds(6);
 
-  // Connected to the sound server, or nullptr when there is none to be reached (the caller then tries another
-  // way). `clock` is the platform clock.
+  // Connected to the sound server (the user's own unless `server` names another), or nullptr when there is none
+  // to be reached (the caller then tries another way). `clock` is the platform clock.
   static std::unique_ptr<PulseOutput> connect(const screen::ToneTimeline& tones, int volume,
-                                              std::function<Nanos()> clock);
+                                              std::function<Nanos()> clock, const std::string& server = {});
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;

@@ -60,7 +60,7 @@ std::int64_t AheadStream::firstFrameReaching(Nanos at, std::int64_t first) const
   return written_;
 }
 
-void AheadStream::start(Nanos now, Nanos startDelay, Nanos from) {
+void AheadStream::start(Nanos now, Nanos startDelay, Nanos from, Nanos lead) {
   pieces_.clear();
   written_ = 0;
   cache_.clear();
@@ -69,8 +69,8 @@ void AheadStream::start(Nanos now, Nanos startDelay, Nanos from) {
   entries_.clear();
   revision_ = tones_.revision();
   Nanos first = now + startDelay - latency_;
-  if (const auto tone = tones_.firstToneEndingAfter(from); tone && tone->start - reach_ < first)
-    first = std::max(tone->start, from) - reach_;
+  if (const auto tone = tones_.firstToneEndingAfter(from); tone && tone->start - reach_ - lead < first)
+    first = std::max(tone->start, from) - reach_ - lead;
   pieces_.push_back(Piece{0, first});
   firstHeardAt_ = now + startDelay;
   offset_ = Nanos{0};

@@ -47,9 +47,10 @@ class AheadStream {
               Nanos rewritable);
 
   // A fresh stream, at platform time `now`, whose first frame will be heard about `startDelay` from now. It starts
-  // with the first tone still to be heard after `from` if that tone began before the latency allows (a tone that
-  // woke a closed output is heard whole, a little late), and otherwise `latency` before the time it is heard.
-  void start(Nanos now, Nanos startDelay, Nanos from);
+  // `lead` before the first tone still to be heard after `from` if that tone began before the latency allows (a
+  // tone that woke a closed output is heard whole, a little late), and otherwise `latency` before the time it is
+  // heard.
+  void start(Nanos now, Nanos startDelay, Nanos from, Nanos lead = Nanos{0});
 
   // What to write at platform time `now`, with the server playing frame `heard` (nullopt before it has said), in
   // order: the frames that the timeline's changes since the last call touch, and the frames that fill the stream
