@@ -31,7 +31,7 @@ class PulseOutput final : public realtime::SoundOutput {
   // (A write of that much fits the library's blocks of shared memory: 64 KiB, 370 ms at 44.1 kHz in stereo.)
   static constexpr Nanos kAhead = std::chrono::milliseconds(300);
   // How long after the game's moment a tone is heard.
-  static constexpr Nanos kLatency = std::chrono::milliseconds(6);
+  static constexpr Nanos kLatency = std::chrono::milliseconds(8);
 
   // Connected to the sound server (the user's own unless `server` names another), or nullptr when there is none
   // to be reached (the caller then tries another way). `clock` is the platform clock.
