@@ -78,4 +78,20 @@ void BM_WatchedEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_WatchedEdit);
 
+// The same for an edit that moves the lanes: a byte in each of the lanes' lines changes.
+void BM_WatchedLaneMove(benchmark::State& state) {
+  leaper::platform::realtime::FlashKeeper keeper(leaper::screen::blankFrame(), [] { return leaper::screen::Nanos{0}; });
+  leaper::screen::Display display(&keeper);
+  display.edit([](leaper::screen::Frame& f) { f.mode = leaper::screen::ScreenMode::Graphics; });
+  std::uint8_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    display.edit([&](leaper::screen::Frame& f) {
+      for (int y = 8; y < 171; ++y) f.vram[leaper::screen::pixelOffset(4 * (y % 80), y)] = static_cast<std::uint8_t>(value + y);
+    });
+    keeper.instantEnds();
+  }
+}
+BENCHMARK(BM_WatchedLaneMove);
+
 }  // namespace
