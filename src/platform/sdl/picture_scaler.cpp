@@ -46,56 +46,76 @@ std::vector<Tap> axisTaps(int source, int target) {
   return taps;
 }
 
-void PictureScaler::widenRow(const std::uint32_t* row, std::uint32_t* wide) const {
-  for (const Tap& tap : columns_) {
-    *wide++ = tap.weight == 0 ? row[tap.first]
+realtime::Span PictureScaler::outputColumns(realtime::Span columns) const {
+  if (columns.empty()) return {};
+  // The taps run left to right: the first output pixel that reaches the span, and the first beyond it.
+  const auto first = std::partition_point(columns_.begin(), columns_.end(),
+                                          [&](const Tap& t) { return t.second < columns.first; });
+  const auto end =
+      std::partition_point(first, columns_.end(), [&](const Tap& t) { return t.first < columns.end; });
+  return realtime::Span{static_cast<int>(first - columns_.begin()), static_cast<int>(end - columns_.begin())};
+}
+
+void PictureScaler::widenRow(const std::uint32_t* row, std::uint32_t* wide, realtime::Span span) const {
+  for (int x = span.first; x < span.end; ++x) {
+    const Tap& tap = columns_[static_cast<std::size_t>(x)];
+    wide[x] = tap.weight == 0 ? row[tap.first]
                               : blend(row[tap.first], row[tap.second], static_cast<std::uint32_t>(tap.weight));
   }
 }
 
-const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, realtime::Size source, realtime::Size target,
+const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, realtime::Size source,
+                                                const std::vector<realtime::Span>& changes, realtime::Size target,
                                                 std::uint32_t* out, std::ptrdiff_t pitch, bool whole) {
   bands_.clear();
   if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0) return bands_;
   const std::size_t sourceWidth = static_cast<std::size_t>(source.width);
   const std::size_t targetWidth = static_cast<std::size_t>(target.width);
-  const std::size_t pixels = sourceWidth * static_cast<std::size_t>(source.height);
   if (source != source_ || target != target_) {
     source_ = source;
     target_ = target;
     columns_ = axisTaps(source.width, target.width);
     rows_ = axisTaps(source.height, target.height);
-    previous_.assign(picture, picture + pixels);
     wide_.resize(static_cast<std::size_t>(source.height) * targetWidth);
-    changed_.assign(static_cast<std::size_t>(source.height), 1);
+    widened_.resize(static_cast<std::size_t>(source.height));
     whole = true;
   }
-  // Which source rows changed; their widened rows are made again.
+  // The changed part of each source row, widened again.
   for (int y = 0; y < source.height; ++y) {
-    const std::size_t offset = static_cast<std::size_t>(y) * sourceWidth;
-    const bool differs =
-        whole || std::memcmp(previous_.data() + offset, picture + offset, sourceWidth * sizeof(std::uint32_t)) != 0;
-    changed_[static_cast<std::size_t>(y)] = differs ? 1 : 0;
-    if (!differs) continue;
-    std::memcpy(previous_.data() + offset, picture + offset, sourceWidth * sizeof(std::uint32_t));
-    widenRow(picture + offset, wide_.data() + static_cast<std::size_t>(y) * targetWidth);
+    const auto row = static_cast<std::size_t>(y);
+    const realtime::Span span =
+        whole ? realtime::Span{0, target.width}
+              : (row < changes.size() ? outputColumns(changes[row]) : realtime::Span{});
+    widened_[row] = span;
+    if (!span.empty()) widenRow(picture + row * sourceWidth, wide_.data() + row * targetWidth, span);
   }
   for (int y = 0; y < target.height; ++y) {
     const Tap& tap = rows_[static_cast<std::size_t>(y)];
-    if (!changed_[static_cast<std::size_t>(tap.first)] && !changed_[static_cast<std::size_t>(tap.second)]) continue;
-    std::uint32_t* line = out + y * pitch;
-    const std::uint32_t* upper = wide_.data() + static_cast<std::size_t>(tap.first) * targetWidth;
+    const realtime::Span upperSpan = widened_[static_cast<std::size_t>(tap.first)];
+    const realtime::Span lowerSpan = tap.weight == 0 ? upperSpan : widened_[static_cast<std::size_t>(tap.second)];
+    if (upperSpan.empty() && lowerSpan.empty()) continue;
+    const realtime::Span span =
+        upperSpan.empty()   ? lowerSpan
+        : lowerSpan.empty() ? upperSpan
+                            : realtime::Span{std::min(upperSpan.first, lowerSpan.first), std::max(upperSpan.end, lowerSpan.end)};
+    const auto from = static_cast<std::size_t>(span.first);
+    const auto count = static_cast<std::size_t>(span.end - span.first);
+    std::uint32_t* line = out + y * pitch + span.first;
+    const std::uint32_t* upper = wide_.data() + static_cast<std::size_t>(tap.first) * targetWidth + from;
     if (tap.weight == 0) {
-      std::memcpy(line, upper, targetWidth * sizeof(std::uint32_t));
+      std::memcpy(line, upper, count * sizeof(std::uint32_t));
     } else {
-      const std::uint32_t* lower = wide_.data() + static_cast<std::size_t>(tap.second) * targetWidth;
+      const std::uint32_t* lower = wide_.data() + static_cast<std::size_t>(tap.second) * targetWidth + from;
       const auto w = static_cast<std::uint32_t>(tap.weight);
-      for (std::size_t x = 0; x < targetWidth; ++x) line[x] = blend(upper[x], lower[x], w);
+      for (std::size_t x = 0; x < count; ++x) line[x] = blend(upper[x], lower[x], w);
     }
-    if (!bands_.empty() && bands_.back().first + bands_.back().count == y)
-      ++bands_.back().count;
+    // Rows that follow each other with the same columns make one band.
+    RowBand* last = bands_.empty() ? nullptr : &bands_.back();
+    if (last != nullptr && last->first + last->count == y && last->x == span.first &&
+        last->width == span.end - span.first)
+      ++last->count;
     else
-      bands_.push_back(RowBand{y, 1});
+      bands_.push_back(RowBand{y, 1, span.first, span.end - span.first});
   }
   return bands_;
 }

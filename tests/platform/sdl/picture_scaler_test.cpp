@@ -72,8 +72,10 @@ class Scaler : public ::testing::Test {
       0xFF00AA00, 0xFF00AA00, 0xFF00AA00, 0xFF00AA00,  //
       0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,  //
   };
-  const std::vector<RowBand>& draw(std::vector<std::uint32_t>& out, bool whole = false) {
-    return scaler.draw(picture.data(), kSource, kTarget, out.data(), kTarget.width, whole);
+  // Every source row changed whole, unless `changes` says otherwise.
+  const std::vector<RowBand>& draw(std::vector<std::uint32_t>& out, bool whole = false,
+                                   std::vector<realtime::Span> changes = {{0, 4}, {0, 4}, {0, 4}}) {
+    return scaler.draw(picture.data(), kSource, changes, kTarget, out.data(), kTarget.width, whole);
   }
   PictureScaler scaler;
 };
@@ -81,7 +83,7 @@ class Scaler : public ::testing::Test {
 TEST_F(Scaler, BlendsChannelsAtTheEdgesAndCopiesTheRest) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kTarget.width * kTarget.height), 0);
   const auto bands = draw(out);
-  EXPECT_EQ(bands, (std::vector<RowBand>{{0, 7}}));
+  EXPECT_EQ(bands, (std::vector<RowBand>{{0, 7, 0, 8}}));
   const auto rows = axisTaps(kSource.height, kTarget.height);
   for (int y = 0; y < kTarget.height; ++y) {
     const Tap& t = rows[static_cast<std::size_t>(y)];
@@ -98,11 +100,11 @@ TEST_F(Scaler, BlendsChannelsAtTheEdgesAndCopiesTheRest) {
   }
 }
 
-TEST_F(Scaler, DrawsOnlyTheRowsOfChangedSourceRowsAndTheSameAsAWholeDrawing) {
+TEST_F(Scaler, DrawsOnlyWhatTheChangedColumnsMakeAndTheSameAsAWholeDrawing) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kTarget.width * kTarget.height), 0);
   draw(out);
-  EXPECT_TRUE(draw(out).empty());  // nothing changed
-  picture[2 * 4 + 1] = 0xFFAA5500;  // the last source row
+  EXPECT_TRUE(draw(out, false, {{}, {}, {}}).empty());  // nothing changed
+  picture[2 * 4 + 1] = 0xFFAA5500;  // the last source row, its second column: output columns 2 and 3
   const auto rows = axisTaps(kSource.height, kTarget.height);
   std::vector<RowBand> expected;
   for (int y = 0; y < kTarget.height; ++y) {
@@ -111,23 +113,46 @@ TEST_F(Scaler, DrawsOnlyTheRowsOfChangedSourceRowsAndTheSameAsAWholeDrawing) {
     if (!expected.empty() && expected.back().first + expected.back().count == y)
       ++expected.back().count;
     else
-      expected.push_back(RowBand{y, 1});
+      expected.push_back(RowBand{y, 1, 2, 2});
   }
-  EXPECT_EQ(draw(out), expected);
+  std::vector<std::uint32_t> before = out;
+  EXPECT_EQ(draw(out, false, {{}, {}, {1, 2}}), expected);
   ASSERT_FALSE(expected.empty());
   EXPECT_GT(expected.front().first, 0);
   std::vector<std::uint32_t> whole(out.size(), 0);
   PictureScaler fresh;
-  fresh.draw(picture.data(), kSource, kTarget, whole.data(), kTarget.width, true);
+  fresh.draw(picture.data(), kSource, {}, kTarget, whole.data(), kTarget.width, true);
   EXPECT_EQ(out, whole);
+  // Nothing outside the bands was written.
+  for (int y = 0; y < kTarget.height; ++y)
+    for (int x : {0, 1, 4, 5, 6, 7}) EXPECT_EQ(out[static_cast<std::size_t>(y * 8 + x)], before[static_cast<std::size_t>(y * 8 + x)]);
   // `whole` draws every row again, as a change of size does.
-  EXPECT_EQ(draw(out, true), (std::vector<RowBand>{{0, 7}}));
+  EXPECT_EQ(draw(out, true, {{}, {}, {}}), (std::vector<RowBand>{{0, 7, 0, 8}}));
+}
+
+// Where the picture is blended across, a changed column also changes the output pixels its neighbours blend it
+// into; a drawing of only the changed columns still equals a whole one.
+TEST(ScalerColumns, ABlendedEdgeIsDrawnWithTheColumnItComesFrom) {
+  const realtime::Size source{5, 2};
+  const realtime::Size target{12, 5};
+  std::vector<std::uint32_t> picture(10, 0xFF000000);
+  std::vector<std::uint32_t> out(60, 0), whole(60, 0);
+  PictureScaler scaler;
+  scaler.draw(picture.data(), source, {}, target, out.data(), target.width, true);
+  for (int column = 0; column < source.width; ++column) {
+    SCOPED_TRACE(column);
+    picture[static_cast<std::size_t>(5 + column)] ^= 0x00FFFFFF;
+    scaler.draw(picture.data(), source, {{}, {column, column + 1}}, target, out.data(), target.width, false);
+    PictureScaler fresh;
+    fresh.draw(picture.data(), source, {}, target, whole.data(), target.width, true);
+    EXPECT_EQ(out, whole);
+  }
 }
 
 TEST_F(Scaler, WritesOnlyThePictureAreaOfALargerBuffer) {
   // Into a buffer of 10-pixel rows (the window's, with the picture at its left): columns 8 and 9 stay as they are.
   std::vector<std::uint32_t> out(static_cast<std::size_t>(10 * kTarget.height), 0x12345678);
-  scaler.draw(picture.data(), kSource, kTarget, out.data(), 10, true);
+  scaler.draw(picture.data(), kSource, {}, kTarget, out.data(), 10, true);
   for (int y = 0; y < kTarget.height; ++y)
     for (int x = 8; x < 10; ++x) EXPECT_EQ(out[static_cast<std::size_t>(y * 10 + x)], 0x12345678u);
 }
