@@ -64,6 +64,27 @@ void PictureScaler::widenRow(const std::uint32_t* row, std::uint32_t* wide, real
   }
 }
 
+// Each band is sent to the display on its own: rows that follow each other join one band when its rectangle then
+// holds at most a quarter more pixels than their own, so that a moving lane goes as a few rectangles, not one per
+// row.
+void PictureScaler::addToBands(int y, realtime::Span span) {
+  const int width = span.end - span.first;
+  if (!bands_.empty()) {
+    RowBand& last = bands_.back();
+    const int left = std::min(last.x, span.first);
+    const int right = std::max(last.x + last.width, span.end);
+    const long joined = static_cast<long>(right - left) * (last.count + 1);
+    const long apart = static_cast<long>(last.width) * last.count + width;
+    if (last.first + last.count == y && 4 * joined <= 5 * apart) {
+      last.x = left;
+      last.width = right - left;
+      ++last.count;
+      return;
+    }
+  }
+  bands_.push_back(RowBand{y, 1, span.first, width});
+}
+
 const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, realtime::Size source,
                                                 const std::vector<realtime::Span>& changes, realtime::Size target,
                                                 std::uint32_t* out, std::ptrdiff_t pitch, bool whole) {
@@ -109,13 +130,7 @@ const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, re
       const auto w = static_cast<std::uint32_t>(tap.weight);
       for (std::size_t x = 0; x < count; ++x) line[x] = blend(upper[x], lower[x], w);
     }
-    // Rows that follow each other with the same columns make one band.
-    RowBand* last = bands_.empty() ? nullptr : &bands_.back();
-    if (last != nullptr && last->first + last->count == y && last->x == span.first &&
-        last->width == span.end - span.first)
-      ++last->count;
-    else
-      bands_.push_back(RowBand{y, 1, span.first, span.end - span.first});
+    addToBands(y, span);
   }
   return bands_;
 }

@@ -38,7 +38,8 @@ class PictureScaler {
   // Draws `picture` (`source` pixels, rows top to bottom) at `target` size into `out`, whose rows are `pitch`
   // pixels apart. `changes` holds, per source row, the columns that differ from the previous call's picture
   // (as PictureConverter::changes() tells them): only the output pixels made from those are drawn, unless
-  // `whole` or the sizes changed. Returns the bands of output pixels that were drawn.
+  // `whole` or the sizes changed. Returns bands of output pixels that hold everything drawn (a band may hold
+  // a few pixels more, unchanged ones).
   const std::vector<RowBand>& draw(const std::uint32_t* picture, realtime::Size source,
                                    const std::vector<realtime::Span>& changes, realtime::Size target,
                                    std::uint32_t* out, std::ptrdiff_t pitch, bool whole);
@@ -47,6 +48,7 @@ class PictureScaler {
   // The output columns whose pixels are made from source columns `columns`.
   realtime::Span outputColumns(realtime::Span columns) const;
   void widenRow(const std::uint32_t* row, std::uint32_t* wide, realtime::Span span) const;
+  void addToBands(int y, realtime::Span span);
 
   realtime::Size source_{};
   realtime::Size target_{};

@@ -149,6 +149,31 @@ TEST(ScalerColumns, ABlendedEdgeIsDrawnWithTheColumnItComesFrom) {
   }
 }
 
+// At whole multiples (2 x 2 here) each source row makes two output rows. Rows whose columns nearly agree are sent
+// as one rectangle; rows far apart stay two, so that no rectangle sends much that did not change.
+TEST(ScalerBands, NeighbouringRowsJoinOneBandOnlyWhenLittleIsSentNeedlessly) {
+  struct Case {
+    const char* what;
+    std::vector<realtime::Span> changes;
+    std::vector<RowBand> bands;
+  };
+  const Case cases[] = {
+      {"the same columns", {{2, 6}, {2, 6}, {}}, {{0, 4, 4, 8}}},
+      {"a column more below", {{2, 6}, {2, 7}, {}}, {{0, 4, 4, 10}}},
+      {"left and right apart", {{0, 2}, {6, 8}, {}}, {{0, 2, 0, 4}, {2, 2, 12, 4}}},
+      {"a row between unchanged", {{0, 8}, {}, {0, 8}}, {{0, 2, 0, 16}, {4, 2, 0, 16}}},
+  };
+  const realtime::Size source{8, 3};
+  const realtime::Size target{16, 6};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint32_t> picture(24, 0xFF000000), out(96, 0);
+    PictureScaler scaler;
+    scaler.draw(picture.data(), source, {}, target, out.data(), target.width, true);
+    EXPECT_EQ(scaler.draw(picture.data(), source, c.changes, target, out.data(), target.width, false), c.bands);
+  }
+}
+
 TEST_F(Scaler, WritesOnlyThePictureAreaOfALargerBuffer) {
   // Into a buffer of 10-pixel rows (the window's, with the picture at its left): columns 8 and 9 stay as they are.
   std::vector<std::uint32_t> out(static_cast<std::size_t>(10 * kTarget.height), 0x12345678);
