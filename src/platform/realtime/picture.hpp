@@ -82,6 +82,32 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
+// The columns of one row that changed, as a few spans left to right. A span that starts within `kJoinGap`
+// columns of the last one's end joins it, and once there are kMost the last one grows to take in the rest: a
+// moving car changes its two edges, which stay two spans, while a row of small changes stays a few.
+struct RowChange {
+  static constexpr int kMost = 4;
+  static constexpr int kJoinGap = 8;
+  std::array<Span, kMost> spans{};
+  int count = 0;
+
+  // `span` starts no earlier than the last one added.
+  void add(Span span) {
+    if (span.empty()) return;
+    if (count > 0 && (span.first - spans[count - 1].end <= kJoinGap || count == kMost)) {
+      spans[count - 1].end = std::max(spans[count - 1].end, span.end);
+      return;
+    }
+    spans[count++] = span;
+  }
+  bool empty() const { return count == 0; }
+  // From the first changed column to the last.
+  Span covering() const { return empty() ? Span{} : Span{spans[0].first, spans[count - 1].end}; }
+  friend bool operator==(const RowChange& a, const RowChange& b) {
+    return a.count == b.count && std::equal(a.spans.begin(), a.spans.begin() + a.count, b.spans.begin());
+  }
+};
+
 // Converts frames to ARGB pixels, keeping its buffer and the frame it converted last between frames: only what
 // differs from that frame is converted again, and changes() tells which columns of which rows that was.
 class PictureConverter {
@@ -100,7 +126,7 @@ class PictureConverter {
     const bool whole = !converted_ || frame.mode != last_.mode || size != size_;
     size_ = size;
     pixels_.resize(static_cast<std::size_t>(size_.width * size_.height));
-    changes_.assign(static_cast<std::size_t>(size_.height), Span{});
+    changes_.assign(static_cast<std::size_t>(size_.height), RowChange{});
     if (frame.mode == screen::ScreenMode::Graphics)
       convertGraphics(frame, whole);
     else
@@ -116,7 +142,7 @@ class PictureConverter {
   Size size() const { return size_; }
   // Per row of the last conversion's pixels: the columns that differ from the conversion before it (every
   // column at the first conversion and after a change of mode or size).
-  const std::vector<Span>& changes() const { return changes_; }
+  const std::vector<RowChange>& changes() const { return changes_; }
 
  private:
   void convertGraphics(const screen::Frame& frame, bool whole) {
@@ -125,17 +151,23 @@ class PictureConverter {
       const std::size_t offset = screen::pixelOffset(0, y);
       const std::uint8_t* line = frame.vram.data() + offset;
       std::uint8_t* was = last_.vram.data() + offset;
-      int first = 0;
-      int last = bytes - 1;
-      if (!whole) {
-        if (std::memcmp(line, was, screen::kBytesPerLine) == 0) continue;
-        while (line[first] == was[first]) ++first;
-        while (line[last] == was[last]) --last;
+      if (!whole && std::memcmp(line, was, screen::kBytesPerLine) == 0) continue;
+      RowChange& change = changes_[static_cast<std::size_t>(y)];
+      auto* out = pixels_.data() + static_cast<std::size_t>(y * size_.width);
+      // Each run of bytes that differ is converted and told.
+      for (int b = 0; b < bytes;) {
+        if (!whole && line[b] == was[b]) {
+          ++b;
+          continue;
+        }
+        const int first = b;
+        while (b < bytes && (whole || line[b] != was[b])) {
+          std::copy_n(fourPixels_[line[b]].data(), 4, out + 4 * b);
+          was[b] = line[b];
+          ++b;
+        }
+        change.add(Span{4 * first, 4 * b});
       }
-      auto* out = pixels_.data() + static_cast<std::size_t>(y * size_.width + 4 * first);
-      for (int b = first; b <= last; ++b) out = std::copy_n(fourPixels_[line[b]].data(), 4, out);
-      std::memcpy(was + first, line + first, static_cast<std::size_t>(last - first + 1));
-      changes_[static_cast<std::size_t>(y)] = Span{4 * first, 4 * (last + 1)};
     }
   }
 
@@ -152,15 +184,19 @@ class PictureConverter {
         return whole || frame.chars[cell] != last_.chars[cell] ||
                cursorAt(frame, row, column) != cursorAt(last_, row, column);
       };
-      int first = 0;
-      while (first < columns && !differs(first)) ++first;
-      if (first == columns) continue;
-      int last = columns - 1;
-      while (!differs(last)) --last;
-      for (int column = first; column <= last; ++column) drawCell(frame, row, column);
-      std::memcpy(last_.chars.data() + offset + first, frame.chars.data() + offset + first,
-                  static_cast<std::size_t>(last - first + 1));
-      for (int gy = 0; gy < 8; ++gy) changes_[static_cast<std::size_t>(row * 8 + gy)] = Span{first * 8, (last + 1) * 8};
+      RowChange change;
+      for (int column = 0; column < columns;) {
+        if (!differs(column)) {
+          ++column;
+          continue;
+        }
+        const int first = column;
+        for (; column < columns && differs(column); ++column) drawCell(frame, row, column);
+        change.add(Span{first * 8, column * 8});
+      }
+      if (change.empty()) continue;
+      std::memcpy(last_.chars.data() + offset, frame.chars.data() + offset, static_cast<std::size_t>(columns));
+      for (int gy = 0; gy < 8; ++gy) changes_[static_cast<std::size_t>(row * 8 + gy)] = change;
     }
   }
 
@@ -178,7 +214,7 @@ class PictureConverter {
   std::array<std::array<std::uint32_t, 4>, 256> fourPixels_{};
   std::vector<std::uint32_t> pixels_;
   Size size_{};
-  std::vector<Span> changes_;
+  std::vector<RowChange> changes_;
   // What the pixels show now: the memories are kept as far as they were converted.
   screen::Frame last_;
   bool converted_ = false;

@@ -15,6 +15,35 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   return 0xFF000000u | redBlue | green;
 }
 
+// The columns of either row, left to right.
+realtime::RowChange unite(const realtime::RowChange& a, const realtime::RowChange& b) {
+  if (b.empty()) return a;
+  if (a.empty()) return b;
+  realtime::RowChange both;
+  int i = 0;
+  int j = 0;
+  while (i < a.count || j < b.count) {
+    const bool fromA = j == b.count || (i < a.count && a.spans[static_cast<std::size_t>(i)].first <=
+                                                           b.spans[static_cast<std::size_t>(j)].first);
+    both.add(fromA ? a.spans[static_cast<std::size_t>(i++)] : b.spans[static_cast<std::size_t>(j++)]);
+  }
+  return both;
+}
+
+// Rows `upper` and `lower` mixed with `lower`'s weight w (1-255) in 256ths into `out`, byte by byte: each
+// channel's a * (256 - w) + b * w fits in 16 bits, which the vectoriser works on many at a time; the alpha bytes
+// stay 0xFF. The same pixels as blend() gives.
+void blendRows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, std::size_t pixels,
+               std::uint32_t w) {
+  const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
+  auto* o = reinterpret_cast<std::uint8_t*>(out);
+  const auto v = static_cast<std::uint16_t>(256 - w);
+  const auto u = static_cast<std::uint16_t>(w);
+  for (std::size_t i = 0; i < pixels * 4; ++i)
+    o[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * v + b[i] * u) >> 8);
+}
+
 }  // namespace
 
 std::vector<Tap> axisTaps(int source, int target) {
@@ -86,8 +115,9 @@ void PictureScaler::addToBands(int y, realtime::Span span) {
 }
 
 const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, realtime::Size source,
-                                                const std::vector<realtime::Span>& changes, realtime::Size target,
-                                                std::uint32_t* out, std::ptrdiff_t pitch, bool whole) {
+                                                const std::vector<realtime::RowChange>& changes,
+                                                realtime::Size target, std::uint32_t* out, std::ptrdiff_t pitch,
+                                                bool whole) {
   bands_.clear();
   if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0) return bands_;
   const std::size_t sourceWidth = static_cast<std::size_t>(source.width);
@@ -101,36 +131,41 @@ const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, re
     widened_.resize(static_cast<std::size_t>(source.height));
     whole = true;
   }
-  // The changed part of each source row, widened again.
+  // The changed parts of each source row, widened again.
   for (int y = 0; y < source.height; ++y) {
     const auto row = static_cast<std::size_t>(y);
-    const realtime::Span span =
-        whole ? realtime::Span{0, target.width}
-              : (row < changes.size() ? outputColumns(changes[row]) : realtime::Span{});
-    widened_[row] = span;
-    if (!span.empty()) widenRow(picture + row * sourceWidth, wide_.data() + row * targetWidth, span);
+    realtime::RowChange& widened = widened_[row];
+    widened = realtime::RowChange{};
+    if (whole) {
+      widened.add(realtime::Span{0, target.width});
+    } else if (row < changes.size()) {
+      const realtime::RowChange& change = changes[row];
+      for (int i = 0; i < change.count; ++i) widened.add(outputColumns(change.spans[static_cast<std::size_t>(i)]));
+    }
+    for (int i = 0; i < widened.count; ++i)
+      widenRow(picture + row * sourceWidth, wide_.data() + row * targetWidth, widened.spans[static_cast<std::size_t>(i)]);
   }
   for (int y = 0; y < target.height; ++y) {
     const Tap& tap = rows_[static_cast<std::size_t>(y)];
-    const realtime::Span upperSpan = widened_[static_cast<std::size_t>(tap.first)];
-    const realtime::Span lowerSpan = tap.weight == 0 ? upperSpan : widened_[static_cast<std::size_t>(tap.second)];
-    if (upperSpan.empty() && lowerSpan.empty()) continue;
-    const realtime::Span span =
-        upperSpan.empty()   ? lowerSpan
-        : lowerSpan.empty() ? upperSpan
-                            : realtime::Span{std::min(upperSpan.first, lowerSpan.first), std::max(upperSpan.end, lowerSpan.end)};
-    const auto from = static_cast<std::size_t>(span.first);
-    const auto count = static_cast<std::size_t>(span.end - span.first);
-    std::uint32_t* line = out + y * pitch + span.first;
-    const std::uint32_t* upper = wide_.data() + static_cast<std::size_t>(tap.first) * targetWidth + from;
-    if (tap.weight == 0) {
-      std::memcpy(line, upper, count * sizeof(std::uint32_t));
-    } else {
-      const std::uint32_t* lower = wide_.data() + static_cast<std::size_t>(tap.second) * targetWidth + from;
-      const auto w = static_cast<std::uint32_t>(tap.weight);
-      for (std::size_t x = 0; x < count; ++x) line[x] = blend(upper[x], lower[x], w);
+    const realtime::RowChange& upper = widened_[static_cast<std::size_t>(tap.first)];
+    const realtime::RowChange drawn =
+        tap.weight == 0 ? upper : unite(upper, widened_[static_cast<std::size_t>(tap.second)]);
+    if (drawn.empty()) continue;
+    std::uint32_t* line = out + y * pitch;
+    const std::uint32_t* upperRow = wide_.data() + static_cast<std::size_t>(tap.first) * targetWidth;
+    const std::uint32_t* lowerRow = wide_.data() + static_cast<std::size_t>(tap.second) * targetWidth;
+    const auto w = static_cast<std::uint32_t>(tap.weight);
+    for (int i = 0; i < drawn.count; ++i) {
+      const realtime::Span span = drawn.spans[static_cast<std::size_t>(i)];
+      const auto from = static_cast<std::size_t>(span.first);
+      const auto count = static_cast<std::size_t>(span.end - span.first);
+      if (tap.weight == 0) {
+        std::memcpy(line + from, upperRow + from, count * sizeof(std::uint32_t));
+      } else {
+        blendRows(upperRow + from, lowerRow + from, line + from, count, w);
+      }
     }
-    addToBands(y, span);
+    addToBands(y, drawn.covering());
   }
   return bands_;
 }

@@ -38,10 +38,10 @@ class PictureScaler {
   // Draws `picture` (`source` pixels, rows top to bottom) at `target` size into `out`, whose rows are `pitch`
   // pixels apart. `changes` holds, per source row, the columns that differ from the previous call's picture
   // (as PictureConverter::changes() tells them): only the output pixels made from those are drawn, unless
-  // `whole` or the sizes changed. Returns bands of output pixels that hold everything drawn (a band may hold
-  // a few pixels more, unchanged ones).
+  // `whole` or the sizes changed. Returns bands of output pixels that hold everything drawn (a band holds
+  // unchanged pixels too: between the changed spans of a row, and where rows of other spans join it).
   const std::vector<RowBand>& draw(const std::uint32_t* picture, realtime::Size source,
-                                   const std::vector<realtime::Span>& changes, realtime::Size target,
+                                   const std::vector<realtime::RowChange>& changes, realtime::Size target,
                                    std::uint32_t* out, std::ptrdiff_t pitch, bool whole);
 
  private:
@@ -55,7 +55,7 @@ class PictureScaler {
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> wide_;        // each source row scaled across to the target width
-  std::vector<realtime::Span> widened_;  // per source row: the output columns made again
+  std::vector<realtime::RowChange> widened_;  // per source row: the output columns made again
   std::vector<RowBand> bands_;
 };
 

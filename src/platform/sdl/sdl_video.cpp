@@ -112,7 +112,7 @@ void SdlVideo::present(const screen::Frame& frame, bool whole) {
 // The scaled picture is drawn into the window's own pixels (or, when they are laid out otherwise, into ours and
 // converted by SDL), and only the parts drawn are sent to the display.
 bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                                const std::vector<realtime::Span>& changes, bool whole) {
+                                const std::vector<realtime::RowChange>& changes, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr) return false;  // no pixels while the window is being changed: drawn when they come back
   const realtime::Size output{surface->w, surface->h};
@@ -159,7 +159,7 @@ bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realti
 
 // The renderer gets the picture already scaled, as a texture of its final size, which it copies as it is.
 bool SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                                   const std::vector<realtime::Span>& changes, bool whole) {
+                                   const std::vector<realtime::RowChange>& changes, bool whole) {
   realtime::Size output;
   SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height);
   const realtime::Rect place = realtime::letterbox(output, squarePixels_);

@@ -52,9 +52,9 @@ class SdlVideo {
   void measurePresents();
   // Whether the frame was drawn (there may be no pixels to draw into while the window is being changed).
   bool presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                        const std::vector<realtime::Span>& changes, bool whole);
+                        const std::vector<realtime::RowChange>& changes, bool whole);
   bool presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                           const std::vector<realtime::Span>& changes, bool whole);
+                           const std::vector<realtime::RowChange>& changes, bool whole);
 
   bool squarePixels_;
   WindowHandle window_;

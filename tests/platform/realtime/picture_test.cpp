@@ -78,35 +78,44 @@ TEST(WindowPicture, VisibleCursorUnderlinesItsCell) {
     }
 }
 
+// Per row, the spans of a picture's changes.
+std::vector<std::vector<Span>> spansOf(const std::vector<RowChange>& rows) {
+  std::vector<std::vector<Span>> spans;
+  for (const RowChange& row : rows) spans.emplace_back(row.spans.begin(), row.spans.begin() + row.count);
+  return spans;
+}
+
 TEST(WindowPicture, ChangesTellTheColumnsThatDifferFromTheFrameBefore) {
+  using Rows = std::vector<std::vector<Span>>;
   Frame frame;
   frame.mode = ScreenMode::Graphics;
   PictureConverter converter;
   converter.convert(frame);
-  EXPECT_EQ(converter.changes(), std::vector<Span>(200, Span{0, 320}));  // the first frame is new everywhere
+  EXPECT_EQ(spansOf(converter.changes()), Rows(200, {Span{0, 320}}));  // the first frame is new everywhere
   converter.convert(frame);
-  EXPECT_EQ(converter.changes(), std::vector<Span>(200, Span{}));
+  EXPECT_EQ(spansOf(converter.changes()), Rows(200));
   screen::setPixel(frame.vram, 5, 1, 2);    // byte 1 of line 1
+  screen::setPixel(frame.vram, 9, 1, 2);    // byte 2, next to it
   screen::setPixel(frame.vram, 318, 1, 3);  // its last byte
   screen::setPixel(frame.vram, 0, 198, 1);
   converter.convert(frame);
-  std::vector<Span> expected(200, Span{});
-  expected[1] = Span{4, 320};
-  expected[198] = Span{0, 4};
-  EXPECT_EQ(converter.changes(), expected);
+  Rows expected(200);
+  expected[1] = {{4, 12}, {316, 320}};
+  expected[198] = {{0, 4}};
+  EXPECT_EQ(spansOf(converter.changes()), expected);
   // Text mode: a character and the cursor moved from one cell to another.
   frame.mode = ScreenMode::Text;
   frame.cursorRow = 2;
   frame.cursorColumn = 3;
   converter.convert(frame);
-  EXPECT_EQ(converter.changes(), std::vector<Span>(200, Span{0, 640}));  // another mode
+  EXPECT_EQ(spansOf(converter.changes()), Rows(200, {Span{0, 640}}));  // another mode
   frame.chars[10] = 'Q';
   frame.cursorColumn = 7;
   converter.convert(frame);
-  expected.assign(200, Span{});
-  for (int y = 0; y < 8; ++y) expected[static_cast<std::size_t>(y)] = Span{80, 88};
-  for (int y = 8; y < 16; ++y) expected[static_cast<std::size_t>(y)] = Span{16, 56};
-  EXPECT_EQ(converter.changes(), expected);
+  expected.assign(200, {});
+  for (int y = 0; y < 8; ++y) expected[static_cast<std::size_t>(y)] = {{80, 88}};
+  for (int y = 8; y < 16; ++y) expected[static_cast<std::size_t>(y)] = {{16, 24}, {48, 56}};
+  EXPECT_EQ(spansOf(converter.changes()), expected);
 }
 
 // Converted by what changed, frame after frame, the pixels are those of each frame converted afresh.

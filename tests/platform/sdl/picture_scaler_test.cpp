@@ -2,6 +2,8 @@
 // pixels so that all pixels come out the same size, and only changed rows are drawn again.
 #include "platform/sdl/picture_scaler.hpp"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,6 +64,13 @@ TEST(AxisTaps, ASmallerTargetStillCoversThePicture) {
   EXPECT_GE(taps.back().second, 316);
 }
 
+// One span of changed columns per row (none where it is empty).
+std::vector<realtime::RowChange> rowChanges(const std::vector<realtime::Span>& spans) {
+  std::vector<realtime::RowChange> rows(spans.size());
+  for (std::size_t y = 0; y < spans.size(); ++y) rows[y].add(spans[y]);
+  return rows;
+}
+
 class Scaler : public ::testing::Test {
  protected:
   static constexpr realtime::Size kSource{4, 3};
@@ -75,7 +84,7 @@ class Scaler : public ::testing::Test {
   // Every source row changed whole, unless `changes` says otherwise.
   const std::vector<RowBand>& draw(std::vector<std::uint32_t>& out, bool whole = false,
                                    std::vector<realtime::Span> changes = {{0, 4}, {0, 4}, {0, 4}}) {
-    return scaler.draw(picture.data(), kSource, changes, kTarget, out.data(), kTarget.width, whole);
+    return scaler.draw(picture.data(), kSource, rowChanges(changes), kTarget, out.data(), kTarget.width, whole);
   }
   PictureScaler scaler;
 };
@@ -142,7 +151,8 @@ TEST(ScalerColumns, ABlendedEdgeIsDrawnWithTheColumnItComesFrom) {
   for (int column = 0; column < source.width; ++column) {
     SCOPED_TRACE(column);
     picture[static_cast<std::size_t>(5 + column)] ^= 0x00FFFFFF;
-    scaler.draw(picture.data(), source, {{}, {column, column + 1}}, target, out.data(), target.width, false);
+    scaler.draw(picture.data(), source, rowChanges({{}, {column, column + 1}}), target, out.data(), target.width,
+                false);
     PictureScaler fresh;
     fresh.draw(picture.data(), source, {}, target, whole.data(), target.width, true);
     EXPECT_EQ(out, whole);
@@ -170,7 +180,55 @@ TEST(ScalerBands, NeighbouringRowsJoinOneBandOnlyWhenLittleIsSentNeedlessly) {
     std::vector<std::uint32_t> picture(24, 0xFF000000), out(96, 0);
     PictureScaler scaler;
     scaler.draw(picture.data(), source, {}, target, out.data(), target.width, true);
-    EXPECT_EQ(scaler.draw(picture.data(), source, c.changes, target, out.data(), target.width, false), c.bands);
+    EXPECT_EQ(scaler.draw(picture.data(), source, rowChanges(c.changes), target, out.data(), target.width, false),
+              c.bands);
+  }
+}
+
+// A row with two changed spans far apart (a car's two edges): only those are drawn, and the band that sends them
+// covers both.
+TEST(ScalerSpans, TwoSpansOfARowAreDrawnAloneAndSentAsOneBand) {
+  const realtime::Size source{40, 2};
+  const realtime::Size target{80, 4};
+  std::vector<std::uint32_t> picture(80, 0xFF000000), out(320, 0), whole(320, 0);
+  PictureScaler scaler;
+  scaler.draw(picture.data(), source, {}, target, out.data(), target.width, true);
+  picture[40 + 2] = 0xFFAA0000;
+  picture[40 + 30] = 0xFFAA0000;
+  std::vector<realtime::RowChange> changes(2);
+  changes[1].add({2, 3});
+  changes[1].add({30, 31});
+  ASSERT_EQ(changes[1].count, 2);
+  std::vector<std::uint32_t> before = out;
+  std::fill(out.begin() + 2 * 80, out.end(), 0x12345678u);  // what is not drawn again shows as this
+  const auto bands = scaler.draw(picture.data(), source, changes, target, out.data(), target.width, false);
+  EXPECT_EQ(bands, (std::vector<RowBand>{{2, 2, 4, 58}}));
+  for (int y = 2; y < 4; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const bool drawn = (x >= 4 && x < 6) || (x >= 60 && x < 62);
+      EXPECT_EQ(out[static_cast<std::size_t>(y * 80 + x)] != 0x12345678u, drawn) << x << "," << y;
+    }
+}
+
+TEST(RowChanges, SpansCloseTogetherJoinAndTheLastTakesInWhatIsTooMany) {
+  struct Case {
+    const char* what;
+    std::vector<realtime::Span> added;
+    std::vector<realtime::Span> spans;
+  };
+  const Case cases[] = {
+      {"far apart", {{0, 4}, {40, 44}}, {{0, 4}, {40, 44}}},
+      {"a gap of the joining width", {{0, 4}, {12, 16}}, {{0, 16}}},
+      {"overlapping, the later inside", {{0, 40}, {8, 12}}, {{0, 40}}},
+      {"empty ones are nothing", {{5, 5}, {20, 24}}, {{20, 24}}},
+      {"more than four", {{0, 1}, {20, 21}, {40, 41}, {60, 61}, {80, 81}, {100, 101}},
+       {{0, 1}, {20, 21}, {40, 41}, {60, 101}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    realtime::RowChange change;
+    for (const realtime::Span& span : c.added) change.add(span);
+    EXPECT_EQ(std::vector<realtime::Span>(change.spans.begin(), change.spans.begin() + change.count), c.spans);
   }
 }
 
