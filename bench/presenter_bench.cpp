@@ -3,6 +3,7 @@
 // once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,7 @@ leaper::screen::Frame playfield() {
   return frame;
 }
 
-// Arguments: target width and height; whether every row changes (1) or, as while the lanes move, rows 8-170.
+// Arguments: target width and height; whether every row changes (1) or rows 8-170; each changed row changes whole.
 void BM_ConvertAndScale(benchmark::State& state) {
   const Size target{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   const bool everyRow = state.range(2) != 0;
@@ -33,14 +34,16 @@ void BM_ConvertAndScale(benchmark::State& state) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
   leaper::screen::Frame frame = playfield();
   const auto& first = converter.convert(frame);
-  scaler.draw(first.data(), converter.size(), target, out.data(), target.width, true);
+  scaler.draw(first.data(), converter.size(), converter.changes(), target, out.data(), target.width, true);
   std::uint8_t shift = 0;
   for (auto _ : state) {
     ++shift;
     for (int y = everyRow ? 0 : 8; y < (everyRow ? 200 : 171); ++y)
-      frame.vram[leaper::screen::pixelOffset(0, y)] = static_cast<std::uint8_t>(shift + y);
+      for (int x = 0; x < 320; x += 4)
+        frame.vram[leaper::screen::pixelOffset(x, y)] = static_cast<std::uint8_t>(shift + y + x);
     const auto& pixels = converter.convert(frame);
-    benchmark::DoNotOptimize(scaler.draw(pixels.data(), converter.size(), target, out.data(), target.width, false));
+    benchmark::DoNotOptimize(
+        scaler.draw(pixels.data(), converter.size(), converter.changes(), target, out.data(), target.width, false));
     benchmark::ClobberMemory();
   }
 }
@@ -51,6 +54,36 @@ BENCHMARK(BM_ConvertAndScale)
     ->Args({1280, 960, 0})
     ->Unit(benchmark::kMicrosecond);
 
+// As the lanes move: in each line of rows 8-170, three cars of 8 bytes (32 pixels) move on by a byte.
+void BM_LanesMove(benchmark::State& state) {
+  const Size target{1280, 960};
+  PictureConverter converter;
+  PictureScaler scaler;
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
+  leaper::screen::Frame frame;
+  frame.mode = leaper::screen::ScreenMode::Graphics;
+  const auto place = [&](int step) {
+    for (int y = 8; y < 171; ++y) {
+      std::uint8_t* line = frame.vram.data() + leaper::screen::pixelOffset(0, y);
+      std::fill_n(line, 80, std::uint8_t{0});
+      for (int car = 0; car < 3; ++car)
+        for (int b = 0; b < 8; ++b) line[(y / 16 * 7 + car * 26 + step + b) % 80] = 0x55;
+    }
+  };
+  place(0);
+  const auto& first = converter.convert(frame);
+  scaler.draw(first.data(), converter.size(), converter.changes(), target, out.data(), target.width, true);
+  int step = 0;
+  for (auto _ : state) {
+    place(++step);
+    const auto& pixels = converter.convert(frame);
+    benchmark::DoNotOptimize(
+        scaler.draw(pixels.data(), converter.size(), converter.changes(), target, out.data(), target.width, false));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LanesMove)->Unit(benchmark::kMicrosecond);
+
 void BM_UnchangedFrame(benchmark::State& state) {
   PictureConverter converter;
   PictureScaler scaler;
@@ -59,7 +92,8 @@ void BM_UnchangedFrame(benchmark::State& state) {
   const leaper::screen::Frame frame = playfield();
   for (auto _ : state) {
     const auto& pixels = converter.convert(frame);
-    benchmark::DoNotOptimize(scaler.draw(pixels.data(), converter.size(), target, out.data(), target.width, false));
+    benchmark::DoNotOptimize(
+        scaler.draw(pixels.data(), converter.size(), converter.changes(), target, out.data(), target.width, false));
   }
 }
 BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
@@ -77,5 +111,21 @@ void BM_WatchedEdit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WatchedEdit);
+
+// The same for an edit that moves the lanes: a byte in each of the lanes' lines changes.
+void BM_WatchedLaneMove(benchmark::State& state) {
+  leaper::platform::realtime::FlashKeeper keeper(leaper::screen::blankFrame(), [] { return leaper::screen::Nanos{0}; });
+  leaper::screen::Display display(&keeper);
+  display.edit([](leaper::screen::Frame& f) { f.mode = leaper::screen::ScreenMode::Graphics; });
+  std::uint8_t value = 0;
+  for (auto _ : state) {
+    ++value;
+    display.edit([&](leaper::screen::Frame& f) {
+      for (int y = 8; y < 171; ++y) f.vram[leaper::screen::pixelOffset(4 * (y % 80), y)] = static_cast<std::uint8_t>(value + y);
+    });
+    keeper.instantEnds();
+  }
+}
+BENCHMARK(BM_WatchedLaneMove);
 
 }  // namespace

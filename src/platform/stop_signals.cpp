@@ -4,12 +4,10 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <ctime>
 
 namespace leaper::platform {
-namespace {
 
-sigset_t stopSet() {
+sigset_t stopSignalSet() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
@@ -18,10 +16,8 @@ sigset_t stopSet() {
   return set;
 }
 
-}  // namespace
-
 void blockStopSignals() {
-  const sigset_t set = stopSet();
+  const sigset_t set = stopSignalSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
@@ -30,15 +26,6 @@ bool stopSignalPending() {
   if (sigpending(&pending) != 0) return false;
   return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
          sigismember(&pending, SIGHUP) == 1;
-}
-
-bool takeStopSignals() {
-  if (!stopSignalPending()) return false;
-  const sigset_t set = stopSet();
-  const timespec none{0, 0};
-  while (sigtimedwait(&set, nullptr, &none) > 0) {
-  }
-  return true;
 }
 
 }  // namespace leaper::platform

@@ -42,7 +42,9 @@ class PulseOutput final : public realtime::SoundOutput {
   PulseOutput& operator=(const PulseOutput&) = delete;
 
   bool noticeTimeline() override;
+  // Its own thread opens and closes the stream.
   void update(Nanos) override {}
+  bool needsLooks() const override { return false; }
   std::string stopAndDescribe() override;
 
   struct Impl;

@@ -12,40 +12,115 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
   return h ^ (h >> 29);
 }
 
-// Four lanes of words at a time, so that the multiplications do not wait for each other.
-template <std::size_t N>
-std::uint64_t digest(std::uint64_t h, const std::array<std::uint8_t, N>& bytes) {
-  static_assert(N % 8 == 0);
-  std::uint64_t lanes[4] = {h, h + 1, h + 2, h + 3};
-  std::size_t i = 0;
-  for (; i + 32 <= N; i += 32) {
-    std::uint64_t words[4];
-    std::memcpy(words, bytes.data() + i, sizeof words);
-    for (std::size_t k = 0; k < 4; ++k) lanes[k] = (lanes[k] ^ words[k]) * 0x9E3779B97F4A7C15ULL;
-  }
-  for (; i < N; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    lanes[0] = mix(lanes[0], word);
-  }
-  for (std::uint64_t lane : lanes) h = mix(h, lane ^ (lane >> 29));
-  return h;
+// The term of the word at `index`: for a given index a different word always gives a different term.
+std::uint64_t term(std::size_t index, std::uint64_t word) {
+  std::uint64_t z = word ^ (static_cast<std::uint64_t>(index) + 1) * 0xD1B54A32D192ED03ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
 }
+
+std::uint64_t wordAt(const std::uint8_t* bytes, std::size_t index) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes + index * 8, sizeof word);
+  return word;
+}
+
+template <std::size_t N>
+std::uint64_t sumOf(const std::array<std::uint8_t, N>& bytes) {
+  static_assert(N % 8 == 0);
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < N / 8; ++i) sum += term(i, wordAt(bytes.data(), i));
+  return sum;
+}
+
+// The memories are compared a 512-byte block at a time by the library's comparison, which is many times faster
+// than a loop of ours; only the blocks that differ are looked at word by word.
+constexpr std::size_t kBlockBytes = 512;
+constexpr std::size_t kBlockWords = kBlockBytes / 8;
+
+bool blockDiffers(const std::uint8_t* a, const std::uint8_t* b) { return std::memcmp(a, b, kBlockBytes) != 0; }
 
 }  // namespace
 
-std::uint64_t looksOf(const screen::Frame& frame) {
-  if (frame.mode == screen::ScreenMode::Graphics) return digest(mix(0, 1), frame.vram);
-  std::uint64_t h = digest(mix(0, 2), frame.chars);
+// The sum of `now`'s terms, from `sum` (the terms of `was`) and the words that differ; the blocks that differ are
+// noted in `changed` for take(). The words after the last whole block are looked at one by one.
+template <std::size_t N, class Blocks>
+std::uint64_t FrameLooks::sumAfter(std::uint64_t sum, const std::array<std::uint8_t, N>& was,
+                                   const std::array<std::uint8_t, N>& now, Blocks& changed) {
+  static_assert(N % 8 == 0);
+  constexpr std::size_t blocks = N / kBlockBytes;
+  const auto word = [&](std::size_t i) {
+    const std::uint64_t a = wordAt(was.data(), i);
+    const std::uint64_t b = wordAt(now.data(), i);
+    if (a != b) sum += term(i, b) - term(i, a);
+  };
+  changed.count = 0;
+  for (std::size_t block = 0; block < blocks; ++block) {
+    if (!blockDiffers(was.data() + block * kBlockBytes, now.data() + block * kBlockBytes)) continue;
+    changed.at[changed.count++] = static_cast<std::uint16_t>(block);
+    for (std::size_t i = block * kBlockWords; i < (block + 1) * kBlockWords; ++i) word(i);
+  }
+  for (std::size_t i = blocks * kBlockWords; i < N / 8; ++i) word(i);
+  return sum;
+}
+
+template <std::size_t N, class Blocks>
+void FrameLooks::copyChanged(std::array<std::uint8_t, N>& into, const std::array<std::uint8_t, N>& now,
+                             const Blocks& changed) {
+  for (std::size_t i = 0; i < changed.count; ++i) {
+    const std::size_t offset = std::size_t{changed.at[i]} * kBlockBytes;
+    std::memcpy(into.data() + offset, now.data() + offset, kBlockBytes);
+  }
+  constexpr std::size_t tail = N / kBlockBytes * kBlockBytes;
+  std::memcpy(into.data() + tail, now.data() + tail, N - tail);
+}
+
+namespace {
+
+std::uint64_t looksFrom(const screen::Frame& frame, std::uint64_t vramSum, std::uint64_t charsSum) {
+  if (frame.mode == screen::ScreenMode::Graphics) return mix(mix(0, 1), vramSum);
+  std::uint64_t h = mix(mix(0, 2), charsSum);
   h = mix(h, static_cast<std::uint64_t>(frame.textWidth));
   if (!frame.cursorVisible) return mix(h, 0);
   return mix(mix(h, static_cast<std::uint64_t>(frame.cursorRow) << 8 | 1),
              static_cast<std::uint64_t>(frame.cursorColumn));
 }
 
-FlashKeeper::FlashKeeper(const screen::Frame& initial, Clock clock)
-    : clock_(std::move(clock)), previous_(initial), previousLooks_(looksOf(initial)) {
-  seen_[0] = previousLooks_;
+}  // namespace
+
+std::uint64_t looksOf(const screen::Frame& frame) {
+  return looksFrom(frame, frame.mode == screen::ScreenMode::Graphics ? sumOf(frame.vram) : 0,
+                   frame.mode == screen::ScreenMode::Graphics ? 0 : sumOf(frame.chars));
+}
+
+FrameLooks::FrameLooks(const screen::Frame& initial)
+    : frame_(initial), vramSum_(sumOf(initial.vram)), charsSum_(sumOf(initial.chars)),
+      looks_(looksFrom(initial, vramSum_, charsSum_)) {}
+
+std::uint64_t FrameLooks::compare(const screen::Frame& next) {
+  nextVramSum_ = sumAfter(vramSum_, frame_.vram, next.vram, vramChanged_);
+  nextCharsSum_ = sumAfter(charsSum_, frame_.chars, next.chars, charsChanged_);
+  nextLooks_ = looksFrom(next, nextVramSum_, nextCharsSum_);
+  return nextLooks_;
+}
+
+void FrameLooks::take(const screen::Frame& next) {
+  copyChanged(frame_.vram, next.vram, vramChanged_);
+  copyChanged(frame_.chars, next.chars, charsChanged_);
+  frame_.mode = next.mode;
+  frame_.textWidth = next.textWidth;
+  frame_.cursorRow = next.cursorRow;
+  frame_.cursorColumn = next.cursorColumn;
+  frame_.cursorVisible = next.cursorVisible;
+  frame_.version = next.version;
+  vramSum_ = nextVramSum_;
+  charsSum_ = nextCharsSum_;
+  looks_ = nextLooks_;
+}
+
+FlashKeeper::FlashKeeper(const screen::Frame& initial, Clock clock) : clock_(std::move(clock)), previous_(initial) {
+  seen_[0] = previous_.looks();
   seenCount_ = 1;
 }
 
@@ -55,8 +130,8 @@ bool FlashKeeper::seenThisInstant(std::uint64_t looks) const {
 }
 
 void FlashKeeper::stateMade(const screen::Frame& frame) noexcept {
-  const std::uint64_t looks = looksOf(frame);
-  if (looks == previousLooks_) return;  // nothing to be seen has changed
+  const std::uint64_t looks = previous_.compare(frame);
+  if (looks == previous_.looks()) return;  // nothing to be seen has changed
   if (seenThisInstant(looks)) {
     // The screen is back to how it looked earlier in this instant: the state it leaves was never on show. Of
     // several such states in one instant the last is kept (a drawing touched up on its way is kept once, whole).
@@ -74,20 +149,19 @@ void FlashKeeper::stateMade(const screen::Frame& frame) noexcept {
       slot = &kept_[(first_ + count_) % kKept];
       ++count_;
     }
-    slot->frame = previous_;
+    slot->frame = previous_.frame();
     slot->made = made;
     slot->instant = instant_;
   }
   // Once an instant has made more states than are remembered, the newest overwrite the oldest.
   seen_[seenCount_ % kRemembered] = looks;
   ++seenCount_;
-  previous_ = frame;
-  previousLooks_ = looks;
+  previous_.take(frame);
 }
 
 void FlashKeeper::instantEnds() {
   ++instant_;
-  seen_[0] = previousLooks_;
+  seen_[0] = previous_.looks();
   seenCount_ = 1;
 }
 

@@ -22,6 +22,48 @@ namespace leaper::platform::realtime {
 // screen, its width and the cursor). Frames that look alike have the same digest.
 std::uint64_t looksOf(const screen::Frame& frame);
 
+// A copy of the latest frame and its digest, brought up to date by what changed: each 8-byte word of the graphics
+// memory and of the character screen adds a term of its own to a sum, so that an edit that touches a few bytes
+// costs a comparison of the memories and the terms of the words it changed, not a digest and a copy of them whole.
+class FrameLooks {
+ public:
+  explicit FrameLooks(const screen::Frame& initial);
+
+  const screen::Frame& frame() const { return frame_; }
+  std::uint64_t looks() const { return looks_; }
+
+  // The digest `next` has (the same as looksOf(next)), found from what it changes in the copy; the copy is left
+  // as it was until take().
+  std::uint64_t compare(const screen::Frame& next);
+  // Makes the copy `next`, which the last compare() was given.
+  void take(const screen::Frame& next);
+
+ private:
+  // The 512-byte blocks of a memory that compare() found changed.
+  template <std::size_t Bytes>
+  struct ChangedBlocks {
+    std::array<std::uint16_t, Bytes / 512> at{};
+    std::size_t count = 0;
+  };
+  template <std::size_t N, class Blocks>
+  static std::uint64_t sumAfter(std::uint64_t sum, const std::array<std::uint8_t, N>& was,
+                                const std::array<std::uint8_t, N>& now, Blocks& changed);
+  template <std::size_t N, class Blocks>
+  static void copyChanged(std::array<std::uint8_t, N>& into, const std::array<std::uint8_t, N>& now,
+                          const Blocks& changed);
+
+  screen::Frame frame_;
+  std::uint64_t vramSum_ = 0;
+  std::uint64_t charsSum_ = 0;
+  std::uint64_t looks_ = 0;
+  // Found by compare(), applied by take().
+  std::uint64_t nextVramSum_ = 0;
+  std::uint64_t nextCharsSum_ = 0;
+  std::uint64_t nextLooks_ = 0;
+  ChangedBlocks<screen::kVideoBytes> vramChanged_;
+  ChangedBlocks<screen::kTextRows * screen::kTextColumnsMax> charsChanged_;
+};
+
 class FlashKeeper final : public screen::DisplayWatcher {
  public:
   using Nanos = screen::Nanos;
@@ -54,9 +96,8 @@ class FlashKeeper final : public screen::DisplayWatcher {
 
   Clock clock_;
 
-  // The game thread's own.
-  screen::Frame previous_;
-  std::uint64_t previousLooks_;
+  // The game thread's own: the latest state.
+  FrameLooks previous_;
   std::array<std::uint64_t, kRemembered> seen_{};
   std::size_t seenCount_ = 0;
   std::uint64_t instant_ = 0;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "screen/video/font.hpp"
@@ -73,7 +74,42 @@ constexpr std::uint32_t argb(screen::Rgb c) {
   return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
 }
 
-// Converts frames to ARGB pixels, keeping its buffer between frames.
+// Columns [first, end) of one row of pixels; nothing when end <= first.
+struct Span {
+  int first = 0;
+  int end = 0;
+  bool empty() const { return end <= first; }
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+// The columns of one row that changed, as a few spans left to right. A span that starts within `kJoinGap`
+// columns of the last one's end joins it, and once there are kMost the last one grows to take in the rest: a
+// moving car changes its two edges, which stay two spans, while a row of small changes stays a few.
+struct RowChange {
+  static constexpr int kMost = 4;
+  static constexpr int kJoinGap = 8;
+  std::array<Span, kMost> spans{};
+  int count = 0;
+
+  // `span` starts no earlier than the last one added.
+  void add(Span span) {
+    if (span.empty()) return;
+    if (count > 0 && (span.first - spans[count - 1].end <= kJoinGap || count == kMost)) {
+      spans[count - 1].end = std::max(spans[count - 1].end, span.end);
+      return;
+    }
+    spans[count++] = span;
+  }
+  bool empty() const { return count == 0; }
+  // From the first changed column to the last.
+  Span covering() const { return empty() ? Span{} : Span{spans[0].first, spans[count - 1].end}; }
+  friend bool operator==(const RowChange& a, const RowChange& b) {
+    return a.count == b.count && std::equal(a.spans.begin(), a.spans.begin() + a.count, b.spans.begin());
+  }
+};
+
+// Converts frames to ARGB pixels, keeping its buffer and the frame it converted last between frames: only what
+// differs from that frame is converted again, and changes() tells which columns of which rows that was.
 class PictureConverter {
  public:
   PictureConverter() {
@@ -84,47 +120,104 @@ class PictureConverter {
 
   // The frame's pixels, `size()` wide and high, rows top to bottom.
   const std::vector<std::uint32_t>& convert(const screen::Frame& frame) {
+    const Size size = frame.mode == screen::ScreenMode::Graphics
+                          ? Size{screen::kScreenWidth, screen::kScreenHeight}
+                          : Size{std::clamp(frame.textWidth, 1, screen::kTextColumnsMax) * 8, screen::kTextRows * 8};
+    const bool whole = !converted_ || frame.mode != last_.mode || size != size_;
+    size_ = size;
+    pixels_.resize(static_cast<std::size_t>(size_.width * size_.height));
+    changes_.assign(static_cast<std::size_t>(size_.height), RowChange{});
     if (frame.mode == screen::ScreenMode::Graphics)
-      convertGraphics(frame);
+      convertGraphics(frame, whole);
     else
-      convertText(frame);
+      convertText(frame, whole);
+    last_.mode = frame.mode;
+    last_.textWidth = frame.textWidth;
+    last_.cursorRow = frame.cursorRow;
+    last_.cursorColumn = frame.cursorColumn;
+    last_.cursorVisible = frame.cursorVisible;
+    converted_ = true;
     return pixels_;
   }
   Size size() const { return size_; }
+  // Per row of the last conversion's pixels: the columns that differ from the conversion before it (every
+  // column at the first conversion and after a change of mode or size).
+  const std::vector<RowChange>& changes() const { return changes_; }
 
  private:
-  void convertGraphics(const screen::Frame& frame) {
-    size_ = Size{screen::kScreenWidth, screen::kScreenHeight};
-    pixels_.resize(static_cast<std::size_t>(size_.width * size_.height));
-    auto* out = pixels_.data();
+  void convertGraphics(const screen::Frame& frame, bool whole) {
+    constexpr int bytes = static_cast<int>(screen::kBytesPerLine);
     for (int y = 0; y < screen::kScreenHeight; ++y) {
-      const std::uint8_t* line = frame.vram.data() + screen::pixelOffset(0, y);
-      for (std::size_t b = 0; b < screen::kBytesPerLine; ++b) out = std::copy_n(fourPixels_[line[b]].data(), 4, out);
+      const std::size_t offset = screen::pixelOffset(0, y);
+      const std::uint8_t* line = frame.vram.data() + offset;
+      std::uint8_t* was = last_.vram.data() + offset;
+      if (!whole && std::memcmp(line, was, screen::kBytesPerLine) == 0) continue;
+      RowChange& change = changes_[static_cast<std::size_t>(y)];
+      auto* out = pixels_.data() + static_cast<std::size_t>(y * size_.width);
+      // Each run of bytes that differ is converted and told.
+      for (int b = 0; b < bytes;) {
+        if (!whole && line[b] == was[b]) {
+          ++b;
+          continue;
+        }
+        const int first = b;
+        while (b < bytes && (whole || line[b] != was[b])) {
+          std::copy_n(fourPixels_[line[b]].data(), 4, out + 4 * b);
+          was[b] = line[b];
+          ++b;
+        }
+        change.add(Span{4 * first, 4 * b});
+      }
     }
   }
 
-  void convertText(const screen::Frame& frame) {
-    const int columns = std::clamp(frame.textWidth, 1, screen::kTextColumnsMax);
-    size_ = Size{columns * 8, screen::kTextRows * 8};
-    pixels_.resize(static_cast<std::size_t>(size_.width * size_.height));
+  static bool cursorAt(const screen::Frame& frame, int row, int column) {
+    return frame.cursorVisible && frame.cursorRow == row + 1 && frame.cursorColumn == column + 1;
+  }
+
+  void convertText(const screen::Frame& frame, bool whole) {
+    const int columns = size_.width / 8;
     for (int row = 0; row < screen::kTextRows; ++row) {
-      for (int column = 0; column < columns; ++column) {
-        const auto character = frame.chars[static_cast<std::size_t>(row * screen::kTextColumnsMax + column)];
-        const bool cursorHere =
-            frame.cursorVisible && frame.cursorRow == row + 1 && frame.cursorColumn == column + 1;
-        const screen::Glyph& glyph = screen::glyphOf(character);
-        for (int gy = 0; gy < 8; ++gy) {
-          const std::uint8_t bits = cursorHere && gy >= kCursorFirstRow ? std::uint8_t{0xFF} : glyph[gy];
-          auto* out = pixels_.data() + static_cast<std::size_t>((row * 8 + gy) * size_.width + column * 8);
-          for (int gx = 0; gx < 8; ++gx) out[gx] = (bits >> (7 - gx)) & 1 ? kTextForeground : kTextBackground;
+      const std::size_t offset = static_cast<std::size_t>(row * screen::kTextColumnsMax);
+      const auto differs = [&](int column) {
+        const std::size_t cell = offset + static_cast<std::size_t>(column);
+        return whole || frame.chars[cell] != last_.chars[cell] ||
+               cursorAt(frame, row, column) != cursorAt(last_, row, column);
+      };
+      RowChange change;
+      for (int column = 0; column < columns;) {
+        if (!differs(column)) {
+          ++column;
+          continue;
         }
+        const int first = column;
+        for (; column < columns && differs(column); ++column) drawCell(frame, row, column);
+        change.add(Span{first * 8, column * 8});
       }
+      if (change.empty()) continue;
+      std::memcpy(last_.chars.data() + offset, frame.chars.data() + offset, static_cast<std::size_t>(columns));
+      for (int gy = 0; gy < 8; ++gy) changes_[static_cast<std::size_t>(row * 8 + gy)] = change;
+    }
+  }
+
+  void drawCell(const screen::Frame& frame, int row, int column) {
+    const auto character = frame.chars[static_cast<std::size_t>(row * screen::kTextColumnsMax + column)];
+    const bool cursorHere = cursorAt(frame, row, column);
+    const screen::Glyph& glyph = screen::glyphOf(character);
+    for (int gy = 0; gy < 8; ++gy) {
+      const std::uint8_t bits = cursorHere && gy >= kCursorFirstRow ? std::uint8_t{0xFF} : glyph[gy];
+      auto* out = pixels_.data() + static_cast<std::size_t>((row * 8 + gy) * size_.width + column * 8);
+      for (int gx = 0; gx < 8; ++gx) out[gx] = (bits >> (7 - gx)) & 1 ? kTextForeground : kTextBackground;
     }
   }
 
   std::array<std::array<std::uint32_t, 4>, 256> fourPixels_{};
   std::vector<std::uint32_t> pixels_;
   Size size_{};
+  std::vector<RowChange> changes_;
+  // What the pixels show now: the memories are kept as far as they were converted.
+  screen::Frame last_;
+  bool converted_ = false;
 };
 
 }  // namespace leaper::platform::realtime

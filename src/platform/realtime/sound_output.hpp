@@ -15,8 +15,9 @@ class SoundOutput {
   // The game thread, before each of its waits: the timeline may have changed. True when the main thread must look
   // (update()) for the change to be heard.
   virtual bool noticeTimeline() = 0;
-  // The main thread's look, at platform time `now`.
+  // The main thread's look, at platform time `now`; whether it must look every so often now.
   virtual void update(Nanos now) = 0;
+  virtual bool needsLooks() const = 0;
   // Stops the output (the game has ended) and says what device it had and how it fared, for the statistics.
   virtual std::string stopAndDescribe() = 0;
 };

@@ -1,8 +1,8 @@
 // The picture scaled to the size it is shown at, drawn straight into the window's pixels. Where the size is a
 // whole multiple of the picture, each pixel is repeated; elsewhere the picture is first repeated by the largest
 // whole factor that fits and then smoothly scaled the rest of the way ("sharp bilinear"), so that every pixel
-// looks the same size and only the edges between pixels are blended. Only the rows that changed since the last
-// picture are drawn again.
+// looks the same size and only the edges between pixels are blended. Only the parts of rows that changed since the
+// last picture are drawn again.
 #pragma once
 
 #include <cstddef>
@@ -24,31 +24,38 @@ struct Tap {
 // The taps of every output pixel when `source` pixels are shown as `target` pixels.
 std::vector<Tap> axisTaps(int source, int target);
 
-// Rows [first, first + count) of the output.
+// Rows [first, first + count) of the output, columns [x, x + width) of each.
 struct RowBand {
   int first = 0;
   int count = 0;
+  int x = 0;
+  int width = 0;
   friend bool operator==(const RowBand&, const RowBand&) = default;
 };
 
 class PictureScaler {
  public:
   // Draws `picture` (`source` pixels, rows top to bottom) at `target` size into `out`, whose rows are `pitch`
-  // pixels apart. Only rows whose source rows differ from the previous call's are drawn, unless `whole` or the
-  // sizes changed. Returns the bands of output rows that were drawn.
-  const std::vector<RowBand>& draw(const std::uint32_t* picture, realtime::Size source, realtime::Size target, std::uint32_t* out,
-                                   std::ptrdiff_t pitch, bool whole);
+  // pixels apart. `changes` holds, per source row, the columns that differ from the previous call's picture
+  // (as PictureConverter::changes() tells them): only the output pixels made from those are drawn, unless
+  // `whole` or the sizes changed. Returns bands of output pixels that hold everything drawn (a band holds
+  // unchanged pixels too: between the changed spans of a row, and where rows of other spans join it).
+  const std::vector<RowBand>& draw(const std::uint32_t* picture, realtime::Size source,
+                                   const std::vector<realtime::RowChange>& changes, realtime::Size target,
+                                   std::uint32_t* out, std::ptrdiff_t pitch, bool whole);
 
  private:
-  void widenRow(const std::uint32_t* row, std::uint32_t* wide) const;
+  // The output columns whose pixels are made from source columns `columns`.
+  realtime::Span outputColumns(realtime::Span columns) const;
+  void widenRow(const std::uint32_t* row, std::uint32_t* wide, realtime::Span span) const;
+  void addToBands(int y, realtime::Span span);
 
   realtime::Size source_{};
   realtime::Size target_{};
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
-  std::vector<std::uint32_t> previous_;  // the last picture
-  std::vector<std::uint32_t> wide_;      // each source row scaled across to the target width
-  std::vector<char> changed_;            // per source row
+  std::vector<std::uint32_t> wide_;        // each source row scaled across to the target width
+  std::vector<realtime::RowChange> widened_;  // per source row: the output columns made again
   std::vector<RowBand> bands_;
 };
 

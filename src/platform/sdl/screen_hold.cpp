@@ -7,18 +7,11 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/stop_signals.hpp"
-
 namespace leaper::platform::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using screen::Nanos;
-using namespace std::chrono_literals;
-
-// The stop signals are blocked in every thread, so nothing wakes the wait for them: it looks this often.
-constexpr Nanos kSignalCheck = 100ms;
-
 }  // namespace
 
 int millisecondsUntil(Nanos from, Nanos to) {
@@ -27,21 +20,20 @@ int millisecondsUntil(Nanos from, Nanos to) {
   return static_cast<int>(std::min<std::int64_t>(ms, 1000));
 }
 
-void holdOnView(SdlVideo& video, const screen::Frame& held, Nanos atMost) {
+void holdOnView(SdlVideo& video, const screen::Frame& held, Nanos atMost, Uint32 stopEvent) {
   video.present(held, true);
   const auto start = Clock::now();
   const auto elapsed = [&] { return Nanos(Clock::now() - start); };
   for (Nanos now = elapsed(); now < atMost; now = elapsed()) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, millisecondsUntil(now, std::min(atMost, now + kSignalCheck))) != 0) {
-      if (event.type == SDL_QUIT) return;
+    if (SDL_WaitEventTimeout(&event, millisecondsUntil(now, atMost)) != 0) {
+      if (event.type == SDL_QUIT || event.type == stopEvent) return;
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0) return;
       if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) video.present(held, true);
       }
     }
-    if (takeStopSignals()) return;
   }
 }
 

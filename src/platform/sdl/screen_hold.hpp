@@ -8,7 +8,8 @@
 
 namespace leaper::platform::sdl {
 
-void holdOnView(SdlVideo& video, const screen::Frame& held, screen::Nanos atMost);
+// `stopEvent` is the event type that tells of a stop signal.
+void holdOnView(SdlVideo& video, const screen::Frame& held, screen::Nanos atMost, Uint32 stopEvent);
 
 // Whole milliseconds from `from` up to `to`, rounded up, at most a second: SDL's event wait.
 int millisecondsUntil(screen::Nanos from, screen::Nanos to);

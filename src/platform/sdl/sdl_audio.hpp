@@ -54,6 +54,8 @@ class SdlAudio final : public realtime::SoundOutput {
   // The main thread's look at the timeline: opens the device for a tone to play, closes it after kIdleClose of
   // silence.
   void update(Nanos now) override;
+  // While the device is open: it closes from update().
+  bool needsLooks() const override { return !asleep_.load(std::memory_order_relaxed); }
   // The device obtained and how its clock kept in step, for the statistics.
   std::string stopAndDescribe() override;
 

@@ -2,9 +2,9 @@
 // main thread runs SDL's event loop: it hands keys to the key queue, reads the joystick, delivers scripted events
 // at their real times, notices the window closing and the stop signals, and presents the screen when it has
 // changed. It sleeps in SDL's event wait to the next thing it has to do; the game thread wakes it with an event
-// when the screen has changed or the run has ended. The window comes first, with its first frame; the joystick
-// and the sound device are started after it. What the keys deliver, the screen held after the end, screenshots
-// and statistics are pieces of their own beside this file.
+// when the screen has changed or the run has ended, and the stop signals' watcher when one has come. The window
+// comes first, with its first frame; the joystick and the sound device are started after it. What the keys
+// deliver, the screen held after the end, screenshots and statistics are pieces of their own beside this file.
 #include "platform/sdl/sdl_platform.hpp"
 
 #include <SDL.h>
@@ -31,9 +31,9 @@
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/sdl_video.hpp"
+#include "platform/sdl/signal_watcher.hpp"
 #include "platform/sdl/window_keyboard.hpp"
 #include "platform/sdl/window_stats.hpp"
-#include "platform/stop_signals.hpp"
 #include "screen/input/key_codes.hpp"
 #include "screen/program_end.hpp"
 #include "screen/sound/tone_timeline.hpp"
@@ -47,8 +47,11 @@ using screen::ExitStatus;
 using screen::Nanos;
 using namespace std::chrono_literals;
 
-// The stop signals are blocked in every thread, so nothing wakes the event loop for them: it looks this often.
-constexpr Nanos kSignalCheck = 100ms;
+// With nothing else to do the event loop still looks at the clock this often (SDL's wait takes at most a second).
+constexpr Nanos kLongestWait = 1000ms;
+// While the sound output needs the main thread's looks (SDL's device, open), it is looked at this often, so that
+// silence closes it in time.
+constexpr Nanos kAudioCheck = 100ms;
 constexpr const char* kWindowClosed = "the window was closed";
 // With a joystick present its device is read this often (SDL's own polling would wake every millisecond).
 constexpr Nanos kJoystickPeriod = 8ms;
@@ -68,13 +71,20 @@ struct SdlPlatform::Impl {
         player(o.script, d, cutState, [this](int x, int y) { joystick.setPosition(x, y); }),
         flashes(f),
         game(d.keys, cutState, frontier, [this] { wakeMainThread(); }, start) {
-    wakeEvent = SDL_RegisterEvents(1);
+    wakeEvent = SDL_RegisterEvents(2);
+    stopEvent = wakeEvent + 1;
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     keepStats = std::getenv("LEAPER_FRAME_STATS") != nullptr;
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
     if (!o.mute) audio = openSound();
+    // A signal that came before is pending still, and is told at once.
+    signals.emplace([this] {
+      SDL_Event event{};
+      event.type = stopEvent;
+      SDL_PushEvent(&event);
+    });
   }
 
   Nanos elapsed() const { return Clock::now() - start; }
@@ -126,7 +136,9 @@ struct SdlPlatform::Impl {
   void eventLoop() {
     while (!game.finished()) {
       const Nanos now = elapsed();
-      Nanos wake = now + (joystick.present() ? kJoystickPeriod : kSignalCheck);
+      Nanos wake = now + (joystick.present()            ? kJoystickPeriod
+                          : audio && audio->needsLooks() ? kAudioCheck
+                                                      : kLongestWait);
       // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
       if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next);
@@ -136,9 +148,10 @@ struct SdlPlatform::Impl {
       SDL_Event event;
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
       SDL_JoystickUpdate();
-      while (SDL_PollEvent(&event) != 0) handle(event);
+      // The rest of what that wait (or poll) fetched: taken from SDL's queue without asking the display again
+      // for each one (what comes meanwhile wakes the next wait at once).
+      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
       showTitle();
-      if (takeStopSignals()) cut(ExitStatus::Cut, "stopped by a signal");
       if (audio) audio->update(elapsed());
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
@@ -169,7 +182,7 @@ struct SdlPlatform::Impl {
   // the game thread wrote before its end).
   void holdEnd() {
     if (!game.ended() || !holdFor || cutState.isCut() || hidden) return;
-    holdOnView(video, heldFrame, *holdFor);
+    holdOnView(video, heldFrame, *holdFor, stopEvent);
   }
 
   // The scripted events due by now. A cut that one of them makes (`close`, an unwritable dump) wakes the game's
@@ -191,6 +204,10 @@ struct SdlPlatform::Impl {
   void handle(const SDL_Event& event) {
     if (event.type == wakeEvent) {
       wakePending.store(false);
+      return;
+    }
+    if (event.type == stopEvent) {
+      cut(ExitStatus::Cut, "stopped by a signal");
       return;
     }
     if (const auto key = joystick.handle(event); key && !cutState.isCut()) devices.keys.press(*key);
@@ -245,6 +262,7 @@ struct SdlPlatform::Impl {
   SdlJoystick joystick;
   CutState cutState;
   Uint32 wakeEvent = 0;
+  Uint32 stopEvent = 0;
   bool keepStats = false;
 
   // The game thread's own.
@@ -269,6 +287,9 @@ struct SdlPlatform::Impl {
   bool hidden = false;
   std::string shownTitle = "Leaper";  // as the window opens
   Nanos nextPresent{0};
+
+  // Tells the main thread of the stop signals; started once the window and its events are there.
+  std::optional<SignalWatcher> signals;
 
   // What the game thread shows: the display's watcher, which outlives the game thread.
   realtime::FlashKeeper& flashes;

@@ -102,18 +102,19 @@ void SdlVideo::measurePresents() {
 void SdlVideo::present(const screen::Frame& frame, bool whole) {
   const auto start = Clock::now();
   const auto& pixels = converter_.convert(frame);
-  if (renderer_ != nullptr)
-    presentWithRenderer(pixels, converter_.size(), whole);
-  else
-    presentToSurface(pixels, converter_.size(), whole);
+  // The converter tells only what changed since its last frame: a frame that could not be drawn is owed whole.
+  whole = whole || redrawOwed_;
+  redrawOwed_ = !(renderer_ != nullptr ? presentWithRenderer(pixels, converter_.size(), converter_.changes(), whole)
+                                       : presentToSurface(pixels, converter_.size(), converter_.changes(), whole));
   if (keepTimes_) frameTimes_.push_back(Clock::now() - start);
 }
 
 // The scaled picture is drawn into the window's own pixels (or, when they are laid out otherwise, into ours and
-// converted by SDL), and only the rows drawn are sent to the display.
-void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole) {
+// converted by SDL), and only the parts drawn are sent to the display.
+bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source,
+                                const std::vector<realtime::RowChange>& changes, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-  if (surface == nullptr) return;  // no pixels while the window is being changed: it is drawn when they come back
+  if (surface == nullptr) return false;  // no pixels while the window is being changed: drawn when they come back
   const realtime::Size output{surface->w, surface->h};
   if (surface != surface_ || output != surfaceSize_) whole = true;
   surface_ = surface;
@@ -127,21 +128,21 @@ void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realti
     whole = true;
   }
   SDL_Surface* target = direct ? surface : shadow_;
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
   const std::ptrdiff_t pitch = target->pitch / static_cast<int>(sizeof(std::uint32_t));
   auto* origin = static_cast<std::uint32_t*>(target->pixels);
   if (direct) origin += place.y * pitch + place.x;
   const auto& bands =
-      scaler_.draw(pixels.data(), source, realtime::Size{place.width, place.height}, origin, pitch, whole);
+      scaler_.draw(pixels.data(), source, changes, realtime::Size{place.width, place.height}, origin, pitch, whole);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
   rects_.clear();
   for (const sdl::RowBand& band : bands) {
-    SDL_Rect rect{place.x, place.y + band.first, place.width, band.count};
+    SDL_Rect rect{place.x + band.x, place.y + band.first, band.width, band.count};
     if (!direct) {
-      SDL_Rect from{0, band.first, place.width, band.count};
+      SDL_Rect from{band.x, band.first, band.width, band.count};
       SDL_BlitSurface(shadow_, &from, surface, &rect);
-      rect = SDL_Rect{place.x, place.y + band.first, place.width, band.count};
+      rect = SDL_Rect{place.x + band.x, place.y + band.first, band.width, band.count};
     }
     rects_.push_back(rect);
   }
@@ -153,15 +154,17 @@ void SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realti
   } else if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size()));
   }
+  return true;
 }
 
 // The renderer gets the picture already scaled, as a texture of its final size, which it copies as it is.
-void SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole) {
+bool SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source,
+                                   const std::vector<realtime::RowChange>& changes, bool whole) {
   realtime::Size output;
   SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height);
   const realtime::Rect place = realtime::letterbox(output, squarePixels_);
   const realtime::Size size{place.width, place.height};
-  if (size.width <= 0 || size.height <= 0) return;
+  if (size.width <= 0 || size.height <= 0) return false;
   if (texture_ == nullptr || textureSize_ != size) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      size.width, size.height));
@@ -171,10 +174,12 @@ void SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, rea
     scaled_.assign(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 0);
     whole = true;
   }
-  const auto& bands = scaler_.draw(pixels.data(), source, size, scaled_.data(), size.width, whole);
+  const auto& bands = scaler_.draw(pixels.data(), source, changes, size, scaled_.data(), size.width, whole);
   for (const sdl::RowBand& band : bands) {
-    const SDL_Rect rect{0, band.first, size.width, band.count};
-    SDL_UpdateTexture(texture_.get(), &rect, scaled_.data() + static_cast<std::size_t>(band.first) * size.width,
+    const SDL_Rect rect{band.x, band.first, band.width, band.count};
+    SDL_UpdateTexture(texture_.get(), &rect,
+                      scaled_.data() + static_cast<std::size_t>(band.first) * static_cast<std::size_t>(size.width) +
+                          static_cast<std::size_t>(band.x),
                       size.width * static_cast<int>(sizeof(std::uint32_t)));
   }
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
@@ -184,6 +189,7 @@ void SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, rea
   const SDL_Rect destination{place.x, place.y, place.width, place.height};
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &destination);
   SDL_RenderPresent(renderer_.get());
+  return true;
 }
 
 void SdlVideo::toggleFullscreen() {

@@ -50,13 +50,17 @@ class SdlVideo {
  private:
   void openRenderer();
   void measurePresents();
-  void presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole);
-  void presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source, bool whole);
+  // Whether the frame was drawn (there may be no pixels to draw into while the window is being changed).
+  bool presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source,
+                        const std::vector<realtime::RowChange>& changes, bool whole);
+  bool presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source,
+                           const std::vector<realtime::RowChange>& changes, bool whole);
 
   bool squarePixels_;
   WindowHandle window_;
   realtime::PictureConverter converter_;
   sdl::PictureScaler scaler_;
+  bool redrawOwed_ = false;
 
   // Drawing into the window's own pixels.
   SDL_Surface* surface_ = nullptr;  // the window's, as last seen

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -172,6 +173,63 @@ TEST(FlashKeeperCrossThread, EveryFlashIsShownOrDroppedWhileTheGameThreadDraws) 
   // Every flash made was either shown or dropped.
   while (s.keeper.due(s.display)) s.keeper.next(kLag, s.display, frame);
   EXPECT_EQ(s.keeper.shown() + s.keeper.dropped(), 2000);
+}
+
+// The digest kept up to date from what each edit changed is the digest of the whole frame, whatever the edit
+// touched: one byte, a block across the 64-byte boundaries, the last words of the character screen, the mode.
+TEST(FrameLooks, FollowsEveryEditAsTheWholeFrameDigestWould) {
+  std::mt19937 random(7);
+  const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  screen::Frame frame = screen::blankFrame();
+  FrameLooks looks(frame);
+  for (int edit = 0; edit < 2000; ++edit) {
+    SCOPED_TRACE(edit);
+    screen::Frame next = looks.frame();
+    switch (below(6)) {
+      case 0:
+        next.vram[below(next.vram.size())] ^= static_cast<std::uint8_t>(1 + below(255));
+        break;
+      case 1: {
+        const std::size_t from = below(next.vram.size() - 200);
+        for (std::size_t i = from; i < from + 1 + below(200); ++i) next.vram[i] = static_cast<std::uint8_t>(below(256));
+        break;
+      }
+      case 2:
+        next.chars[next.chars.size() - 1 - below(16)] = static_cast<std::uint8_t>(below(256));
+        break;
+      case 3:
+        next.chars[below(next.chars.size())] = static_cast<std::uint8_t>(below(256));
+        break;
+      case 4:
+        next.mode = next.mode == screen::ScreenMode::Text ? screen::ScreenMode::Graphics : screen::ScreenMode::Text;
+        break;
+      default:
+        next.cursorVisible = !next.cursorVisible;
+        next.cursorColumn = static_cast<int>(1 + below(80));
+        break;
+    }
+    ASSERT_EQ(looks.compare(next), looksOf(next));
+    looks.take(next);
+    ASSERT_EQ(looks.looks(), looksOf(next));
+    ASSERT_EQ(looks.frame().vram, next.vram);
+    ASSERT_EQ(looks.frame().chars, next.chars);
+  }
+}
+
+TEST(FrameLooks, OnlyWhatTheModeShowsCounts) {
+  screen::Frame graphics = screen::blankFrame();
+  graphics.mode = screen::ScreenMode::Graphics;
+  screen::Frame otherText = graphics;
+  otherText.chars[5] = 'x';
+  otherText.cursorColumn = 9;
+  EXPECT_EQ(looksOf(graphics), looksOf(otherText));
+  screen::Frame otherPixels = graphics;
+  otherPixels.vram[8191] = 1;
+  EXPECT_NE(looksOf(graphics), looksOf(otherPixels));
+  // A byte moved to another place is another look.
+  screen::Frame moved = graphics;
+  moved.vram[8190] = 1;
+  EXPECT_NE(looksOf(otherPixels), looksOf(moved));
 }
 
 // The game's own sequences on the headless platform: every call into the platform ends an instant, as in the

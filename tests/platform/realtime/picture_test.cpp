@@ -2,6 +2,9 @@
 // the letterboxed place of the picture.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "platform/realtime/picture.hpp"
 #include "screen/video/font.hpp"
 
@@ -73,6 +76,82 @@ TEST(WindowPicture, VisibleCursorUnderlinesItsCell) {
       EXPECT_EQ(pixel(shown, size, x, y), gy >= kCursorFirstRow ? kTextForeground : kTextBackground);
       EXPECT_EQ(pixel(hidden, size, x, y), kTextBackground);
     }
+}
+
+// Per row, the spans of a picture's changes.
+std::vector<std::vector<Span>> spansOf(const std::vector<RowChange>& rows) {
+  std::vector<std::vector<Span>> spans;
+  for (const RowChange& row : rows) spans.emplace_back(row.spans.begin(), row.spans.begin() + row.count);
+  return spans;
+}
+
+TEST(WindowPicture, ChangesTellTheColumnsThatDifferFromTheFrameBefore) {
+  using Rows = std::vector<std::vector<Span>>;
+  Frame frame;
+  frame.mode = ScreenMode::Graphics;
+  PictureConverter converter;
+  converter.convert(frame);
+  EXPECT_EQ(spansOf(converter.changes()), Rows(200, {Span{0, 320}}));  // the first frame is new everywhere
+  converter.convert(frame);
+  EXPECT_EQ(spansOf(converter.changes()), Rows(200));
+  screen::setPixel(frame.vram, 5, 1, 2);    // byte 1 of line 1
+  screen::setPixel(frame.vram, 9, 1, 2);    // byte 2, next to it
+  screen::setPixel(frame.vram, 318, 1, 3);  // its last byte
+  screen::setPixel(frame.vram, 0, 198, 1);
+  converter.convert(frame);
+  Rows expected(200);
+  expected[1] = {{4, 12}, {316, 320}};
+  expected[198] = {{0, 4}};
+  EXPECT_EQ(spansOf(converter.changes()), expected);
+  // Text mode: a character and the cursor moved from one cell to another.
+  frame.mode = ScreenMode::Text;
+  frame.cursorRow = 2;
+  frame.cursorColumn = 3;
+  converter.convert(frame);
+  EXPECT_EQ(spansOf(converter.changes()), Rows(200, {Span{0, 640}}));  // another mode
+  frame.chars[10] = 'Q';
+  frame.cursorColumn = 7;
+  converter.convert(frame);
+  expected.assign(200, {});
+  for (int y = 0; y < 8; ++y) expected[static_cast<std::size_t>(y)] = {{80, 88}};
+  for (int y = 8; y < 16; ++y) expected[static_cast<std::size_t>(y)] = {{16, 24}, {48, 56}};
+  EXPECT_EQ(spansOf(converter.changes()), expected);
+}
+
+// Converted by what changed, frame after frame, the pixels are those of each frame converted afresh.
+TEST(WindowPicture, ConvertingOnlyWhatChangedGivesTheWholeConversion) {
+  std::mt19937 random(11);
+  const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  Frame frame;
+  PictureConverter converter;
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    switch (below(8)) {
+      case 0:
+        frame.mode = frame.mode == ScreenMode::Text ? ScreenMode::Graphics : ScreenMode::Text;
+        break;
+      case 1:
+        frame.textWidth = frame.textWidth == 80 ? 40 : 80;
+        break;
+      case 2:
+        frame.cursorVisible = !frame.cursorVisible;
+        frame.cursorRow = 1 + below(25);
+        frame.cursorColumn = 1 + below(80);
+        break;
+      case 3:
+      case 4:
+        frame.chars[static_cast<std::size_t>(below(2000))] = static_cast<std::uint8_t>(below(256));
+        break;
+      default:
+        for (int i = below(20); i >= 0; --i)
+          frame.vram[static_cast<std::size_t>(below(16384))] = static_cast<std::uint8_t>(below(256));
+        break;
+    }
+    const std::vector<std::uint32_t> pixels = converter.convert(frame);
+    PictureConverter fresh;
+    ASSERT_EQ(pixels, fresh.convert(frame));
+    ASSERT_EQ(converter.size(), fresh.size());
+  }
 }
 
 TEST(PictureSize, DefaultScaleIsTheLargestThatFitsUpToFourOrTheExactFiveBySix) {
