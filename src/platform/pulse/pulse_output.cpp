@@ -33,9 +33,10 @@ constexpr Nanos kLateOpen = 50ms;
 // not played may lose its first milliseconds).
 constexpr Nanos kStartDelay = 2ms;
 constexpr Nanos kStartLead = 3ms;
-// How far ahead of what is heard the server renders, and the stream is refilled once it is written less than
-// this and a margin past what is heard.
+// How far ahead of what is heard the server renders (it takes a change there back by going over it again).
 constexpr Nanos kServerHolds = 100ms;
+// The stream is filled to kAhead past what is heard once less than this is written: well beyond what the server
+// holds, so that it never runs out.
 constexpr Nanos kRefillBelow = 200ms;
 // The server asks for more each time this much has been played: seldom, since the stream is refilled by its own
 // clock and the game's changes, not by the server's asking. (The server holds tlength - 2 minreq itself.)
@@ -44,6 +45,8 @@ constexpr Nanos kServerAsks = 1000ms;
 constexpr Nanos kRewritable = 2ms;
 // How long the connection may take before the window goes on without it.
 constexpr auto kConnectWait = 2s;
+// A server that refuses this many streams in a row, none of them ever playing, is given up.
+constexpr int kRefusalsAtMost = 3;
 
 std::uint32_t bytesFor(Nanos span, const pa_sample_spec& spec) {
   return static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(span.count() / 1000), &spec));
@@ -208,6 +211,7 @@ struct PulseOutput::Impl {
     switch (pa_stream_get_state(s)) {
       case PA_STREAM_READY: {
         impl.ready = true;
+        impl.refusals = 0;
         ++impl.opens;
         const Nanos now = impl.clock();
         impl.longestOpen = std::max(impl.longestOpen, now - impl.opening);
@@ -219,6 +223,11 @@ struct PulseOutput::Impl {
       }
       case PA_STREAM_FAILED:
       case PA_STREAM_TERMINATED:
+        if (!impl.ready && ++impl.refusals >= kRefusalsAtMost) {
+          std::fprintf(stderr, "leaper: the sound server refuses the sound (%s); playing silently\n",
+                       pa_strerror(pa_context_errno(impl.context)));
+          impl.connected = false;
+        }
         impl.closeStream();
         break;
       default:
@@ -246,8 +255,8 @@ struct PulseOutput::Impl {
     return heardAt->second + static_cast<std::int64_t>(since.count()) * spec.rate / 1'000'000'000;
   }
 
-  // The server is asked where it stands a few times as the stream starts, then every half second (for the drift
-  // between its clock and ours).
+  // The server is asked where it stands a few times as the stream starts, then every second (for the drift between
+  // its clock and ours).
   void askTiming(Nanos now) {
     if (askingTiming || now < nextTimingAt) return;
     pa_operation* asked = pa_stream_update_timing_info(stream, &Impl::timingCame, this);
@@ -268,7 +277,7 @@ struct PulseOutput::Impl {
       impl.heardAt = std::pair{now, timing->read_index / frameBytes - held};
       ++impl.timings;
     }
-    impl.nextTimingAt = now + (impl.timings < 4 ? 20ms : 500ms);
+    impl.nextTimingAt = now + (impl.timings < 4 ? 20ms : 1000ms);
   }
 
   void write(Nanos now) {
@@ -348,6 +357,7 @@ struct PulseOutput::Impl {
   Nanos opening{0};
   Nanos longestOpen{0};
   int opens = 0;
+  int refusals = 0;
   long writes = 0;
   long underflows = 0;
 };

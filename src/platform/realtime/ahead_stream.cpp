@@ -208,7 +208,8 @@ std::optional<AheadStream::Nanos> AheadStream::jumpBlockedUntil(std::int64_t fra
     if (!tone || tone->start >= hi + reach_) return std::nullopt;
     return tone->end + reach_;
   };
-  if (std::chrono::abs(wanted - was) < kFarOff) return inTheWay(std::min(was, wanted), std::max(was, wanted));
+  // Far behind, the stream may skip what sounds in between (it is late already); but it never repeats a sound.
+  if (wanted - was < kFarOff) return inTheWay(std::min(was, wanted), std::max(was, wanted));
   if (const auto end = inTheWay(was, was)) return end;
   if (const auto end = inTheWay(wanted, wanted)) return *end - (wanted - was);
   return std::nullopt;

@@ -34,10 +34,11 @@ class AheadStream {
     std::span<const float> samples;
   };
 
-  // Times apart by less than this are not worth a jump.
-  static constexpr Nanos kJumpAtLeast = std::chrono::milliseconds(1);
-  // Times this far apart jump where the stream is silent on both sides, whatever sounds in what they skip or
-  // repeat (a server that started the stream late, or stalled).
+  // Times apart by less than this are not worth a jump (the server's word on what it plays is good to a fraction of
+  // a millisecond: a smaller step would jump back and forth).
+  static constexpr Nanos kJumpAtLeast = std::chrono::milliseconds(2);
+  // Frames heard this much later than their time jump where the stream is silent on both sides, whatever sounds
+  // in what they skip (a server that started the stream late, or stalled); a jump back never repeats a sound.
   static constexpr Nanos kFarOff = std::chrono::milliseconds(50);
 
   // `rate`: frames a second; `latency`: how long after its time a frame should be heard; `ahead`: how far past
