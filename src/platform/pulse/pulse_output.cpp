@@ -407,8 +407,8 @@ std::string PulseOutput::stopAndDescribe() {
   return std::string("sound: the sound server (") + format + "), written " + micros(kAhead) + " us ahead, heard " +
          micros(kLatency) + " us after the game's moment; opened " + std::to_string(i.opens) +
          " times, the longest open " + micros(i.longestOpen) + " us; " + std::to_string(i.writes) + " writes of " +
-         std::to_string(counts.frames) + " frames, " + std::to_string(counts.rewrites) + " rewrites of " +
-         std::to_string(counts.rewritten) + " frames; " + std::to_string(counts.jumps) + " jumps in silence (" +
+         std::to_string(counts.frames) + " frames, " + std::to_string(counts.rewrites) + " changes written again (" +
+         std::to_string(counts.rewritten) + " frames rendered again); " + std::to_string(counts.jumps) + " jumps in silence (" +
          std::to_string(counts.undone) + " undone); " + std::to_string(counts.missed) + " frames missed, " +
          std::to_string(i.underflows) + " underflows; the frames heard " + micros(i.ahead->offset()) +
          " us from their place at the last look";

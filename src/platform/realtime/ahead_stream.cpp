@@ -117,26 +117,20 @@ std::span<const AheadStream::Write> AheadStream::plan(Nanos now, std::optional<s
   }
   refill(first, playing);
 
-  // The frames changed are rendered into the cache of what is written and sent as they lie, joined where they
-  // meet; the stream's last frame goes last, so that the server's writing place ends where the stream does.
+  // The frames changed are rendered into the cache of what is written; one write carries them and everything after
+  // them, so that the server's writing place is never moved back before the stream's end (the server takes the
+  // end of a write as the end of what it has), and it gets one block a change.
   if (ranges_.empty()) return {};
   if (written_ - cacheStart_ > static_cast<std::int64_t>(cache_.size()))
     cache_.resize(static_cast<std::size_t>(written_ - cacheStart_), 0.0F);
-  for (const auto& [a, b] : ranges_) renderRange(a, b);
-  std::sort(ranges_.begin(), ranges_.end());
-  joined_.clear();
-  for (const auto& range : ranges_) {
-    if (!joined_.empty() && range.first <= joined_.back().second)
-      joined_.back().second = std::max(joined_.back().second, range.second);
-    else
-      joined_.push_back(range);
+  std::int64_t from = written_;
+  for (const auto& [a, b] : ranges_) {
+    renderRange(a, b);
+    from = std::min(from, a);
   }
-  if (joined_.back().second < written_) joined_.emplace_back(written_ - 1, written_);
-  for (const auto& [a, b] : joined_) {
-    writes_.push_back(
-        Write{a, std::span<const float>(cache_.data() + (a - cacheStart_), static_cast<std::size_t>(b - a))});
-    counts_.frames += b - a;
-  }
+  counts_.frames += written_ - from;
+  writes_.push_back(
+      Write{from, std::span<const float>(cache_.data() + (from - cacheStart_), static_cast<std::size_t>(written_ - from))});
   return writes_;
 }
 

@@ -53,11 +53,10 @@ class AheadStream {
   // heard.
   void start(Nanos now, Nanos startDelay, Nanos from, Nanos lead = Nanos{0});
 
-  // What to write at platform time `now`, with the server playing frame `heard` (nullopt before it has said), in
-  // order: the frames that the timeline's changes since the last call touch, and the frames that fill the stream
-  // to `ahead` past the frame being heard when it needs them (or a little before, with a change). The last write
-  // ends at the stream's end (with its last frame alone if need be), so that the server's writing place stays
-  // there.
+  // What to write at platform time `now`, with the server playing frame `heard` (nullopt before it has said):
+  // nothing, or one write from the first frame that the timeline's changes since the last call touch (or the first
+  // frame not yet written) to the end of the stream, which is filled to `ahead` past the frame being heard when it
+  // needs it (or a little before, with a change). Only the frames a change touches are rendered again.
   std::span<const Write> plan(Nanos now, std::optional<std::int64_t> heard);
 
   // How long until the stream needs more frames, with the server playing frame `heard`.
@@ -67,7 +66,7 @@ class AheadStream {
   Nanos timeOf(std::int64_t frame) const;
   std::int64_t writtenEnd() const { return written_; }
 
-  // For the statistics: frames written, of them written again, jumps made and undone, frames the server had played
+  // For the statistics: frames written, of them rendered again for a change, jumps made and undone, frames the server had played
   // before they could be written (the stream fell behind).
   struct Counts {
     std::int64_t frames = 0;
@@ -127,7 +126,6 @@ class AheadStream {
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
   std::vector<float> cache_;
   std::vector<Write> writes_;
-  std::vector<std::pair<std::int64_t, std::int64_t>> joined_;
   std::int64_t cacheStart_ = 0;
   Counts counts_;
   Nanos offset_{0};
