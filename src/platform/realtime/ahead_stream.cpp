@@ -2,6 +2,7 @@
 #include "platform/realtime/ahead_stream.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace leaper::platform::realtime {
 namespace {
@@ -91,7 +92,7 @@ std::span<const AheadStream::Write> AheadStream::plan(Nanos now, std::optional<s
   while (pieces_.size() > 1 && pieces_[1].frame <= playing) pieces_.erase(pieces_.begin());
   // The cache keeps what the server may still play; what it has played goes, in large steps.
   if (const std::int64_t played = std::min(playing, written_) - cacheStart_; played > aheadFrames_) {
-    cache_.erase(cache_.begin(), cache_.begin() + played);
+    cache_.erase(cache_.begin(), cache_.begin() + static_cast<std::ptrdiff_t>(played));
     cacheStart_ += played;
   }
   // Until something is written the server has nothing to play: the stream begins with its first frame.
