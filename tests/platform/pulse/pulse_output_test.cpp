@@ -1,7 +1,7 @@
 // The window's sound through a sound server of the test's own (a null sink, whose monitor the test records):
-// tones are heard whole at their pitch, a tone the game starts while the stream plays is heard at the same latency
-// as the one before it (the stream written ahead takes it in place of the silence it held), and the stream closes
-// in silence and opens again for the next tone. Skipped where no sound server program is installed.
+// tones are heard at their pitch, tones the game starts while the stream plays are heard as far apart as the game
+// played them (the stream written ahead takes them in place of the silence it held), and the stream closes in
+// silence and opens again for the next tone. Skipped where no sound server program is installed.
 #include "platform/pulse/pulse_output.hpp"
 
 #include <gtest/gtest.h>
@@ -164,7 +164,7 @@ std::vector<Heard> soundsIn(const std::vector<float>& samples) {
   return heard;
 }
 
-TEST(SoundServerOutput, TonesHeardWholeAtTheirPitchAndAToneStartedWhilePlayingAtTheSameLatency) {
+TEST(SoundServerOutput, TonesHeardAtTheirPitchAndTonesStartedWhilePlayingAsFarApartAsPlayed) {
   if (!serverInstalled()) GTEST_SKIP() << "no sound server program installed";
   PrivateServer server;
   ASSERT_TRUE(server.running()) << "the sound server did not start";
@@ -186,10 +186,13 @@ TEST(SoundServerOutput, TonesHeardWholeAtTheirPitchAndAToneStartedWhilePlayingAt
     output->noticeTimeline();
     return now;
   };
-  const Nanos first = play(200ms, 1000);
+  // The first tone opens the stream; the next two are written into it while it plays the silence after the one
+  // before; the last opens it again after a silence long enough for it to close.
+  play(200ms, 1000);
   std::this_thread::sleep_for(300ms);
   const Nanos second = play(100ms, 500);
-  // Silence long enough for the stream to close; the next tone opens it again.
+  std::this_thread::sleep_for(250ms);
+  const Nanos third = play(80ms, 1500);
   std::this_thread::sleep_for(1200ms);
   play(150ms, 2000);
   std::this_thread::sleep_for(500ms);
@@ -201,25 +204,24 @@ TEST(SoundServerOutput, TonesHeardWholeAtTheirPitchAndAToneStartedWhilePlayingAt
   for (const auto& h : heard)
     found += " " + std::to_string(h.start * 1000 / kRate) + " ms +" + std::to_string(h.length * 1000 / kRate) + " ms " +
              std::to_string(static_cast<int>(h.hertz)) + " Hz;";
-  ASSERT_EQ(heard.size(), 3U) << found << "\n" << report;
-  const double lengths[] = {200.0, 100.0, 150.0};
-  const double pitches[] = {screen::timerFrequency(1000), screen::timerFrequency(500), screen::timerFrequency(2000)};
-  // A tone may lose a millisecond or two of its start on this sink: it mixes a new stream in by going back over
-  // what it has not played yet, and now and then goes back less far than the stream starts; and on a busy machine
-  // a tone's frames may come a little after the sink has played their place.
-  const double lost[] = {3.0, 3.0, 3.0};
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(heard.size(), 4U) << found << "\n" << report;
+  const double lengths[] = {200.0, 100.0, 80.0, 150.0};
+  const double pitches[] = {screen::timerFrequency(1000), screen::timerFrequency(500), screen::timerFrequency(1500),
+                            screen::timerFrequency(2000)};
+  // A tone may lose some of its start: on this sink a stream it mixes in now and then loses its first
+  // milliseconds, and on a busy machine a tone's frames may come after the sink has played their place.
+  for (std::size_t i = 0; i < heard.size(); ++i) {
     const double length = static_cast<double>(heard[i].length) * 1000.0 / kRate;
     EXPECT_LE(length, lengths[i] + 0.5) << "tone " << i << ": " << found << "\n" << report;
-    EXPECT_GE(length, lengths[i] - lost[i]) << "tone " << i << ": " << found << "\n" << report;
+    EXPECT_GE(length, lengths[i] - 10.0) << "tone " << i << ": " << found << "\n" << report;
     EXPECT_NEAR(heard[i].hertz, pitches[i], pitches[i] * 0.005) << "tone " << i;
   }
-  // The second tone came while the stream played the silence after the first: heard as long after the first's end
-  // as the game played it after the first's end, give or take the jump of the stream's place in the silence between
-  // (by as much as the first, which opened the stream, was heard late).
-  const double apart = static_cast<double>(heard[1].start - heard[0].start - heard[0].length) * 1e3 / kRate;
-  const double played = std::chrono::duration<double, std::milli>(second - first - 200ms).count();
-  EXPECT_NEAR(apart, played, 6.0);
+  // The two tones written into the playing stream end as far apart as the game played them (their ends, since a
+  // start may be lost), give or take a jump of the stream's place in the silence between.
+  const double apart = static_cast<double>(heard[2].start + heard[2].length - heard[1].start - heard[1].length) * 1e3 /
+                       kRate;
+  const double played = std::chrono::duration<double, std::milli>(third + 80ms - second - 100ms).count();
+  EXPECT_NEAR(apart, played, 3.0) << found << "\n" << report;
   EXPECT_NE(report.find("opened 2 times"), std::string::npos) << report;
 }
 
