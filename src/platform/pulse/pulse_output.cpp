@@ -59,12 +59,16 @@ struct PulseOutput::Impl {
       : tones(t), gain(realtime::loudnessGain(volume)), clock(std::move(c)), loop(pa_mainloop_new()) {}
 
   ~Impl() {
-    if (thread.joinable()) {
-      quit.store(true);
-      pa_mainloop_wakeup(loop);
-      thread.join();
-    }
+    stop();
     pa_mainloop_free(loop);
+  }
+
+  // Ends the output's thread (the stream and the connection close as it ends).
+  void stop() {
+    if (!thread.joinable()) return;
+    quit.store(true);
+    pa_mainloop_wakeup(loop);
+    thread.join();
   }
 
   // ---- the output's thread
@@ -285,7 +289,7 @@ struct PulseOutput::Impl {
     const auto heard = playing(now);
     const auto planned = ahead->plan(now, heard);
     refillAt = now + ahead->refillDueIn(heard.value_or(0));
-    for (const auto& w : planned) send(w);
+    if (planned) send(*planned);
   }
 
   void send(const realtime::AheadStream::Write& w) {
@@ -394,11 +398,7 @@ bool PulseOutput::noticeTimeline() {
 
 std::string PulseOutput::stopAndDescribe() {
   Impl& i = *impl_;
-  if (i.thread.joinable()) {
-    i.quit.store(true);
-    pa_mainloop_wakeup(i.loop);
-    i.thread.join();
-  }
+  i.stop();
   char format[PA_SAMPLE_SPEC_SNPRINT_MAX];
   pa_sample_spec_snprint(format, sizeof format, &i.spec);
   if (i.opens == 0) return std::string("sound: the sound server (") + format + "), never opened (no tone played)";

@@ -1,9 +1,10 @@
 // Sound through the sound server's own client library, written far ahead and rewritten where the timeline
-// changes (AheadStream): the server holds a few tenths of a second of our samples, so it and our thread wake a few
-// dozen times a second, while a tone the game starts is heard a few milliseconds after the game's moment, since
-// the server takes the rewritten samples in place of those it holds. The stream is opened in the default output's
-// own rate and channel layout. While the timeline has had nothing to play for a while the stream is closed (the
-// connection to the server stays); it is opened again as soon as a tone is scheduled, starting with the tone.
+// changes (AheadStream): the stream is written 300 ms ahead and the server renders 100 ms ahead, so it and our
+// thread wake a few dozen times a second, while a tone the game starts is heard a few milliseconds after the game's
+// moment, since the server takes the rewritten samples in place of those it holds. The stream is opened in the
+// default output's own rate and channel layout. While the timeline has had nothing to play for a while the stream
+// is closed (the connection to the server stays); it is opened again as soon as a tone is scheduled, starting a
+// little before the tone.
 // Everything the library is asked runs on the output's own thread; the game thread only wakes it.
 #pragma once
 
@@ -47,9 +48,8 @@ class PulseOutput final : public realtime::SoundOutput {
   bool needsLooks() const override { return false; }
   std::string stopAndDescribe() override;
 
-  struct Impl;
-
  private:
+  struct Impl;
   explicit PulseOutput(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
   std::uint64_t noticed_ = 0;  // the game thread's own

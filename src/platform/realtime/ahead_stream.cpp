@@ -77,9 +77,8 @@ void AheadStream::start(Nanos now, Nanos startDelay, Nanos from, Nanos lead) {
   offset_ = Nanos{0};
 }
 
-std::span<const AheadStream::Write> AheadStream::plan(Nanos now, std::optional<std::int64_t> heard) {
+std::optional<AheadStream::Write> AheadStream::plan(Nanos now, std::optional<std::int64_t> heard) {
   ranges_.clear();
-  writes_.clear();
   std::int64_t playing = 0;
   if (heard) {
     playing = std::max<std::int64_t>(0, *heard);
@@ -121,7 +120,7 @@ std::span<const AheadStream::Write> AheadStream::plan(Nanos now, std::optional<s
   // The frames changed are rendered into the cache of what is written; one write carries them and everything after
   // them, so that the server's writing place is never moved back before the stream's end (the server takes the
   // end of a write as the end of what it has), and it gets one block a change.
-  if (ranges_.empty()) return {};
+  if (ranges_.empty()) return std::nullopt;
   if (written_ - cacheStart_ > static_cast<std::int64_t>(cache_.size()))
     cache_.resize(static_cast<std::size_t>(written_ - cacheStart_), 0.0F);
   std::int64_t from = written_;
@@ -130,9 +129,7 @@ std::span<const AheadStream::Write> AheadStream::plan(Nanos now, std::optional<s
     from = std::min(from, a);
   }
   counts_.frames += written_ - from;
-  writes_.push_back(
-      Write{from, std::span<const float>(cache_.data() + (from - cacheStart_), static_cast<std::size_t>(written_ - from))});
-  return writes_;
+  return Write{from, std::span<const float>(cache_.data() + (from - cacheStart_), static_cast<std::size_t>(written_ - from))};
 }
 
 void AheadStream::renderRange(std::int64_t from, std::int64_t to) {

@@ -57,7 +57,7 @@ class AheadStream {
   // nothing, or one write from the first frame that the timeline's changes since the last call touch (or the first
   // frame not yet written) to the end of the stream, which is filled to `ahead` past the frame being heard when it
   // needs it (or a little before, with a change). Only the frames a change touches are rendered again.
-  std::span<const Write> plan(Nanos now, std::optional<std::int64_t> heard);
+  std::optional<Write> plan(Nanos now, std::optional<std::int64_t> heard);
 
   // How long until the stream needs more frames, with the server playing frame `heard`.
   Nanos refillDueIn(std::int64_t heard) const;
@@ -125,7 +125,6 @@ class AheadStream {
   // play, from cacheStart_ to written_.
   std::vector<std::pair<std::int64_t, std::int64_t>> ranges_;
   std::vector<float> cache_;
-  std::vector<Write> writes_;
   std::int64_t cacheStart_ = 0;
   Counts counts_;
   Nanos offset_{0};

@@ -184,7 +184,7 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
     if (stalled || !((toPlan && now >= planAt) || now >= refillAt)) continue;
     // The server says what it plays a millisecond after its first frame is heard.
     const auto playing = now >= server.firstHeard + 1ms ? server.playing(now) : std::nullopt;
-    for (const auto& w : stream.plan(now, playing)) server.write(w);
+    if (const auto w = stream.plan(now, playing)) server.write(*w);
     toPlan = false;
     refillAt = now + stream.refillDueIn(playing.value_or(0));
   }
