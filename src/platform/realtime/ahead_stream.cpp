@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/realtime/frame_time.hpp"
+
 namespace leaper::platform::realtime {
 namespace {
 
@@ -26,9 +28,7 @@ AheadStream::AheadStream(const screen::ToneTimeline& tones, int rate, Nanos late
       reach_(screen::synthesisReach(rate)) {}
 
 AheadStream::Nanos AheadStream::framesToNanos(std::int64_t frames) const {
-  const std::int64_t whole = frames / rate_;
-  const std::int64_t part = frames % rate_;
-  return Nanos{whole * kNanosPerSecond + part * kNanosPerSecond / rate_};
+  return realtime::framesToNanos(frames, rate_);
 }
 
 std::int64_t AheadStream::nanosToFrames(Nanos span) const {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/realtime/frame_time.hpp"
 #include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::platform::realtime {
@@ -126,11 +127,7 @@ class AudioClock {
   static constexpr int kRise = 256;
   static constexpr Nanos kJumpAtLeast = std::chrono::milliseconds(1);
 
-  Nanos samplesToNanos(std::int64_t samples) const {
-    const std::int64_t whole = samples / rate_;
-    const std::int64_t part = samples % rate_;
-    return Nanos{whole * 1'000'000'000 + part * 1'000'000'000 / rate_};
-  }
+  Nanos samplesToNanos(std::int64_t samples) const { return framesToNanos(samples, rate_); }
 
   int rate_;
   Nanos lead_;

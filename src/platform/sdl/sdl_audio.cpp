@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 
+#include "platform/realtime/frame_time.hpp"
 #include "platform/sdl/library_lines.hpp"
 #include "screen/sound/tone_timeline.hpp"
 
@@ -28,7 +29,6 @@ Uint16 blockFramesFor(int rate) {
   return static_cast<Uint16>(frames);
 }
 
-Nanos framesToNanos(int frames, int rate) { return Nanos{std::int64_t{1'000'000'000} * frames / rate}; }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ SdlAudio::~SdlAudio() {
 }
 
 SdlAudio::Nanos SdlAudio::lead() const {
-  return realtime::AudioClock::leadWithWaits(framesToNanos(obtained_.samples, obtained_.freq));
+  return realtime::AudioClock::leadWithWaits(realtime::framesToNanos(obtained_.samples, obtained_.freq));
 }
 
 bool SdlAudio::openDevice(Nanos from) {
@@ -146,11 +146,11 @@ void SdlAudio::renderBlock(float* out, int frames) {
   const int rate = obtained_.freq;
   const Nanos now = clock_();
   const Nanos start = clock.blockStart(now, frames, frontier_.at(now), firstTone_);
-  const Nanos end = start + framesToNanos(frames, rate) + clock.reach();
+  const Nanos end = start + realtime::framesToNanos(frames, rate) + clock.reach();
   if (frontier_.at(now) < end) {
     // The game has not settled all of the block yet: it is about to (it settles each wait as it begins it).
     const Nanos reached = frontier_.waitUntilFixed(
-        end, now + realtime::AudioClock::longestWait(framesToNanos(obtained_.samples, rate)));
+        end, now + realtime::AudioClock::longestWait(realtime::framesToNanos(obtained_.samples, rate)));
     const Nanos waited = clock_() - now;
     waits_.fetch_add(1, std::memory_order_relaxed);
     if (reached < end) unsettled_.fetch_add(1, std::memory_order_relaxed);

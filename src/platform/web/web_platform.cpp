@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/realtime/frame_time.hpp"
 #include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::platform::web {
@@ -262,7 +263,7 @@ const float* WebPlatform::renderSound(int frames) {
   const std::span<float> out(samples_);
   devices_.tones.render(start, sampleRate_, out);
   audioClock_->blockRendered(firstTone);
-  const Nanos end = start + Nanos{std::int64_t{1'000'000'000} * frames / sampleRate_};
+  const Nanos end = start + realtime::framesToNanos(frames, sampleRate_);
   if (devices_.tones.lastEnd() < end && std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0F; })) {
     soundResting_ = true;
     restingToneEnd_ = devices_.tones.lastEnd();
