@@ -26,8 +26,9 @@ export NODE_PATH := /usr/share/nodejs
 
 .PHONY: run test python bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
 
+# Closing the window (status 3, cut from outside) is a normal way to end a game: make says nothing of it.
 run: build
-	./$(BUILD)/leaper
+	@./$(BUILD)/leaper; status=$$?; if [ $$status -eq 3 ]; then exit 0; fi; exit $$status
 
 test: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

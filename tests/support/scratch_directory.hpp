@@ -40,13 +40,23 @@ inline std::vector<std::string> directoryNames(const std::filesystem::path& dire
   return names;
 }
 
-// A new, empty folder under the system's temporary folder, with a name no other test or run uses; it goes, with
-// everything in it, when the value does, however the test ends.
+// A name made of letters, digits, '_' and '-' only: anything else (a parameterised test's '/', a space) becomes
+// '_', so that the name is one folder directly in the temporary folder, never a path into folders that do not exist.
+inline std::string safeFolderName(std::string name) {
+  for (char& c : name) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!safe) c = '_';
+  }
+  return name;
+}
+
+// A new, empty folder directly in the temporary folder (TMPDIR, else the system's), with a name no other test or run
+// uses; it goes, with everything in it, when the value does, however the test ends.
 class ScratchFolder {
  public:
-  // The folder's name is the stem followed by six characters that make it new.
+  // The folder's name is the stem, made safe, followed by six characters that make it new.
   explicit ScratchFolder(const std::string& stem = "leaper-test-") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "XXXXXX")).string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (safeFolderName(stem) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
       throw std::filesystem::filesystem_error("no scratch folder", std::error_code(errno, std::generic_category()));
     path_ = pattern;
