@@ -11,8 +11,8 @@
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
-#include "screen/machine.hpp"
-#include "screen/video/graphics.hpp"
+#include "machine/machine.hpp"
+#include "machine/video/graphics.hpp"
 
 namespace {
 
@@ -23,36 +23,36 @@ using leaper::game::TickEntry;
 
 // A platform whose waits only move a clock: no scripted events, no signal checks, nothing to deliver. What a tick
 // costs on it is the tick's own work.
-class FreePlatform final : public leaper::screen::Host {
+class FreePlatform final : public leaper::machine::Host {
  public:
-  explicit FreePlatform(leaper::screen::Devices&) {}
-  leaper::screen::Nanos now() override { return clock_; }
-  void waitUntil(leaper::screen::Nanos deadline) override { clock_ = std::max(clock_, deadline); }
+  explicit FreePlatform(leaper::machine::Devices&) {}
+  leaper::machine::Nanos now() override { return clock_; }
+  void waitUntil(leaper::machine::Nanos deadline) override { clock_ = std::max(clock_, deadline); }
   void waitForKey() override {}
   void poll() override {}
-  leaper::screen::TimeOfDay timeOfDay() override { return {}; }
-  leaper::screen::StickSample sampleStick() override { return {}; }
-  leaper::screen::StartupDisplay startupDisplay() override { return leaper::screen::StartupDisplay::Colour; }
+  leaper::machine::TimeOfDay timeOfDay() override { return {}; }
+  leaper::machine::StickSample sampleStick() override { return {}; }
+  leaper::machine::StartupDisplay startupDisplay() override { return leaper::machine::StartupDisplay::Colour; }
   void finish() override {}
 
  private:
-  leaper::screen::Nanos clock_{0};
+  leaper::machine::Nanos clock_{0};
 };
 
 template <class P>
 struct Game {
   explicit Game(int seed) {
-    leaper::screen::setScreenMode(m, leaper::screen::ScreenMode::Graphics);
-    leaper::screen::setColors(m, 0, 0);
-    leaper::screen::seedRandom(m, seed);
+    leaper::video::setScreenMode(m, leaper::video::ScreenMode::Graphics);
+    leaper::video::setColors(m, 0, 0);
+    leaper::machine::seedRandom(m, seed);
     leaper::game::setLaneSteps(g);
     leaper::game::setUpGame(m, g);
     leaper::game::setUpLanes(m, g);
   }
-  leaper::screen::Devices devices;
+  leaper::machine::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
   P platform{devices};
-  leaper::screen::Machine m{platform, devices, fileSystem};
+  leaper::machine::Machine m{platform, devices, fileSystem};
   GameState g;
 };
 
@@ -96,7 +96,7 @@ void BM_HeadlessGame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto game = std::make_unique<Game<leaper::platform::headless::HeadlessPlatform>>(++seed % 60);
-    for (auto t = 250ms; t < 120s; t += 90ms) game->platform.scheduleKey(t, leaper::screen::Key::Up);
+    for (auto t = 250ms; t < 120s; t += 90ms) game->platform.scheduleKey(t, leaper::input::Key::Up);
     state.ResumeTiming();
     leaper::game::startFrog(game->m, game->g);
     TickEntry entry = TickEntry::Place;

@@ -10,7 +10,7 @@
 #include "platform/realtime/flash_keeper.hpp"
 #include "platform/sdl/picture_scaler.hpp"
 #include "platform/realtime/picture.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace {
 
@@ -18,9 +18,9 @@ using leaper::platform::realtime::PictureConverter;
 using leaper::platform::sdl::PictureScaler;
 using leaper::platform::realtime::Size;
 
-leaper::screen::Frame playfield() {
-  leaper::screen::Frame frame;
-  frame.mode = leaper::screen::ScreenMode::Graphics;
+leaper::video::Frame playfield() {
+  leaper::video::Frame frame;
+  frame.mode = leaper::video::ScreenMode::Graphics;
   for (std::size_t i = 0; i < frame.vram.size(); ++i) frame.vram[i] = static_cast<std::uint8_t>(i * 37 % 251);
   return frame;
 }
@@ -32,7 +32,7 @@ void BM_ConvertAndScale(benchmark::State& state) {
   PictureConverter converter;
   PictureScaler scaler;
   std::vector<std::uint32_t> out(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
-  leaper::screen::Frame frame = playfield();
+  leaper::video::Frame frame = playfield();
   const auto& first = converter.convert(frame);
   scaler.draw(first.data(), converter.size(), converter.changes(), target, out.data(), target.width, true);
   std::uint8_t shift = 0;
@@ -40,7 +40,7 @@ void BM_ConvertAndScale(benchmark::State& state) {
     ++shift;
     for (int y = everyRow ? 0 : 8; y < (everyRow ? 200 : 171); ++y)
       for (int x = 0; x < 320; x += 4)
-        frame.vram[leaper::screen::pixelOffset(x, y)] = static_cast<std::uint8_t>(shift + y + x);
+        frame.vram[leaper::video::pixelOffset(x, y)] = static_cast<std::uint8_t>(shift + y + x);
     const auto& pixels = converter.convert(frame);
     benchmark::DoNotOptimize(
         scaler.draw(pixels.data(), converter.size(), converter.changes(), target, out.data(), target.width, false));
@@ -60,11 +60,11 @@ void BM_LanesMove(benchmark::State& state) {
   PictureConverter converter;
   PictureScaler scaler;
   std::vector<std::uint32_t> out(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
-  leaper::screen::Frame frame;
-  frame.mode = leaper::screen::ScreenMode::Graphics;
+  leaper::video::Frame frame;
+  frame.mode = leaper::video::ScreenMode::Graphics;
   const auto place = [&](int step) {
     for (int y = 8; y < 171; ++y) {
-      std::uint8_t* line = frame.vram.data() + leaper::screen::pixelOffset(0, y);
+      std::uint8_t* line = frame.vram.data() + leaper::video::pixelOffset(0, y);
       std::fill_n(line, 80, std::uint8_t{0});
       for (int car = 0; car < 3; ++car)
         for (int b = 0; b < 8; ++b) line[(y / 16 * 7 + car * 26 + step + b) % 80] = 0x55;
@@ -89,7 +89,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
   PictureScaler scaler;
   const Size target{1280, 960};
   std::vector<std::uint32_t> out(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
-  const leaper::screen::Frame frame = playfield();
+  const leaper::video::Frame frame = playfield();
   for (auto _ : state) {
     const auto& pixels = converter.convert(frame);
     benchmark::DoNotOptimize(
@@ -100,13 +100,13 @@ BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 // What watching costs the game thread per edit of the graphics screen.
 void BM_WatchedEdit(benchmark::State& state) {
-  leaper::platform::realtime::FlashKeeper keeper(leaper::screen::blankFrame(), [] { return leaper::screen::Nanos{0}; });
-  leaper::screen::Display display(&keeper);
-  display.edit([](leaper::screen::Frame& f) { f.mode = leaper::screen::ScreenMode::Graphics; });
+  leaper::platform::realtime::FlashKeeper keeper(leaper::video::blankFrame(), [] { return leaper::machine::Nanos{0}; });
+  leaper::video::Display display(&keeper);
+  display.edit([](leaper::video::Frame& f) { f.mode = leaper::video::ScreenMode::Graphics; });
   std::uint8_t value = 0;
   std::size_t edits = 0;
   for (auto _ : state) {
-    display.edit([&](leaper::screen::Frame& f) { f.vram[100] = ++value; });
+    display.edit([&](leaper::video::Frame& f) { f.vram[100] = ++value; });
     if (++edits % 32 == 0) keeper.instantEnds();
   }
 }
@@ -114,14 +114,14 @@ BENCHMARK(BM_WatchedEdit);
 
 // The same for an edit that moves the lanes: a byte in each of the lanes' lines changes.
 void BM_WatchedLaneMove(benchmark::State& state) {
-  leaper::platform::realtime::FlashKeeper keeper(leaper::screen::blankFrame(), [] { return leaper::screen::Nanos{0}; });
-  leaper::screen::Display display(&keeper);
-  display.edit([](leaper::screen::Frame& f) { f.mode = leaper::screen::ScreenMode::Graphics; });
+  leaper::platform::realtime::FlashKeeper keeper(leaper::video::blankFrame(), [] { return leaper::machine::Nanos{0}; });
+  leaper::video::Display display(&keeper);
+  display.edit([](leaper::video::Frame& f) { f.mode = leaper::video::ScreenMode::Graphics; });
   std::uint8_t value = 0;
   for (auto _ : state) {
     ++value;
-    display.edit([&](leaper::screen::Frame& f) {
-      for (int y = 8; y < 171; ++y) f.vram[leaper::screen::pixelOffset(4 * (y % 80), y)] = static_cast<std::uint8_t>(value + y);
+    display.edit([&](leaper::video::Frame& f) {
+      for (int y = 8; y < 171; ++y) f.vram[leaper::video::pixelOffset(4 * (y % 80), y)] = static_cast<std::uint8_t>(value + y);
     });
     keeper.instantEnds();
   }

@@ -11,14 +11,14 @@
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
-#include "screen/machine.hpp"
-#include "screen/video/draw_string.hpp"
-#include "screen/video/graphics.hpp"
+#include "machine/machine.hpp"
+#include "machine/video/draw_string.hpp"
+#include "machine/video/graphics.hpp"
 #include "scroller/lane_scroller.hpp"
 
 namespace {
 
-using leaper::screen::VideoMemory;
+using leaper::video::VideoMemory;
 
 VideoMemory filledPlayfield() {
   std::mt19937 random(7);
@@ -53,7 +53,7 @@ void memmoveLanes(VideoMemory& vram) {
   for (std::size_t lane = 0; lane < leaper::scroller::kSpeedTable.size(); ++lane) {
     const int speed = leaper::scroller::kSpeedTable[lane];
     for (std::size_t y = 34 + 12 * lane; y < 46 + 12 * lane; ++y) {
-      std::uint8_t* line = vram.data() + leaper::screen::pixelOffset(0, static_cast<int>(y));
+      std::uint8_t* line = vram.data() + leaper::video::pixelOffset(0, static_cast<int>(y));
       switch (speed) {
         case 2: rotateLine<2, true>(line); break;
         case -2: rotateLine<2, false>(line); break;
@@ -112,15 +112,15 @@ void BM_scrollLanesOverMemmoveLanes(benchmark::State& state) {
 BENCHMARK(BM_scrollLanesOverMemmoveLanes)->Iterations(200);
 
 void BM_drawStringFrog(benchmark::State& state) {
-  leaper::screen::Devices devices;
+  leaper::machine::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
-  leaper::screen::Machine m{platform, devices, fileSystem};
-  leaper::screen::setScreenMode(m, leaper::screen::ScreenMode::Graphics);
+  leaper::machine::Machine m{platform, devices, fileSystem};
+  leaper::video::setScreenMode(m, leaper::video::ScreenMode::Graphics);
   for (auto _ : state) {
     m.graphics.pointX = 126;
     m.graphics.pointY = 167;
-    leaper::screen::drawString(m, leaper::game::frogShape);
+    leaper::video::drawString(m, leaper::game::frogShape);
     benchmark::ClobberMemory();
   }
 }

@@ -7,14 +7,14 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
-#include "screen/machine.hpp"
-#include "screen/sound/music_string.hpp"
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/machine.hpp"
+#include "machine/sound/music_string.hpp"
+#include "machine/sound/tone_timeline.hpp"
 
 namespace {
 
-using leaper::screen::Nanos;
-using leaper::screen::ToneTimeline;
+using leaper::machine::Nanos;
+using leaper::sound::ToneTimeline;
 using namespace std::chrono_literals;
 
 constexpr int kRate = 48000;
@@ -36,12 +36,12 @@ void BM_RenderSecondOfOneTone(benchmark::State& state) {
 BENCHMARK(BM_RenderSecondOfOneTone)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderSecondOfFastHighNotes(benchmark::State& state) {
-  leaper::screen::Devices devices;
+  leaper::machine::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
-  leaper::screen::Machine m{platform, devices, fileSystem};
-  leaper::screen::playMusic(m, "MBT255L64O6");
-  for (int i = 0; i < 8; ++i) leaper::screen::playMusic(m, "CDEFGAB");
+  leaper::machine::Machine m{platform, devices, fileSystem};
+  leaper::sound::playMusic(m, "MBT255L64O6");
+  for (int i = 0; i < 8; ++i) leaper::sound::playMusic(m, "CDEFGAB");
   renderSecond(state, m.sound.timeline);
 }
 BENCHMARK(BM_RenderSecondOfFastHighNotes)->Unit(benchmark::kMicrosecond);

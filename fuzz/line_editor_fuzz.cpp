@@ -6,21 +6,21 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/input/key_codes.hpp"
-#include "screen/input/line_editor.hpp"
-#include "screen/video/graphics.hpp"
-#include "screen/video/text_output.hpp"
+#include "machine/input/key_codes.hpp"
+#include "machine/input/line_editor.hpp"
+#include "machine/video/graphics.hpp"
+#include "machine/video/text_output.hpp"
 #include "support/headless_machine.hpp"
 
 namespace {
 
-using leaper::screen::Key;
+using leaper::input::Key;
 
 constexpr std::uint8_t kKeyCount = static_cast<std::uint8_t>(Key::F10) + 1;
 
-void expectCursorOnScreen(const leaper::screen::Machine& m) {
+void expectCursorOnScreen(const leaper::machine::Machine& m) {
   if (m.text.row < 1 || m.text.row > 25) __builtin_trap();
-  if (m.text.column < 1 || m.text.column > leaper::screen::textWidth(m)) __builtin_trap();
+  if (m.text.column < 1 || m.text.column > leaper::video::textWidth(m)) __builtin_trap();
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > 2048) return 0;
   leaper::testing::HeadlessMachine hm;
   auto& m = hm.machine;
-  leaper::screen::setKeyLine(m, (data[0] & 2) != 0);
-  leaper::screen::setScreenMode(m, data[0] & 1 ? leaper::screen::ScreenMode::Graphics : leaper::screen::ScreenMode::Text);
+  leaper::video::setKeyLine(m, (data[0] & 2) != 0);
+  leaper::video::setScreenMode(m, data[0] & 1 ? leaper::video::ScreenMode::Graphics : leaper::video::ScreenMode::Text);
   std::chrono::milliseconds at{0};
   for (std::size_t i = 1; i < size; ++i, at += std::chrono::milliseconds(10)) {
     if (data[i] < kKeyCount)
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     for (;;) {
-      const std::string line = leaper::screen::inputLine(m, "Name", (data[0] & 8) != 0, (data[0] & 16) != 0);
-      if (line.size() > leaper::screen::kMaxLineLength) __builtin_trap();
+      const std::string line = leaper::input::inputLine(m, "Name", (data[0] & 8) != 0, (data[0] & 16) != 0);
+      if (line.size() > leaper::input::kMaxLineLength) __builtin_trap();
       expectCursorOnScreen(m);
     }
-  } catch (const leaper::screen::Interruption&) {
+  } catch (const leaper::machine::Interruption&) {
     // the keys ran out
-  } catch (const leaper::screen::ProgramEnd&) {
+  } catch (const leaper::machine::ProgramEnd&) {
     // Ctrl-Break
   }
   expectCursorOnScreen(m);

@@ -12,8 +12,8 @@
 #include "platform/posix_file_system.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/machine.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/machine.hpp"
 
 #include "scratch_folder.hpp"
 
@@ -31,16 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(leaper::scores::kHighScoreFileName, std::ios::binary | std::ios::trunc) << bytes;
 
-  leaper::screen::Devices devices;
+  leaper::machine::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
-  leaper::screen::Machine machine{platform, devices, fileSystem};
+  leaper::machine::Machine machine{platform, devices, fileSystem};
   leaper::scores::HighScoreTable table;
   try {
     leaper::scores::loadHighScores(machine, table);
-  } catch (const leaper::screen::RunError&) {
+  } catch (const leaper::files::RunError&) {
   }
-  leaper::screen::closeAllFiles(machine);
+  leaper::files::closeAllFiles(machine);
   if (readAll(leaper::scores::kHighScoreFileName) != bytes) __builtin_trap();
   return 0;
 }

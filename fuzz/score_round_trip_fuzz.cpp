@@ -10,9 +10,9 @@
 
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/files/files.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/video/number_text.hpp"
+#include "machine/files/files.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/video/number_text.hpp"
 #include "support/headless_machine.hpp"
 
 #include "scratch_folder.hpp"
@@ -31,8 +31,8 @@ bool load(HighScoreTable& table) {
   leaper::testing::HeadlessMachine hm;
   try {
     leaper::scores::loadHighScores(hm.machine, table);
-  } catch (const leaper::screen::RunError&) {
-    leaper::screen::closeAllFiles(hm.machine);
+  } catch (const leaper::files::RunError&) {
+    leaper::files::closeAllFiles(hm.machine);
     return false;
   }
   return true;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!load(second)) __builtin_trap();  // a file the game wrote always loads
   for (std::size_t i = 0; i < first.size(); ++i) {
     if (second[i].name != first[i].name) __builtin_trap();
-    if (leaper::screen::numberText(second[i].score) != leaper::screen::numberText(first[i].score)) __builtin_trap();
+    if (leaper::video::numberText(second[i].score) != leaper::video::numberText(first[i].score)) __builtin_trap();
   }
   save(second);
   if (readAll() != saved) __builtin_trap();

@@ -6,26 +6,26 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/machine.hpp"
-#include "screen/sound/music_string.hpp"
-#include "screen/video/draw_string.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/machine.hpp"
+#include "machine/sound/music_string.hpp"
+#include "machine/video/draw_string.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 512) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  leaper::screen::Devices devices;
+  leaper::machine::Devices devices;
   leaper::platform::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
-  leaper::screen::Machine machine{platform, devices, fileSystem};
-  leaper::screen::setKeyLine(machine, false);
-  leaper::screen::setScreenMode(machine, leaper::screen::ScreenMode::Graphics);
+  leaper::machine::Machine machine{platform, devices, fileSystem};
+  leaper::video::setKeyLine(machine, false);
+  leaper::video::setScreenMode(machine, leaper::video::ScreenMode::Graphics);
   try {
     if (data[0] & 1)
-      leaper::screen::drawString(machine, text);
+      leaper::video::drawString(machine, text);
     else
-      leaper::screen::playMusic(machine, text);
-  } catch (const leaper::screen::RunError&) {
+      leaper::sound::playMusic(machine, text);
+  } catch (const leaper::files::RunError&) {
   }
   return 0;
 }

@@ -9,17 +9,17 @@
 #include <string>
 #include <string_view>
 
-#include "screen/input/number_input.hpp"
-#include "screen/video/number_text.hpp"
+#include "machine/input/number_input.hpp"
+#include "machine/video/number_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using leaper::screen::TypedNumber;
+  using leaper::input::TypedNumber;
   const std::string_view line(reinterpret_cast<const char*>(data), size);
-  const TypedNumber typed = leaper::screen::convertTypedNumber(line);
+  const TypedNumber typed = leaper::input::convertTypedNumber(line);
   if (typed.verdict != TypedNumber::Verdict::Number) return 0;
   if (!std::isfinite(typed.value)) __builtin_trap();
-  const std::string printed = leaper::screen::numberText(typed.value);
-  const TypedNumber again = leaper::screen::convertTypedNumber(printed);
+  const std::string printed = leaper::video::numberText(typed.value);
+  const TypedNumber again = leaper::input::convertTypedNumber(printed);
   if (again.verdict != TypedNumber::Verdict::Number) __builtin_trap();
   const float near = std::max(std::fabs(typed.value) * 1e-6F, std::numeric_limits<float>::denorm_min());
   if (std::fabs(again.value - typed.value) > near) __builtin_trap();

@@ -8,14 +8,14 @@
 #include <iterator>
 #include <string>
 
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/sound/tone_timeline.hpp"
 #include "platform/wav_file.hpp"
 
 #include "scratch_folder.hpp"
 
 namespace {
 
-using leaper::screen::Nanos;
+using leaper::machine::Nanos;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   leaper::fuzzing::enterScratchFolder();
   const std::string path = "run.wav";
   if (size < 2 || size > 400) return 0;
-  leaper::screen::ToneTimeline timeline;
+  leaper::sound::ToneTimeline timeline;
   Nanos at{0};
   for (std::size_t i = 2; i + 4 <= size; i += 4) {
     at += std::chrono::microseconds(data[i] * 100);

@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.push_back(close);
 
   std::remove(leaper::scores::kHighScoreFileName);
-  const auto display = static_cast<leaper::screen::StartupDisplay>(data[0] % 3);
+  const auto display = static_cast<leaper::machine::StartupDisplay>(data[0] % 3);
   leaper::testing::HeadlessMachine hm(leaper::platform::headless::HeadlessOptions{{}, display, std::move(script)});
   leaper::app::Session session;
   try {
     leaper::app::runDriver(leaper::app::realPhases(hm.machine, session));
-  } catch (const leaper::screen::ProgramEnd& end) {
+  } catch (const leaper::machine::ProgramEnd& end) {
     if (static_cast<int>(end.how) < 0 || static_cast<int>(end.how) > 3) __builtin_trap();
   }
   if (hm.platform.clock() > kVirtualTimeCap) __builtin_trap();

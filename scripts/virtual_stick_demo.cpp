@@ -25,7 +25,7 @@
 #include "app/driver.hpp"
 #include "platform/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace {
 
@@ -122,10 +122,10 @@ int main(int argc, char** argv) {
     options.script = leaper::platform::loadScript(argv[1]);
     const std::vector<PlanStep> plan = loadPlan(argv[2]);
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
-    leaper::screen::Devices devices(&flashes);
+    leaper::machine::Devices devices(&flashes);
     leaper::platform::PosixFileSystem fileSystem;
     leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
-    leaper::screen::Machine machine(platform, devices, fileSystem);
+    leaper::machine::Machine machine(platform, devices, fileSystem);
 
     // The plan's times count from here, as the script's count from the platform's start just before.
     const auto start = Clock::now();
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
       leaper::app::Session session;
       try {
         leaper::app::runDriver(leaper::app::realPhases(machine, session));
-      } catch (const leaper::screen::ProgramEnd& end) {
+      } catch (const leaper::machine::ProgramEnd& end) {
         status = static_cast<int>(end.how);
       }
     });

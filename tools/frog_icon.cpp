@@ -14,9 +14,9 @@
 #include "game/frog.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
-#include "screen/devices.hpp"
-#include "screen/machine.hpp"
-#include "screen/video/graphics.hpp"
+#include "machine/devices.hpp"
+#include "machine/machine.hpp"
+#include "machine/video/graphics.hpp"
 
 namespace {
 
@@ -31,15 +31,15 @@ constexpr int kSpotY = game::spotTop(game::kStartRow);
 
 // The colour index of each pixel of the frog's spot, row by row, as the game draws it.
 std::vector<int> drawnFrog() {
-  screen::Devices devices;
+  machine::Devices devices;
   platform::PosixFileSystem fileSystem;
   platform::headless::HeadlessPlatform host(devices);
-  screen::Machine machine(host, devices, fileSystem);
-  screen::setScreenMode(machine, screen::ScreenMode::Graphics);
+  machine::Machine machine(host, devices, fileSystem);
+  video::setScreenMode(machine, video::ScreenMode::Graphics);
   game::drawFrog(machine, kSpotX, kSpotY);
   std::vector<int> spot;
   for (int y = 0; y < kSpotHeight; ++y)
-    for (int x = 0; x < kSpotWidth; ++x) spot.push_back(screen::pixelAt(devices.display.state().vram, kSpotX + x, kSpotY + y));
+    for (int x = 0; x < kSpotWidth; ++x) spot.push_back(video::pixelAt(devices.display.state().vram, kSpotX + x, kSpotY + y));
   return spot;
 }
 
@@ -55,7 +55,7 @@ std::vector<png_byte> iconPixels(const std::vector<int>& spot, int size) {
       if (x < left || y < top || sx >= kSpotWidth || sy >= kSpotHeight) continue;
       const int colour = spot[static_cast<std::size_t>(sy * kSpotWidth + sx)];
       if (colour == 0) continue;
-      const auto& rgb = screen::kPalette[static_cast<std::size_t>(colour)];
+      const auto& rgb = video::kPalette[static_cast<std::size_t>(colour)];
       png_byte* pixel = &rgba[static_cast<std::size_t>(4 * (y * size + x))];
       pixel[0] = rgb.r;
       pixel[1] = rgb.g;

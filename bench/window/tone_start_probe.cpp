@@ -15,7 +15,7 @@
 
 #include "platform/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace {
 
@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
   Listener listener;
   try {
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
-    leaper::screen::Devices devices(&flashes);
+    leaper::machine::Devices devices(&flashes);
     leaper::platform::PosixFileSystem fileSystem;
     leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
-    leaper::screen::Machine machine(platform, devices, fileSystem);
+    leaper::machine::Machine machine(platform, devices, fileSystem);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
     SDL_AudioSpec wanted{};
     wanted.freq = kRate;
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         // Silence of 0.7 to 1.3 s before each tone.
         platform.waitUntil(platform.now() + 700ms + (i % 5) * 150ms);
         played.push_back(Clock::now());
-        leaper::screen::playTone(machine, 1000, 1.0);
+        leaper::sound::playTone(machine, 1000, 1.0);
       }
       // The device stays open: each tone at a deadline of the game's chain, as a tick's tone would be.
       platform.waitUntil(platform.now() + 1s);
@@ -92,13 +92,13 @@ int main(int argc, char** argv) {
         deadline += 250ms + (i % 5) * 20ms;
         platform.waitUntil(deadline);
         playedOpen.push_back(Clock::now());
-        leaper::screen::playTone(machine, 1000, 1.0);
+        leaper::sound::playTone(machine, 1000, 1.0);
       }
       platform.waitUntil(platform.now() + 500ms);
-      machine.endProgram(leaper::screen::ExitStatus::OwnExit);
+      machine.endProgram(leaper::machine::ExitStatus::OwnExit);
     });
     SDL_CloseAudioDevice(capture);
-  } catch (const leaper::screen::ProgramEnd&) {
+  } catch (const leaper::machine::ProgramEnd&) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tone_start_probe: %s\n", e.what());
     return 1;

@@ -7,23 +7,23 @@
 
 #include "platform/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 
 int main() {
-  using leaper::screen::Nanos;
+  using leaper::machine::Nanos;
   leaper::platform::sdl::WindowOptions options;
   options.mute = true;  // the tone rule keeps time on the platform clock, with or without a device
   std::vector<double> lateMicroseconds;
   try {
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
-    leaper::screen::Devices devices(&flashes);
+    leaper::machine::Devices devices(&flashes);
     leaper::platform::PosixFileSystem fileSystem;
     leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
-    leaper::screen::Machine machine(platform, devices, fileSystem);
+    leaper::machine::Machine machine(platform, devices, fileSystem);
     platform.run([&] {
       Nanos scheduledEnd{0};
       for (int f = 700; f >= 300; f -= 20) {
-        leaper::screen::playTone(machine, f, 1.0);
+        leaper::sound::playTone(machine, f, 1.0);
         // The call returned when the previous tone ended (the first one starts at once).
         if (f != 700) lateMicroseconds.push_back(static_cast<double>((platform.now() - scheduledEnd).count()) / 1e3);
         scheduledEnd = machine.sound.timeline.lastEnd();

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "screen/input/key_reads.hpp"
-#include "screen/machine.hpp"
+#include "machine/input/key_reads.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::app {
 namespace {
@@ -17,28 +17,28 @@ constexpr std::uint8_t kColour40Mode = 0x10;
 
 }  // namespace
 
-bool checkDisplay(screen::Machine& m) {
-  screen::setKeyLine(m, false);
-  for (int n = 1; n <= 10; ++n) screen::setFunctionKey(m, n, "");
+bool checkDisplay(machine::Machine& m) {
+  video::setKeyLine(m, false);
+  for (int n = 1; n <= 10; ++n) video::setFunctionKey(m, n, "");
 
   const std::uint8_t equipment = m.equipmentByte;
   if ((equipment & kVideoModeBits) / 16 != kMonochromeMode) return true;
 
-  screen::clearScreen(m);
-  screen::locate(m, 14, 5);
-  screen::printText(m, "Compiled LEAPER", screen::LineEnding::LineEnd);
-  if (m.colourStatusPort == screen::kNoColourAdapter) {
-    screen::locate(m, 15, 5);
-    screen::printText(m, "Color/graphics adaptor not available", screen::LineEnding::LineEnd);
-    screen::locate(m, 16, 5);
-    screen::printText(m, "Press any key to return to DOS", screen::LineEnding::LineEnd);
-    screen::waitKeys(m, 1);
+  video::clearScreen(m);
+  video::locate(m, 14, 5);
+  video::printText(m, "Compiled LEAPER", video::LineEnding::LineEnd);
+  if (m.colourStatusPort == machine::kNoColourAdapter) {
+    video::locate(m, 15, 5);
+    video::printText(m, "Color/graphics adaptor not available", video::LineEnding::LineEnd);
+    video::locate(m, 16, 5);
+    video::printText(m, "Press any key to return to DOS", video::LineEnding::LineEnd);
+    input::waitKeys(m, 1);
     return false;
   }
-  screen::locate(m, 15, 5, 0);
-  screen::printText(m, "Switching to Color/Graphics Adaptor ...", screen::LineEnding::LineEnd);
+  video::locate(m, 15, 5, 0);
+  video::printText(m, "Switching to Color/Graphics Adaptor ...", video::LineEnding::LineEnd);
   m.equipmentByte = static_cast<std::uint8_t>((equipment & ~kVideoModeBits) | kColour40Mode);
-  screen::locate(m, std::nullopt, std::nullopt, std::nullopt, 7, 7);
+  video::locate(m, std::nullopt, std::nullopt, std::nullopt, 7, 7);
   return true;
 }
 

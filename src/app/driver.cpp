@@ -1,19 +1,19 @@
 // The program's phases in their order: start-up once, then games until the player declines another.
 #include "app/driver.hpp"
 
-#include "screen/files/run_error.hpp"
+#include "machine/files/run_error.hpp"
 
 namespace leaper::app {
 namespace {
 
-[[noreturn]] void end(const Phases& p, screen::ExitStatus how) {
+[[noreturn]] void end(const Phases& p, machine::ExitStatus how) {
   p.endProgram(how);
   // endProgram ends by throwing; reaching here would be a fault of the phase given.
-  throw screen::ProgramEnd{how};
+  throw machine::ProgramEnd{how};
 }
 
 [[noreturn]] void runPhases(const Phases& p) {
-  if (!p.checkDisplay()) end(p, screen::ExitStatus::OwnExit);  // exit A
+  if (!p.checkDisplay()) end(p, machine::ExitStatus::OwnExit);  // exit A
   p.chooseControls();
   p.showInstructions();
   p.setLaneSteps();
@@ -31,7 +31,7 @@ namespace {
   }
   p.saveHighScores();  // exit B
   p.clearScreen();
-  end(p, screen::ExitStatus::OwnExit);
+  end(p, machine::ExitStatus::OwnExit);
 }
 
 }  // namespace
@@ -39,15 +39,15 @@ namespace {
 void runDriver(const Phases& p) {
   try {
     runPhases(p);
-  } catch (const screen::RunError& error) {
+  } catch (const files::RunError& error) {
     p.reportFatal(error);
-  } catch (const screen::Interruption& cut) {
+  } catch (const machine::Interruption& cut) {
     end(p, cut.how);
   }
-  throw screen::ProgramEnd{screen::ExitStatus::Fatal};
+  throw machine::ProgramEnd{machine::ExitStatus::Fatal};
 }
 
-screen::ExitStatus play(screen::Machine& m, const GameEnded& gameEnded) {
+machine::ExitStatus play(machine::Machine& m, const GameEnded& gameEnded) {
   Session session;
   Phases phases = realPhases(m, session);
   if (gameEnded)
@@ -58,7 +58,7 @@ screen::ExitStatus play(screen::Machine& m, const GameEnded& gameEnded) {
     };
   try {
     runDriver(phases);
-  } catch (const screen::ProgramEnd& end) {
+  } catch (const machine::ProgramEnd& end) {
     return end.how;
   }
 }

@@ -5,8 +5,8 @@
 
 #include "game/game_state.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/program_end.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/program_end.hpp"
 
 namespace leaper::app {
 
@@ -27,8 +27,8 @@ struct Phases {
   std::function<bool()> askReplay;
   std::function<void()> saveHighScores;
   // Must not return: they end by throwing ProgramEnd.
-  std::function<void(screen::ExitStatus)> endProgram;
-  std::function<void(const screen::RunError&)> reportFatal;
+  std::function<void(machine::ExitStatus)> endProgram;
+  std::function<void(const files::RunError&)> reportFatal;
 };
 
 // State that outlives a single game.
@@ -42,11 +42,11 @@ struct Session {
 [[noreturn]] void runDriver(const Phases& phases);
 
 // The real phases on a machine.
-Phases realPhases(screen::Machine& m, Session& session);
+Phases realPhases(machine::Machine& m, Session& session);
 
 // Runs the program on a machine until endProgram; how it ended, which is the exit status. `gameEnded`, when given,
 // is shown each game as it ends.
 using GameEnded = std::function<void(const game::GameState&)>;
-screen::ExitStatus play(screen::Machine& m, const GameEnded& gameEnded = nullptr);
+machine::ExitStatus play(machine::Machine& m, const GameEnded& gameEnded = nullptr);
 
 }  // namespace leaper::app

@@ -10,12 +10,12 @@
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
 #include "scores/replay.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/machine.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::app {
 
-Phases realPhases(screen::Machine& m, Session& s) {
+Phases realPhases(machine::Machine& m, Session& s) {
   auto& g = s.game;
   Phases p;
   p.checkDisplay = [&m] { return checkDisplay(m); };
@@ -35,11 +35,11 @@ Phases realPhases(screen::Machine& m, Session& s) {
   p.setUpLanes = [&m, &g] { game::setUpLanes(m, g); };
   p.runGame = [&m, &g] { return game::runGame(m, g); };
   p.showGameOver = [&m, &s] { scores::showGameOver(m, s.game, s.table); };
-  p.clearScreen = [&m] { screen::clearScreen(m); };
+  p.clearScreen = [&m] { video::clearScreen(m); };
   p.askReplay = [&m] { return scores::askReplay(m); };
   p.saveHighScores = [&m, &s] { scores::saveHighScores(m, s.table, s.loaded); };
-  p.endProgram = [&m](screen::ExitStatus how) { m.endProgram(how); };
-  p.reportFatal = [&m](const screen::RunError& error) { m.reportFatal(error); };
+  p.endProgram = [&m](machine::ExitStatus how) { m.endProgram(how); };
+  p.reportFatal = [&m](const files::RunError& error) { m.reportFatal(error); };
   return p;
 }
 

@@ -6,14 +6,14 @@
 #include <variant>
 
 #include "platform/sdl/sdl_platform.hpp"
-#include "screen/host.hpp"
+#include "machine/host.hpp"
 
 namespace leaper::entry {
 
 struct CommandLine {
   platform::sdl::WindowOptions window;  // with the display and the loaded script, which the headless run takes too
   bool headless = false;
-  screen::TimeOfDay clockAtZero{};
+  machine::TimeOfDay clockAtZero{};
   std::string wavPath;
   std::string recordPath;
   std::string playbackPath;

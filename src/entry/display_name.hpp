@@ -3,15 +3,15 @@
 
 #include <string_view>
 
-#include "screen/host.hpp"
+#include "machine/host.hpp"
 
 namespace leaper::entry {
 
 // "mono", "mono-only", anything else (the default, "colour") a colour display.
-constexpr screen::StartupDisplay displayNamed(std::string_view name) {
-  if (name == "mono") return screen::StartupDisplay::Mono;
-  if (name == "mono-only") return screen::StartupDisplay::MonoOnly;
-  return screen::StartupDisplay::Colour;
+constexpr machine::StartupDisplay displayNamed(std::string_view name) {
+  if (name == "mono") return machine::StartupDisplay::Mono;
+  if (name == "mono-only") return machine::StartupDisplay::MonoOnly;
+  return machine::StartupDisplay::Colour;
 }
 
 }  // namespace leaper::entry

@@ -26,7 +26,7 @@ int runHeadless(Run& run, CommandLine& line) {
       [&](const std::function<int()>& play) {
         int status = play();
         // A cut due at the very instant the program ended by itself still decides the status.
-        if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(screen::ExitStatus::OwnExit))
+        if (const auto cut = platform.cutBy(); cut && status == static_cast<int>(machine::ExitStatus::OwnExit))
           status = static_cast<int>(*cut);
         // Why the run was cut short (an unwritable dump, `close`, no key left, a signal) goes to the terminal.
         if (platform.cutBy()) std::fprintf(stderr, "leaper: %s\n", platform.cutReason().c_str());

@@ -6,13 +6,13 @@
 
 #include "app/driver.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 #include "platform/wav_file.hpp"
 
 namespace leaper::entry {
 namespace {
 
-int playProgram(screen::Machine& machine, bool printScores, const app::GameEnded& gameEnded) {
+int playProgram(machine::Machine& machine, bool printScores, const app::GameEnded& gameEnded) {
   if (!printScores && !gameEnded) return static_cast<int>(app::play(machine));
   return static_cast<int>(app::play(machine, [printScores, &gameEnded, games = 0](const game::GameState& game) mutable {
     if (printScores) {
@@ -23,7 +23,7 @@ int playProgram(screen::Machine& machine, bool printScores, const app::GameEnded
   }));
 }
 
-int writeWav(const std::string& path, const screen::Machine& machine, screen::Nanos end, int status) {
+int writeWav(const std::string& path, const machine::Machine& machine, machine::Nanos end, int status) {
   if (const auto why = platform::writeWavFile(path, machine.sound.timeline, end)) {
     std::fprintf(stderr, "leaper: cannot write the sound file %s: %s\n", path.c_str(), why->c_str());
     return status == 0 ? 2 : status;
@@ -33,14 +33,14 @@ int writeWav(const std::string& path, const screen::Machine& machine, screen::Na
 
 }  // namespace
 
-Run::Run(screen::FileSystem& files, RunOutputs outputs, screen::DisplayWatcher* watcher)
+Run::Run(files::FileSystem& files, RunOutputs outputs, video::DisplayWatcher* watcher)
     : files_(files), outputs_(std::move(outputs)), devices_(watcher) {
   devices_.tones.keepHistory(!outputs_.wavPath.empty());
 }
 
-int Run::play(screen::Host& platform, const std::function<screen::Nanos()>& endTime, const Drive& drive) {
+int Run::play(machine::Host& platform, const std::function<machine::Nanos()>& endTime, const Drive& drive) {
   platform::record::RunInputs inputs(platform, files_, outputs_.recording ? *outputs_.recording : noRecording_);
-  screen::Machine machine(inputs.host(), devices_, inputs.fileSystem(), inputs.keySource());
+  machine::Machine machine(inputs.host(), devices_, inputs.fileSystem(), inputs.keySource());
   const auto game = [&] { return playProgram(machine, inputs.playingBack(), outputs_.gameEnded); };
   const int status = drive ? drive(game) : game();
   const int concluded =

@@ -8,9 +8,9 @@
 
 #include "app/driver.hpp"
 #include "platform/record/run_inputs.hpp"
-#include "screen/devices.hpp"
-#include "screen/files/file_system.hpp"
-#include "screen/host.hpp"
+#include "machine/devices.hpp"
+#include "machine/files/file_system.hpp"
+#include "machine/host.hpp"
 
 namespace leaper::entry {
 
@@ -23,26 +23,26 @@ struct RunOutputs {
 
 class Run {
  public:
-  // `watcher`: the platform's watcher of the screen (see screen::DisplayWatcher), if it has one.
-  Run(screen::FileSystem& files, RunOutputs outputs, screen::DisplayWatcher* watcher = nullptr);
+  // `watcher`: the platform's watcher of the screen (see video::DisplayWatcher), if it has one.
+  Run(files::FileSystem& files, RunOutputs outputs, video::DisplayWatcher* watcher = nullptr);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   // For the platform's constructor, before the play.
-  screen::Devices& devices() { return devices_; }
+  machine::Devices& devices() { return devices_; }
 
   // How a platform has the program played: `play` runs it until endProgram and gives its exit status. By default
   // it runs on the calling thread; the window runs it on its game thread, and a platform may add its own say.
   using Drive = std::function<int(const std::function<int()>& play)>;
   // Plays the program on the platform; `endTime` is the platform's time once the play is over (the sound file
   // ends there; asked only when there is one). A playback prints the final score of each game.
-  int play(screen::Host& platform, const std::function<screen::Nanos()>& endTime, const Drive& drive = nullptr);
+  int play(machine::Host& platform, const std::function<machine::Nanos()>& endTime, const Drive& drive = nullptr);
 
  private:
-  screen::FileSystem& files_;
+  files::FileSystem& files_;
   RunOutputs outputs_;
   platform::record::RecordingFiles noRecording_{"", "", ""};
-  screen::Devices devices_;
+  machine::Devices devices_;
 };
 
 }  // namespace leaper::entry

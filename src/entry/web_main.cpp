@@ -23,7 +23,7 @@
 namespace {
 
 using leaper::platform::web::WebPlatform;
-using leaper::screen::ExitStatus;
+using leaper::machine::ExitStatus;
 
 // A page option (see leaper.js's option()); empty when not given.
 EM_JS(char*, pageOption, (const char* name), {

@@ -4,25 +4,25 @@
 #include <algorithm>
 #include <chrono>
 
-#include "screen/program_end.hpp"
+#include "machine/program_end.hpp"
 
 namespace leaper::env {
 
-void EnvHost::waitUntil(screen::Nanos deadline) { clock_ = std::max(clock_, deadline); }
+void EnvHost::waitUntil(machine::Nanos deadline) { clock_ = std::max(clock_, deadline); }
 
 void EnvHost::waitForKey() {
   if (ended_) return;
-  if (devices_.keys.empty()) throw screen::Interruption{screen::ExitStatus::Cut, "the game waits for a key"};
+  if (devices_.keys.empty()) throw machine::Interruption{machine::ExitStatus::Cut, "the game waits for a key"};
 }
 
 // As the headless platform counts it: the whole milliseconds since midnight, in hundredths.
-screen::TimeOfDay EnvHost::timeOfDay() {
+machine::TimeOfDay EnvHost::timeOfDay() {
   using namespace std::chrono;
   const auto hundredths = static_cast<long long>(duration_cast<milliseconds>(clock_).count() / 10);
-  return screen::TimeOfDay::afterMidnight(static_cast<long long>(hundredthsAtZero_) + hundredths);
+  return machine::TimeOfDay::afterMidnight(static_cast<long long>(hundredthsAtZero_) + hundredths);
 }
 
-std::optional<screen::Keystroke> ActionKeys::take(screen::KeyQueue& queue) {
+std::optional<input::Keystroke> ActionKeys::take(input::KeyQueue& queue) {
   if (!pending_) return queue.take();
   const auto keystroke = pending_;
   pending_.reset();

@@ -12,13 +12,13 @@
 namespace leaper::env {
 namespace {
 
-using screen::Key;
-using screen::Keystroke;
+using input::Key;
+using input::Keystroke;
 
 // What each action puts before the tick's control read: nothing for the no-op, else a cursor key.
 constexpr std::array<std::optional<Keystroke>, kActionCount> kActionKeys{
-    std::nullopt, screen::keystrokeOf(Key::Up), screen::keystrokeOf(Key::Right), screen::keystrokeOf(Key::Left),
-    screen::keystrokeOf(Key::Down)};
+    std::nullopt, input::keystrokeOf(Key::Up), input::keystrokeOf(Key::Right), input::keystrokeOf(Key::Left),
+    input::keystrokeOf(Key::Down)};
 
 std::uint64_t splitMix(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
@@ -30,7 +30,7 @@ std::uint64_t splitMix(std::uint64_t& state) {
 // The sticky-action generator of an episode follows from its seed alone.
 std::mt19937_64 stickyFor(std::uint64_t seed) { return std::mt19937_64{seed ^ 0x5EED5EED5EED5EEDULL}; }
 
-void typeText(screen::KeyQueue& keys, const std::string& text) {
+void typeText(input::KeyQueue& keys, const std::string& text) {
   for (const char c : text) keys.type(static_cast<std::uint8_t>(c));
 }
 
@@ -39,7 +39,7 @@ void typeText(screen::KeyQueue& keys, const std::string& text) {
 std::size_t observationBytes(ObsType type) {
   switch (type) {
     case ObsType::Screen: return kScreenPixels;
-    case ObsType::Vram: return screen::kVideoBytes;
+    case ObsType::Vram: return video::kVideoBytes;
     case ObsType::Rgb: return 3 * kScreenPixels;
     case ObsType::State: return kStateSize * sizeof(std::int32_t);
   }
@@ -69,7 +69,7 @@ const Environment::Core& Environment::core() const {
   return *core_;
 }
 
-screen::Nanos Environment::clock() const { return core().host.clock(); }
+machine::Nanos Environment::clock() const { return core().host.clock(); }
 
 void Environment::reset(std::optional<std::uint64_t> seed) {
   if (seed) seedSequence_ = *seed;
@@ -88,7 +88,7 @@ void Environment::reset(std::optional<std::uint64_t> seed) {
 // phase and keeps the game as it stands before the lanes; later resets choose the controls afresh on the new
 // clock and put that random seed into the kept game.
 void Environment::setUp() {
-  screen::Machine& m = core_->machine;
+  machine::Machine& m = core_->machine;
   game::GameState& g = core_->session.game;
   const app::Phases p = app::realPhases(m, core_->session);
   auto& keys = core_->devices.keys;
@@ -97,7 +97,7 @@ void Environment::setUp() {
     if (!p.checkDisplay()) throw std::logic_error("the display check refused the colour display");
     p.chooseControls();
     if (beforeLanes_) {
-      const screen::RandomState seeded = m.random;
+      const machine::RandomState seeded = m.random;
       core_->restore(*beforeLanes_);
       m.random = seeded;
     } else {
@@ -116,9 +116,9 @@ void Environment::setUp() {
     }
     p.setUpLanes();
     game::startFrog(m, g);
-  } catch (const screen::RunError& error) {
+  } catch (const files::RunError& error) {
     throw std::runtime_error(std::string("the game's set-up failed: ") + error.what());
-  } catch (const screen::Interruption& cut) {
+  } catch (const machine::Interruption& cut) {
     throw std::runtime_error("the game's set-up stopped: " + cut.reason);
   }
   entry_ = game::TickEntry::Place;
@@ -143,7 +143,7 @@ Action Environment::stickyAction(Action action) {
 }
 
 bool Environment::tick(Action action) {
-  screen::Machine& m = core_->machine;
+  machine::Machine& m = core_->machine;
   game::GameState& g = core_->session.game;
   core_->keys.put(kActionKeys[static_cast<std::size_t>(action)]);
   game::TickEnd end = game::finishTick(m, g);
@@ -171,9 +171,9 @@ StepResult Environment::step(Action action) {
       previous_ = taken;
       terminated_ = tick(taken);
     }
-  } catch (const screen::RunError& error) {
+  } catch (const files::RunError& error) {
     throw std::runtime_error(std::string("the game stopped with a run error: ") + error.what());
-  } catch (const screen::Interruption& cut) {
+  } catch (const machine::Interruption& cut) {
     throw std::runtime_error("the game stopped: " + cut.reason);
   }
   ++steps_;
@@ -186,7 +186,7 @@ void Environment::observe(std::span<std::uint8_t> out) const { observe(options_.
 void Environment::observe(ObsType type, std::span<std::uint8_t> out) const {
   if (out.size() != observationBytes(type)) throw std::invalid_argument("the observation buffer has the wrong size");
   const Core& c = core();
-  const screen::VideoMemory& vram = c.devices.display.state().vram;
+  const video::VideoMemory& vram = c.devices.display.state().vram;
   switch (type) {
     case ObsType::Screen: screenIndices(vram, out); break;
     case ObsType::Vram: std::copy(vram.begin(), vram.end(), out.begin()); break;
@@ -215,7 +215,7 @@ void Environment::Core::capture(Snapshot& s) const {
 }
 
 void Environment::Core::restore(const Snapshot& s) {
-  devices.display.edit([&s](screen::Frame& f) {
+  devices.display.edit([&s](video::Frame& f) {
     const auto version = f.version;
     f = s.frame;
     f.version = version;
@@ -226,7 +226,7 @@ void Environment::Core::restore(const Snapshot& s) {
   machine.random = s.random;
   machine.sound.music = s.music;
   machine.equipmentByte = s.equipmentByte;
-  devices.tones.cutAt(screen::Nanos::min());
+  devices.tones.cutAt(machine::Nanos::min());
   for (const auto& tone : s.tones) devices.tones.add(tone);
   host.setClock(s.clock);
   session.game = s.game;

@@ -15,7 +15,7 @@
 #include "env/env_host.hpp"
 #include "game/game_loop.hpp"
 #include "platform/memory_file_system.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::env {
 
@@ -59,15 +59,15 @@ struct Info {
 
 // The whole machine and game at a control read, as a value: restoring it continues the episode identically.
 struct Snapshot {
-  screen::Frame frame;
-  screen::GraphicsState graphics;
-  screen::TextState text;
-  screen::StickState stick;
-  screen::RandomState random;
-  screen::MusicState music;
+  video::Frame frame;
+  video::GraphicsState graphics;
+  video::TextState text;
+  input::StickState stick;
+  machine::RandomState random;
+  sound::MusicState music;
   std::uint8_t equipmentByte = 0;
-  std::vector<screen::ToneTimeline::Entry> tones;  // those not ended at the snapshot's time
-  screen::Nanos clock{0};
+  std::vector<sound::ToneTimeline::Entry> tones;  // those not ended at the snapshot's time
+  machine::Nanos clock{0};
   std::uint64_t hundredthsAtZero = 0;
   game::GameState game;
   game::TickEntry entry = game::TickEntry::Place;
@@ -108,17 +108,17 @@ class Environment {
   std::int64_t episodeSteps() const { return steps_; }
   // The seed of the episode, and the virtual time since its start (of the control read the next step answers).
   std::uint64_t seed() const { return seed_; }
-  screen::Nanos clock() const;
+  machine::Nanos clock() const;
 
  private:
   // What a game runs on, made afresh by every reset.
   struct Core {
     explicit Core(std::uint64_t seed);
-    screen::Devices devices;
+    machine::Devices devices;
     EnvHost host;
     platform::MemoryFileSystem files;
     ActionKeys keys;
-    screen::Machine machine;
+    machine::Machine machine;
     app::Session session;
     // The machine and game part of a snapshot.
     void capture(Snapshot& s) const;

@@ -8,8 +8,8 @@
 namespace leaper::env {
 namespace {
 
-using screen::kBytesPerLine;
-using screen::kScreenHeight;
+using video::kBytesPerLine;
+using video::kScreenHeight;
 
 constexpr int kPixelsPerByte = 4;
 
@@ -19,7 +19,7 @@ constexpr std::array<std::array<std::uint8_t, 3 * kPixelsPerByte>, 256> kColours
   std::array<std::array<std::uint8_t, 3 * kPixelsPerByte>, 256> t{};
   for (int b = 0; b < 256; ++b)
     for (int p = 0; p < kPixelsPerByte; ++p) {
-      const screen::Rgb c = screen::kPalette[pixelOf(static_cast<std::uint8_t>(b), p)];
+      const video::Rgb c = video::kPalette[pixelOf(static_cast<std::uint8_t>(b), p)];
       t[b][3 * p] = c.r;
       t[b][3 * p + 1] = c.g;
       t[b][3 * p + 2] = c.b;
@@ -28,20 +28,20 @@ constexpr std::array<std::array<std::uint8_t, 3 * kPixelsPerByte>, 256> kColours
 }();
 
 template <std::size_t N>
-void expand(const screen::VideoMemory& vram, const std::array<std::array<std::uint8_t, N>, 256>& table,
+void expand(const video::VideoMemory& vram, const std::array<std::array<std::uint8_t, N>, 256>& table,
             std::uint8_t* out) {
   for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* line = vram.data() + screen::pixelOffset(0, y);
+    const std::uint8_t* line = vram.data() + video::pixelOffset(0, y);
     for (std::size_t x = 0; x < kBytesPerLine; ++x, out += N) std::memcpy(out, table[line[x]].data(), N);
   }
 }
 
 }  // namespace
 
-void screenIndices(const screen::VideoMemory& vram, std::span<std::uint8_t> out) {
+void screenIndices(const video::VideoMemory& vram, std::span<std::uint8_t> out) {
   std::uint8_t* o = out.data();
   for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* line = vram.data() + screen::pixelOffset(0, y);
+    const std::uint8_t* line = vram.data() + video::pixelOffset(0, y);
     for (std::size_t x = 0; x < kBytesPerLine; ++x, o += kPixelsPerByte) {
       const std::uint8_t b = line[x];
       o[0] = pixelOf(b, 0);
@@ -52,7 +52,7 @@ void screenIndices(const screen::VideoMemory& vram, std::span<std::uint8_t> out)
   }
 }
 
-void rgbPicture(const screen::VideoMemory& vram, std::span<std::uint8_t> out) { expand(vram, kColours, out.data()); }
+void rgbPicture(const video::VideoMemory& vram, std::span<std::uint8_t> out) { expand(vram, kColours, out.data()); }
 
 void stateVector(const game::GameState& g, std::span<std::uint8_t> out) {
   const std::array<std::int32_t, 7> values{g.frogRow,         g.frogX, g.timeLeft, g.lives, g.level, g.homesFilled,

@@ -6,16 +6,16 @@
 #include <span>
 
 #include "game/game_state.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::env {
 
-inline constexpr std::size_t kScreenPixels = std::size_t{screen::kScreenWidth} * screen::kScreenHeight;
+inline constexpr std::size_t kScreenPixels = std::size_t{video::kScreenWidth} * video::kScreenHeight;
 
 // 200 rows of 320 colour indices 0-3, top row first. `out` holds kScreenPixels bytes.
-void screenIndices(const screen::VideoMemory& vram, std::span<std::uint8_t> out);
+void screenIndices(const video::VideoMemory& vram, std::span<std::uint8_t> out);
 // 200 rows of 320 pixels of red, green and blue in the game's palette. `out` holds 3 kScreenPixels bytes.
-void rgbPicture(const screen::VideoMemory& vram, std::span<std::uint8_t> out);
+void rgbPicture(const video::VideoMemory& vram, std::span<std::uint8_t> out);
 // Frog row, frog x, countdown, lives, level, homes filled, score, as 32-bit integers in the machine's order.
 void stateVector(const game::GameState& g, std::span<std::uint8_t> out);
 

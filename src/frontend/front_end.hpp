@@ -11,8 +11,8 @@ namespace leaper::frontend {
 // The first character of the text, lowered by 32 when its code is above 95.
 std::string toUpperKey(std::string_view key);
 
-void chooseControls(screen::Machine& m, game::GameState& g);
-void showInstructions(screen::Machine& m);
-void askSettings(screen::Machine& m, game::GameState& g);
+void chooseControls(machine::Machine& m, game::GameState& g);
+void showInstructions(machine::Machine& m);
+void askSettings(machine::Machine& m, game::GameState& g);
 
 }  // namespace leaper::frontend

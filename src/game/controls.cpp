@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/input/key_reads.hpp"
-#include "screen/machine.hpp"
+#include "machine/input/key_reads.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::game {
 namespace {
@@ -16,11 +16,11 @@ struct StandIn {
   int code;
 };
 constexpr std::array<StandIn, 5> kStandIns{{
-    {screen::keystrokeOf(screen::Key::Up).scan, kHopUp},
-    {screen::keystrokeOf(screen::Key::Right).scan, kHopRight},
-    {screen::keystrokeOf(screen::Key::Down).scan, kHopDown},
-    {screen::keystrokeOf(screen::Key::Left).scan, kHopLeft},
-    {screen::keystrokeOf(screen::Key::F10).scan, kAbortKey},
+    {input::keystrokeOf(input::Key::Up).scan, kHopUp},
+    {input::keystrokeOf(input::Key::Right).scan, kHopRight},
+    {input::keystrokeOf(input::Key::Down).scan, kHopDown},
+    {input::keystrokeOf(input::Key::Left).scan, kHopLeft},
+    {input::keystrokeOf(input::Key::F10).scan, kAbortKey},
 }};
 
 constexpr int kCentreLow = 30;
@@ -48,17 +48,17 @@ int stickControl(int stickX, int stickY) {
   return 0;
 }
 
-ControlRead readControls(screen::Machine& m, GameState& g) {
-  g.keyCode = controlCode(screen::readKey(m));
+ControlRead readControls(machine::Machine& m, GameState& g) {
+  g.keyCode = controlCode(input::readKey(m));
   if (g.keyCode == kPauseKey) {
-    screen::waitKeysPaused(m, 1);
+    input::waitKeysPaused(m, 1);
     return ControlRead::Paused;
   }
   if (g.keyCode == kAbortKey) return ControlRead::Abort;
   if (g.joystickMode) {
     g.keyCode = 0;
-    const int stickX = screen::readStick(m, 0);
-    const int stickY = screen::readStick(m, 1);
+    const int stickX = input::readStick(m, 0);
+    const int stickY = input::readStick(m, 1);
     g.keyCode = stickControl(stickX, stickY);
   }
   return ControlRead::Read;

@@ -29,6 +29,6 @@ enum class ControlRead {
   Abort,   // the abort key: the game ends at once
 };
 
-ControlRead readControls(screen::Machine& m, GameState& g);
+ControlRead readControls(machine::Machine& m, GameState& g);
 
 }  // namespace leaper::game

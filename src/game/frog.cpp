@@ -5,27 +5,27 @@
 
 #include "game/playfield.hpp"
 #include "game/status_line.hpp"
-#include "screen/machine.hpp"
-#include "screen/sound/music_string.hpp"
-#include "screen/video/draw_string.hpp"
+#include "machine/machine.hpp"
+#include "machine/sound/music_string.hpp"
+#include "machine/video/draw_string.hpp"
 
 namespace leaper::game {
 namespace {
 
-using screen::PutAction;
+using video::PutAction;
 
 constexpr int kMaxX = 239;
 constexpr std::string_view kLevelTune = "P2L8C.CL16CL8D.GL16FL8EL4C";
 
 // Words 2 + 2k and 3 + 2k hold pixel row k: its left 8 pixels and its right 6.
-std::uint16_t leftWord(const screen::PixelBlock& b, int k) { return b.word(static_cast<std::size_t>(2 + 2 * k)); }
-std::uint16_t rightWord(const screen::PixelBlock& b, int k) { return b.word(static_cast<std::size_t>(3 + 2 * k)); }
+std::uint16_t leftWord(const video::PixelBlock& b, int k) { return b.word(static_cast<std::size_t>(2 + 2 * k)); }
+std::uint16_t rightWord(const video::PixelBlock& b, int k) { return b.word(static_cast<std::size_t>(3 + 2 * k)); }
 
-void restoreSpot(screen::Machine& m, const GameState& g, int y) { screen::putBlock(m, g.frogX, y, g.underFrog, PutAction::Set); }
+void restoreSpot(machine::Machine& m, const GameState& g, int y) { video::putBlock(m, g.frogX, y, g.underFrog, PutAction::Set); }
 
 }  // namespace
 
-Support footingSupport(const screen::PixelBlock& block) {
+Support footingSupport(const video::PixelBlock& block) {
   Support s;
   for (int k = 0; k < kSpotHeight; ++k) {
     if (leftWord(block, k) != 0) ++s.left;
@@ -34,13 +34,13 @@ Support footingSupport(const screen::PixelBlock& block) {
   return s;
 }
 
-bool spotIsClear(const screen::PixelBlock& block) {
+bool spotIsClear(const video::PixelBlock& block) {
   for (int k = 0; k < kSpotHeight; ++k)
     if (leftWord(block, k) != 0 || rightWord(block, k) != 0) return false;
   return true;
 }
 
-bool hasFooting(const screen::PixelBlock& block, int row) {
+bool hasFooting(const video::PixelBlock& block, int row) {
   if (isRoadRow(row)) return spotIsClear(block);
   if (isRiverRow(row)) {
     const Support s = footingSupport(block);
@@ -49,18 +49,18 @@ bool hasFooting(const screen::PixelBlock& block, int row) {
   return true;
 }
 
-void drawFrog(screen::Machine& m, int x, int y) {
-  screen::plotPoint(m, x + 6, y, 3);
-  screen::drawString(m, frogShape);
+void drawFrog(machine::Machine& m, int x, int y) {
+  video::plotPoint(m, x + 6, y, 3);
+  video::drawString(m, frogShape);
 }
 
-void placeFrog(screen::Machine& m, GameState& g) {
+void placeFrog(machine::Machine& m, GameState& g) {
   g.frogY = spotTop(g.frogRow);
-  screen::getBlock(m, g.frogX, g.frogY, g.frogX + kSpotWidth - 1, g.frogY + kSpotHeight - 1, g.underFrog);
+  video::getBlock(m, g.frogX, g.frogY, g.frogX + kSpotWidth - 1, g.frogY + kSpotHeight - 1, g.underFrog);
   drawFrog(m, g.frogX, g.frogY);
 }
 
-bool checkFooting(screen::Machine& m, GameState& g) {
+bool checkFooting(machine::Machine& m, GameState& g) {
   if (hasFooting(g.underFrog, g.frogRow)) return true;
   loseFrog(m, g);
   return false;
@@ -75,7 +75,7 @@ void planMove(GameState& g) {
   if (g.keyCode == kHopDown && g.frogRow != kStartRow) g.nextRow = g.frogRow + 1;
 }
 
-bool carryFrog(screen::Machine& m, GameState& g) {
+bool carryFrog(machine::Machine& m, GameState& g) {
   if (g.frogRow > kMedianRow) {
     restoreSpot(m, g, g.frogY);
     return true;
@@ -90,10 +90,10 @@ bool carryFrog(screen::Machine& m, GameState& g) {
   return true;
 }
 
-void enterHome(screen::Machine& m, GameState& g) {
+void enterHome(machine::Machine& m, GameState& g) {
   restoreSpot(m, g, spotTop(1));
   const int y = spotTop(kHomeRow);
-  screen::getBlock(m, g.frogX, y, g.frogX + kSpotWidth - 1, y + kSpotHeight - 1, g.underFrog);
+  video::getBlock(m, g.frogX, y, g.frogX + kSpotWidth - 1, y + kSpotHeight - 1, g.underFrog);
   drawFrog(m, g.frogX, y);
   if (!spotIsClear(g.underFrog)) {
     g.frogY = y;
@@ -103,30 +103,30 @@ void enterHome(screen::Machine& m, GameState& g) {
   g.scoreDelta = 250.0F;
   addScore(m, g);
   g.homesFilled += 1;
-  for (int f = 250; f <= 350; f += 10) screen::playTone(m, f, 1.0);
+  for (int f = 250; f <= 350; f += 10) sound::playTone(m, f, 1.0);
   if (g.homesFilled != 5)
     startFrog(m, g);
   else
     completeLevel(m, g);
 }
 
-void loseFrog(screen::Machine& m, GameState& g) {
+void loseFrog(machine::Machine& m, GameState& g) {
   // The frog flashes while the tone falls; the lanes stand still.
   for (int f = 700; f >= 300; f -= 20) {
     drawFrog(m, g.frogX, g.frogY);
     restoreSpot(m, g, g.frogY);
-    screen::playTone(m, f, 1.0);
+    sound::playTone(m, f, 1.0);
   }
   g.lives -= 1;
   if (g.lives == 0) return;
-  screen::fillBox(m, 285, 40 * g.lives - 20, 298, 40 * g.lives - 10, 0);
+  video::fillBox(m, 285, 40 * g.lives - 20, 298, 40 * g.lives - 10, 0);
   startFrog(m, g);
 }
 
-void completeLevel(screen::Machine& m, GameState& g) {
+void completeLevel(machine::Machine& m, GameState& g) {
   g.scoreDelta = 2000.0F;
   addScore(m, g);
-  screen::playMusic(m, kLevelTune);
+  sound::playMusic(m, kLevelTune);
   if (g.level < 4) g.level += 1;
   clearLanes(m);
   setUpLanes(m, g);

@@ -17,23 +17,23 @@ struct Support {
   int left = 0;
   int right = 0;
 };
-Support footingSupport(const screen::PixelBlock& block);
+Support footingSupport(const video::PixelBlock& block);
 // True when every pixel of the captured spot is colour 0.
-bool spotIsClear(const screen::PixelBlock& block);
+bool spotIsClear(const video::PixelBlock& block);
 // Whether a frog in this row stands on what the block holds: on the road nothing may be drawn, on the river both
 // halves need at least four rows of support; the strips always hold it.
-bool hasFooting(const screen::PixelBlock& block, int row);
+bool hasFooting(const video::PixelBlock& block, int row);
 
-void drawFrog(screen::Machine& m, int x, int y);
-void placeFrog(screen::Machine& m, GameState& g);
+void drawFrog(machine::Machine& m, int x, int y);
+void placeFrog(machine::Machine& m, GameState& g);
 // False when the frog was lost (the game tick ends).
-bool checkFooting(screen::Machine& m, GameState& g);
+bool checkFooting(machine::Machine& m, GameState& g);
 void planMove(GameState& g);
 // Always ends the game tick: the frog is home, or lost on the bank or on another frog.
-void enterHome(screen::Machine& m, GameState& g);
+void enterHome(machine::Machine& m, GameState& g);
 // False when the drift carried the frog off the playfield and it was lost (the game tick ends).
-bool carryFrog(screen::Machine& m, GameState& g);
-void loseFrog(screen::Machine& m, GameState& g);
-void completeLevel(screen::Machine& m, GameState& g);
+bool carryFrog(machine::Machine& m, GameState& g);
+void loseFrog(machine::Machine& m, GameState& g);
+void completeLevel(machine::Machine& m, GameState& g);
 
 }  // namespace leaper::game

@@ -7,7 +7,7 @@
 #include "game/playfield.hpp"
 #include "game/status_line.hpp"
 #include "scroller/lane_scroller.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::game {
 namespace {
@@ -21,17 +21,17 @@ TickEnd frogEnded(const GameState& g) {
 }
 
 // The countdown and the click that come before every control read, again after every pause.
-void announceTick(screen::Machine& m, const GameState& g) {
-  screen::locate(m, 24, 28);
-  screen::printNumber(m, g.timeLeft);
-  screen::playTone(m, 300, 0.1);
+void announceTick(machine::Machine& m, const GameState& g) {
+  video::locate(m, 24, 28);
+  video::printNumber(m, g.timeLeft);
+  sound::playTone(m, 300, 0.1);
 }
 
 // The hop's sound and score, and whether the tick's pace wait is skipped (a hop up or down moves on at once).
-bool hopSoundAndScore(screen::Machine& m, GameState& g) {
+bool hopSoundAndScore(machine::Machine& m, GameState& g) {
   if (isHop(g.keyCode)) {
-    screen::playTone(m, 400, 0.5);
-    screen::playTone(m, 600, 1.0);
+    sound::playTone(m, 400, 0.5);
+    sound::playTone(m, 600, 1.0);
   }
   if (g.keyCode == kHopUp) {
     g.scoreDelta = 20.0F;
@@ -48,7 +48,7 @@ bool hopSoundAndScore(screen::Machine& m, GameState& g) {
 
 }  // namespace
 
-std::optional<TickEnd> beginTick(screen::Machine& m, GameState& g, TickEntry entry) {
+std::optional<TickEnd> beginTick(machine::Machine& m, GameState& g, TickEntry entry) {
   if (entry == TickEntry::Place) placeFrog(m, g);
   if (!checkFooting(m, g)) return frogEnded(g);
   if (g.frogRow == kMedianRow || g.frogRow == kStartRow) spinDelay(m, g.speedSetting + 300.0F);
@@ -56,7 +56,7 @@ std::optional<TickEnd> beginTick(screen::Machine& m, GameState& g, TickEntry ent
   return std::nullopt;
 }
 
-TickEnd finishTick(screen::Machine& m, GameState& g) {
+TickEnd finishTick(machine::Machine& m, GameState& g) {
   ControlRead read = readControls(m, g);
   for (; read == ControlRead::Paused; read = readControls(m, g)) announceTick(m, g);
   if (read == ControlRead::Abort) return TickEnd{GameOutcome::Aborted, TickEntry::Place};
@@ -78,12 +78,12 @@ TickEnd finishTick(screen::Machine& m, GameState& g) {
   return TickEnd{std::nullopt, g.frogRow > kMedianRow || g.keyCode != 0 ? TickEntry::Place : TickEntry::Stay};
 }
 
-TickEnd playTick(screen::Machine& m, GameState& g, TickEntry entry) {
+TickEnd playTick(machine::Machine& m, GameState& g, TickEntry entry) {
   if (const auto early = beginTick(m, g, entry)) return *early;
   return finishTick(m, g);
 }
 
-GameOutcome runGame(screen::Machine& m, GameState& g) {
+GameOutcome runGame(machine::Machine& m, GameState& g) {
   startFrog(m, g);
   TickEntry entry = TickEntry::Place;
   for (;;) {

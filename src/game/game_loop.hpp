@@ -17,13 +17,13 @@ struct TickEnd {
 };
 
 // One game tick, from the entry given to the decision where the next one begins: beginTick, then finishTick.
-TickEnd playTick(screen::Machine& m, GameState& g, TickEntry entry);
+TickEnd playTick(machine::Machine& m, GameState& g, TickEntry entry);
 // The tick up to its control read: placement or footing, the safe-strip wait, the countdown and the click. An end
 // when the frog ended before the read; nothing when the control read comes next.
-std::optional<TickEnd> beginTick(screen::Machine& m, GameState& g, TickEntry entry);
+std::optional<TickEnd> beginTick(machine::Machine& m, GameState& g, TickEntry entry);
 // The tick from its control read on (after a pause, the countdown, the click and the read again) to its end.
-TickEnd finishTick(screen::Machine& m, GameState& g);
+TickEnd finishTick(machine::Machine& m, GameState& g);
 
-GameOutcome runGame(screen::Machine& m, GameState& g);
+GameOutcome runGame(machine::Machine& m, GameState& g);
 
 }  // namespace leaper::game

@@ -4,15 +4,15 @@
 #include <chrono>
 #include <cmath>
 
-#include "screen/machine.hpp"
-#include "screen/wait.hpp"
+#include "machine/machine.hpp"
+#include "machine/wait.hpp"
 
 namespace leaper::game {
 
-void spinDelay(screen::Machine& m, float n) {
+void spinDelay(machine::Machine& m, float n) {
   if (!(n >= 1.0F)) return;
   const auto steps = static_cast<long long>(std::floor(n));
-  screen::waitFor(m, std::chrono::milliseconds(steps * kWaitStepMilliseconds));
+  machine::waitFor(m, std::chrono::milliseconds(steps * kWaitStepMilliseconds));
 }
 
 }  // namespace leaper::game

@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "screen/video/pixel_block.hpp"
+#include "machine/video/pixel_block.hpp"
 
-namespace leaper::screen {
+namespace leaper::machine {
 class Machine;
 }
 
@@ -33,13 +33,13 @@ struct GameState {
   int frogRow = 12;
   int frogY = 167;
   int timeLeft = 80;
-  screen::PixelBlock underFrog{48};
+  video::PixelBlock underFrog{48};
   int keyCode = 0;
   int nextX = 120;
   int nextRow = 12;
 };
 
 // Waits the whole part of n steps (none below 1), sleeping to a deadline on the platform clock.
-void spinDelay(screen::Machine& m, float n);
+void spinDelay(machine::Machine& m, float n);
 
 }  // namespace leaper::game

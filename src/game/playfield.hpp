@@ -35,9 +35,9 @@ inline constexpr std::string_view carLeft =
     "L5GR8FLBL5L0BL4DBR4R0BR5RFL2BL5L0BL5L2GLR17FL19GR21DL21BDBRR4BR10R4BGBL2R2BL14L2BR26BE10";
 
 void setLaneSteps(GameState& g);
-void setUpGame(screen::Machine& m, GameState& g);
-void clearLanes(screen::Machine& m);
-void setUpLanes(screen::Machine& m, GameState& g);
-void startFrog(screen::Machine& m, GameState& g);
+void setUpGame(machine::Machine& m, GameState& g);
+void clearLanes(machine::Machine& m);
+void setUpLanes(machine::Machine& m, GameState& g);
+void startFrog(machine::Machine& m, GameState& g);
 
 }  // namespace leaper::game

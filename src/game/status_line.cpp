@@ -2,27 +2,27 @@
 #include "game/status_line.hpp"
 
 #include "game/playfield.hpp"
-#include "screen/machine.hpp"
-#include "screen/video/draw_string.hpp"
+#include "machine/machine.hpp"
+#include "machine/video/draw_string.hpp"
 
 namespace leaper::game {
 
-void drawStatus(screen::Machine& m) {
-  screen::locate(m, 24, 1);
-  screen::printSpaces(m, 5);
-  screen::printText(m, "SCORE: 0");
-  screen::printSpaces(m, 9);
-  screen::printText(m, "TIME:");
+void drawStatus(machine::Machine& m) {
+  video::locate(m, 24, 1);
+  video::printSpaces(m, 5);
+  video::printText(m, "SCORE: 0");
+  video::printSpaces(m, 9);
+  video::printText(m, "TIME:");
   for (int j = 0; j <= 3; ++j) {
-    screen::plotPoint(m, 291, 20 + 40 * j, 3);
-    screen::drawString(m, frogShape);
+    video::plotPoint(m, 291, 20 + 40 * j, 3);
+    video::drawString(m, frogShape);
   }
 }
 
-void addScore(screen::Machine& m, GameState& g) {
+void addScore(machine::Machine& m, GameState& g) {
   g.score += g.scoreDelta;
-  screen::locate(m, 24, 12);
-  screen::printNumber(m, static_cast<double>(g.score));
+  video::locate(m, 24, 12);
+  video::printNumber(m, static_cast<double>(g.score));
 }
 
 }  // namespace leaper::game

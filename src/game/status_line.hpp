@@ -6,8 +6,8 @@
 namespace leaper::game {
 
 // The status line's labels and the four frogs in reserve.
-void drawStatus(screen::Machine& m);
+void drawStatus(machine::Machine& m);
 // Adds the score change to the score and prints the new score on the status line.
-void addScore(screen::Machine& m, GameState& g);
+void addScore(machine::Machine& m, GameState& g);
 
 }  // namespace leaper::game

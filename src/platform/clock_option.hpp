@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "screen/host.hpp"
+#include "machine/host.hpp"
 
 namespace leaper::platform {
 
 // HH:MM:SS or HH:MM:SS.hh, each field two digits, at most 23:59:59.99; nullopt for anything else.
-std::optional<screen::TimeOfDay> parseClockOption(std::string_view text);
+std::optional<machine::TimeOfDay> parseClockOption(std::string_view text);
 
 }  // namespace leaper::platform

@@ -5,7 +5,7 @@
 
 namespace leaper::platform {
 
-bool CutState::cut(screen::ExitStatus how, std::string reason) {
+bool CutState::cut(machine::ExitStatus how, std::string reason) {
   std::lock_guard lock(mutex_);
   if (cut_.load()) return false;
   how_ = how;
@@ -14,7 +14,7 @@ bool CutState::cut(screen::ExitStatus how, std::string reason) {
   return true;
 }
 
-std::optional<screen::ExitStatus> CutState::how() const {
+std::optional<machine::ExitStatus> CutState::how() const {
   if (!cut_.load()) return std::nullopt;
   std::lock_guard lock(mutex_);
   return how_;
@@ -27,7 +27,7 @@ std::string CutState::reason() const {
 
 void CutState::raise() const {
   std::lock_guard lock(mutex_);
-  throw screen::Interruption{how_, reason_};
+  throw machine::Interruption{how_, reason_};
 }
 
 }  // namespace leaper::platform

@@ -7,18 +7,18 @@
 #include <optional>
 #include <string>
 
-#include "screen/program_end.hpp"
+#include "machine/program_end.hpp"
 
 namespace leaper::platform {
 
 class CutState {
  public:
   // Records the cut unless one is already recorded; whether this one was.
-  bool cut(screen::ExitStatus how, std::string reason);
+  bool cut(machine::ExitStatus how, std::string reason);
   bool isCut() const { return cut_.load(); }
   // The flag behind isCut, for a wait that watches it (the key queue's).
   const std::atomic<bool>& flag() const { return cut_; }
-  std::optional<screen::ExitStatus> how() const;
+  std::optional<machine::ExitStatus> how() const;
   // Empty when the run was not cut.
   std::string reason() const;
   // The Interruption that unwinds the program, for the recorded cut (which must exist).
@@ -27,7 +27,7 @@ class CutState {
  private:
   std::atomic<bool> cut_{false};
   mutable std::mutex mutex_;
-  screen::ExitStatus how_ = screen::ExitStatus::Cut;  // under mutex_
+  machine::ExitStatus how_ = machine::ExitStatus::Cut;  // under mutex_
   std::string reason_;                             // under mutex_
 };
 

@@ -13,13 +13,13 @@
 #include <memory>
 #include <vector>
 
-#include "screen/video/font.hpp"
+#include "machine/video/font.hpp"
 
 namespace leaper::platform {
 namespace {
 
 constexpr int kCellSize = 8;
-constexpr int kGraphicsColumns = screen::kScreenWidth / kCellSize;
+constexpr int kGraphicsColumns = video::kScreenWidth / kCellSize;
 constexpr int kGlyphColour = 3;
 
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& why) {
@@ -37,50 +37,50 @@ void writeFile(const std::string& path, const void* data, std::size_t size) {
 }
 
 // The character a graphics text cell shows: its glyph in colour 3 on 0, a space when it is all 0, '?' otherwise.
-std::uint8_t cellCharacter(const screen::VideoMemory& vram, int row, int column) {
-  screen::Glyph rows{};
+std::uint8_t cellCharacter(const video::VideoMemory& vram, int row, int column) {
+  video::Glyph rows{};
   for (int dy = 0; dy < kCellSize; ++dy) {
     for (int dx = 0; dx < kCellSize; ++dx) {
-      const int colour = screen::pixelAt(vram, column * kCellSize + dx, row * kCellSize + dy);
+      const int colour = video::pixelAt(vram, column * kCellSize + dx, row * kCellSize + dy);
       if (colour != 0 && colour != kGlyphColour) return '?';
       if (colour == kGlyphColour) rows[dy] = static_cast<std::uint8_t>(rows[dy] | (0x80 >> dx));
     }
   }
-  return screen::characterOfGlyph(rows).value_or('?');
+  return video::characterOfGlyph(rows).value_or('?');
 }
 
 }  // namespace
 
-std::string screenText(const screen::Frame& frame) {
+std::string screenText(const video::Frame& frame) {
   std::string out;
-  if (frame.mode == screen::ScreenMode::Graphics) {
-    out.reserve(screen::kTextRows * (kGraphicsColumns + 1));
-    for (int row = 0; row < screen::kTextRows; ++row) {
+  if (frame.mode == video::ScreenMode::Graphics) {
+    out.reserve(video::kTextRows * (kGraphicsColumns + 1));
+    for (int row = 0; row < video::kTextRows; ++row) {
       for (int column = 0; column < kGraphicsColumns; ++column)
         out += static_cast<char>(cellCharacter(frame.vram, row, column));
       out += '\n';
     }
     return out;
   }
-  out.reserve(screen::kTextRows * (screen::kTextColumnsMax + 1));
-  for (int row = 0; row < screen::kTextRows; ++row) {
-    const auto* start = frame.chars.data() + row * screen::kTextColumnsMax;
-    out.append(reinterpret_cast<const char*>(start), screen::kTextColumnsMax);
+  out.reserve(video::kTextRows * (video::kTextColumnsMax + 1));
+  for (int row = 0; row < video::kTextRows; ++row) {
+    const auto* start = frame.chars.data() + row * video::kTextColumnsMax;
+    out.append(reinterpret_cast<const char*>(start), video::kTextColumnsMax);
     out += '\n';
   }
   return out;
 }
 
-void writeVramDump(const screen::Frame& frame, const std::string& path) {
+void writeVramDump(const video::Frame& frame, const std::string& path) {
   writeFile(path, frame.vram.data(), frame.vram.size());
 }
 
-void writeTextDump(const screen::Frame& frame, const std::string& path) {
+void writeTextDump(const video::Frame& frame, const std::string& path) {
   const std::string text = screenText(frame);
   writeFile(path, text.data(), text.size());
 }
 
-void writeDump(const ScriptEvent& event, const screen::Frame& frame) {
+void writeDump(const ScriptEvent& event, const video::Frame& frame) {
   switch (event.kind) {
     case ScriptEvent::Kind::Vram: return writeVramDump(frame, event.path);
     case ScriptEvent::Kind::Png: return writePngDump(frame, event.path);
@@ -90,23 +90,23 @@ void writeDump(const ScriptEvent& event, const screen::Frame& frame) {
 }
 
 #ifdef LEAPER_NO_PNG
-void writePngDump(const screen::Frame&, const std::string& path) {
+void writePngDump(const video::Frame&, const std::string& path) {
   cannotWrite(path, "pictures are not made in the browser build (vram and text dumps are)");
 }
 #else
-void writePngDump(const screen::Frame& frame, const std::string& path) {
+void writePngDump(const video::Frame& frame, const std::string& path) {
   std::vector<std::uint8_t> rgb;
-  rgb.reserve(3 * screen::kScreenWidth * screen::kScreenHeight);
-  for (int y = 0; y < screen::kScreenHeight; ++y) {
-    for (int x = 0; x < screen::kScreenWidth; ++x) {
-      const auto& colour = screen::kPalette[static_cast<std::size_t>(screen::pixelAt(frame.vram, x, y))];
+  rgb.reserve(3 * video::kScreenWidth * video::kScreenHeight);
+  for (int y = 0; y < video::kScreenHeight; ++y) {
+    for (int x = 0; x < video::kScreenWidth; ++x) {
+      const auto& colour = video::kPalette[static_cast<std::size_t>(video::pixelAt(frame.vram, x, y))];
       rgb.insert(rgb.end(), {colour.r, colour.g, colour.b});
     }
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = screen::kScreenWidth;
-  image.height = screen::kScreenHeight;
+  image.width = video::kScreenWidth;
+  image.height = video::kScreenHeight;
   image.format = PNG_FORMAT_RGB;
   // Made in memory and written like the other dumps: libpng's own file writer removes the file at its path when
   // a write fails, which may be a device node or a file that was there before.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/script.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform {
 
@@ -15,14 +15,14 @@ class DumpError : public std::runtime_error {
 };
 
 // Each throws DumpError when the file cannot be written.
-void writeVramDump(const screen::Frame& frame, const std::string& path);
-void writePngDump(const screen::Frame& frame, const std::string& path);
-void writeTextDump(const screen::Frame& frame, const std::string& path);
+void writeVramDump(const video::Frame& frame, const std::string& path);
+void writePngDump(const video::Frame& frame, const std::string& path);
+void writeTextDump(const video::Frame& frame, const std::string& path);
 
 // The dump a script's `vram`, `png` or `text` event asks for (other events write nothing).
-void writeDump(const ScriptEvent& event, const screen::Frame& frame);
+void writeDump(const ScriptEvent& event, const video::Frame& frame);
 
 // The screen read back as 25 lines of LF-ended text (40 or 80 characters each).
-std::string screenText(const screen::Frame& frame);
+std::string screenText(const video::Frame& frame);
 
 }  // namespace leaper::platform

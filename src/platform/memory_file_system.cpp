@@ -6,7 +6,7 @@
 
 namespace leaper::platform {
 
-using screen::FileFailure;
+using files::FileFailure;
 
 MemoryFileSystem::Open* MemoryFileSystem::find(int fd) {
   const auto it = open_.find(fd);

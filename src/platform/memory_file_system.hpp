@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/files/file_system.hpp"
+#include "machine/files/file_system.hpp"
 
 namespace leaper::platform {
 
-class MemoryFileSystem : public screen::FileSystem {
+class MemoryFileSystem : public files::FileSystem {
  public:
   using Bytes = std::vector<std::uint8_t>;
 
@@ -20,15 +20,15 @@ class MemoryFileSystem : public screen::FileSystem {
   const std::map<std::string, Bytes>& files() const { return files_; }
 
   // A descriptor that is not open (or whose file was renamed or removed) fails as Other.
-  screen::FileFailure openPath(const std::string& path, Access access, int& fd) override;
-  screen::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
-  screen::FileFailure readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) override;
-  screen::FileFailure writeBytes(int fd, std::span<const std::uint8_t> bytes) override;
-  screen::FileFailure syncFile(int fd) override;
-  screen::FileFailure closeFile(int fd) override;
-  screen::FileFailure renamePath(const std::string& from, const std::string& to) override;
-  screen::FileFailure removePath(const std::string& path) override;
-  screen::FileFailure lockFile(const std::string& path, int& fd) override;
+  files::FileFailure openPath(const std::string& path, Access access, int& fd) override;
+  files::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  files::FileFailure readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) override;
+  files::FileFailure writeBytes(int fd, std::span<const std::uint8_t> bytes) override;
+  files::FileFailure syncFile(int fd) override;
+  files::FileFailure closeFile(int fd) override;
+  files::FileFailure renamePath(const std::string& from, const std::string& to) override;
+  files::FileFailure removePath(const std::string& path) override;
+  files::FileFailure lockFile(const std::string& path, int& fd) override;
 
  private:
   struct Open {

@@ -19,7 +19,7 @@
 
 namespace leaper::platform {
 
-using screen::FileFailure;
+using files::FileFailure;
 
 namespace {
 

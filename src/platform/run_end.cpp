@@ -9,7 +9,7 @@ void RunEnd::raiseIfCut() {
   cut_.raise();
 }
 
-void RunEnd::waitUntil(screen::Nanos deadline) {
+void RunEnd::waitUntil(machine::Nanos deadline) {
   p_.lookOutside();
   if (waitsAreOver()) return p_.skipTo(deadline);
   for (;;) {

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/cut_state.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_queue.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_queue.hpp"
 
 namespace leaper::platform {
 
@@ -18,26 +18,26 @@ class WaitPrimitives {
  public:
   virtual ~WaitPrimitives() = default;
   // The platform's time, without delivering anything.
-  virtual screen::Nanos clock() const = 0;
+  virtual machine::Nanos clock() const = 0;
   // Delivers what is due by now (scripted events, key repeats); a cut it brings is recorded on the cut state.
   virtual void deliverDue() = 0;
   // Sleeps until the deadline or until something may have changed before it (a key, a cut, an event falling
   // due); without a deadline, until a keystroke may be waiting or the run is cut. What falls due exactly at the
   // deadline is left for the next call.
-  virtual void sleepUntil(std::optional<screen::Nanos> deadline) = 0;
+  virtual void sleepUntil(std::optional<machine::Nanos> deadline) = 0;
   // Looks outside before a wait begins (a platform that is not woken by a stop signal looks for one here); a cut
   // it finds is recorded on the cut state.
   virtual void lookOutside() {}
   // A wait that no longer blocks (after a cut or the end): a virtual clock still moves to its end.
-  virtual void skipTo(screen::Nanos deadline) { (void)deadline; }
+  virtual void skipTo(machine::Nanos deadline) { (void)deadline; }
 };
 
 class RunEnd {
  public:
-  RunEnd(CutState& cut, screen::KeyQueue& keys, WaitPrimitives& primitives) : cut_(cut), keys_(keys), p_(primitives) {}
+  RunEnd(CutState& cut, input::KeyQueue& keys, WaitPrimitives& primitives) : cut_(cut), keys_(keys), p_(primitives) {}
 
   // The game's calls. Each throws the Interruption of a cut the first time the game meets it.
-  void waitUntil(screen::Nanos deadline);
+  void waitUntil(machine::Nanos deadline);
   void waitForKey();
   // Delivers what is due, without waiting.
   void poll();
@@ -53,7 +53,7 @@ class RunEnd {
   void raiseIfCut();
 
   CutState& cut_;
-  screen::KeyQueue& keys_;
+  input::KeyQueue& keys_;
   WaitPrimitives& p_;
   std::atomic<bool> ended_{false};
   bool cutSeen_ = false;  // the game's own

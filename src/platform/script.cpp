@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/input_file.hpp"
-#include "screen/input/code_page.hpp"
+#include "machine/input/code_page.hpp"
 
 namespace leaper::platform {
 namespace {
@@ -104,10 +104,10 @@ void readText(LineReader& line, ScriptEvent event, std::vector<ScriptEvent>& out
   const std::string text = line.quotedText();
   event.kind = ScriptEvent::Kind::Characters;
   for (std::size_t pos = 0; pos < text.size();) {
-    const auto cp = screen::nextCodePoint(text, pos);
+    const auto cp = input::nextCodePoint(text, pos);
     if (!cp) line.fail("the quoted text is not valid UTF-8");
-    const auto character = screen::cp437FromUnicode(*cp);
-    if (const auto control = screen::cp437ControlOfPicture(*cp))
+    const auto character = input::cp437FromUnicode(*cp);
+    if (const auto control = input::cp437ControlOfPicture(*cp))
       line.fail("the character " + codePointName(*cp) + " is the picture of the control code " +
                 std::to_string(*control) + ", which a quoted text cannot type");
     if (!character) line.fail("the character " + codePointName(*cp) + " is not in the PC's character set");
@@ -154,7 +154,7 @@ ScriptEvent readWordEvent(LineReader& line, ScriptEvent event) {
     event.kind = Kind::Close;
     return event;
   }
-  const auto key = screen::keyFromName(name);
+  const auto key = input::keyFromName(name);
   if (!key) line.fail("unknown key or event " + inQuotes(name));
   event.kind = Kind::Key;
   event.key = *key;

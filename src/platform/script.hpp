@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/input/key_codes.hpp"
+#include "machine/input/key_codes.hpp"
 
 namespace leaper::platform {
 
@@ -17,7 +17,7 @@ struct ScriptEvent {
   enum class Kind { Key, Characters, Stick, Vram, Png, Text, Close };
   std::chrono::nanoseconds at{0};  // a whole number of milliseconds in a script file
   Kind kind = Kind::Key;
-  screen::Key key = screen::Key::Enter;  // Kind::Key
+  input::Key key = input::Key::Enter;  // Kind::Key
   std::string characters{};              // Kind::Characters: typed one after another (code page 437, never empty)
   int x = 0, y = 0;                      // Kind::Stick
   std::string path;                      // the dumps

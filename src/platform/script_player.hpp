@@ -12,8 +12,8 @@
 
 #include "platform/cut_state.hpp"
 #include "platform/script.hpp"
-#include "screen/devices.hpp"
-#include "screen/host.hpp"
+#include "machine/devices.hpp"
+#include "machine/host.hpp"
 
 namespace leaper::platform {
 
@@ -22,19 +22,19 @@ class ScriptPlayer {
   // Where the platform keeps a scripted stick position.
   using StickSink = std::function<void(int x, int y)>;
 
-  ScriptPlayer(std::vector<ScriptEvent> events, screen::Devices& devices, CutState& cut, StickSink stick = nullptr);
+  ScriptPlayer(std::vector<ScriptEvent> events, machine::Devices& devices, CutState& cut, StickSink stick = nullptr);
 
   // Adds an event after every one due at the same time or earlier (tests schedule events this way).
-  void schedule(screen::Nanos at, ScriptEvent event);
+  void schedule(machine::Nanos at, ScriptEvent event);
 
   // Delivers, in order, every event due at or before `until`; `reach` is told each one's time just before it
   // is delivered (the headless clock moves there). `close` and a dump that cannot be written cut the run; the
   // result says whether one of these events did, so that the platform can wake or unwind the game.
-  bool deliverUpTo(screen::Nanos until, const std::function<void(screen::Nanos)>& reach = nullptr);
+  bool deliverUpTo(machine::Nanos until, const std::function<void(machine::Nanos)>& reach = nullptr);
   // The time of the next event that would be delivered; nullopt when none will be.
-  std::optional<screen::Nanos> nextAt() const;
+  std::optional<machine::Nanos> nextAt() const;
   // The time of the next keystroke still to come; nullopt when there is none.
-  std::optional<screen::Nanos> nextKeystrokeAt() const;
+  std::optional<machine::Nanos> nextKeystrokeAt() const;
 
   // The program has ended: nothing more is delivered. Safe from any thread.
   void stop() { stopped_.store(true); }
@@ -42,7 +42,7 @@ class ScriptPlayer {
 
   // For a player without a sink: the first stick at the last scripted position, the rest absent (all absent
   // before the first one).
-  screen::StickSample stick() const { return stick_ ? screen::StickSample{} : kept_; }
+  machine::StickSample stick() const { return stick_ ? machine::StickSample{} : kept_; }
 
  private:
   // Whether the event cut the run.
@@ -50,10 +50,10 @@ class ScriptPlayer {
 
   std::vector<ScriptEvent> events_;  // sorted by time, stable
   std::size_t next_ = 0;
-  screen::Devices& devices_;
+  machine::Devices& devices_;
   CutState& cut_;
   StickSink stick_;
-  screen::StickSample kept_{};
+  machine::StickSample kept_{};
   std::atomic<bool> stopped_{false};
 };
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform {
 namespace {
@@ -42,7 +42,7 @@ std::int16_t toPcm(float v) {
 
 }  // namespace
 
-std::optional<std::string> writeWavFile(const std::string& path, const screen::ToneTimeline& timeline, screen::Nanos end) {
+std::optional<std::string> writeWavFile(const std::string& path, const sound::ToneTimeline& timeline, sound::Nanos end) {
   // Whole seconds and the rest apart, so that no length of run overflows the product.
   const std::int64_t ns = std::max<std::int64_t>(0, end.count());
   constexpr std::int64_t kSecond = 1000000000;
@@ -77,7 +77,7 @@ std::optional<std::string> writeWavFile(const std::string& path, const screen::T
   for (std::int64_t first = 0; first < samples; first += static_cast<std::int64_t>(kChunk)) {
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kChunk), samples - first));
     // Each block starts at its own exact sample time, so no rounding accumulates.
-    const screen::Nanos at{first * 1000000000 / kSampleRate};
+    const sound::Nanos at{first * 1000000000 / kSampleRate};
     timeline.render(at, kSampleRate, std::span<float>(block.data(), n));
     for (std::size_t i = 0; i < n; ++i) {
       const auto s = static_cast<std::uint16_t>(toPcm(block[i]));

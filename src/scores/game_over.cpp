@@ -4,40 +4,40 @@
 
 #include "scores/game_over.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/input/key_reads.hpp"
-#include "screen/input/line_editor.hpp"
-#include "screen/machine.hpp"
+#include "machine/input/key_reads.hpp"
+#include "machine/input/line_editor.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::scores {
 namespace {
 
 constexpr int kLast = 9;
 
-void printEmptyLines(screen::Machine& m, int n) {
-  for (int i = 0; i < n; ++i) screen::printLineEnd(m);
+void printEmptyLines(machine::Machine& m, int n) {
+  for (int i = 0; i < n; ++i) video::printLineEnd(m);
 }
 
-void soundGameOver(screen::Machine& m) {
+void soundGameOver(machine::Machine& m) {
   for (int i = 0; i < 4; ++i) {
-    screen::playTone(m, 100, 3);
-    screen::playTone(m, 300, 3);
+    sound::playTone(m, 100, 3);
+    sound::playTone(m, 300, 3);
   }
 }
 
-void enterTopTen(screen::Machine& m, float score, HighScoreTable& table) {
-  screen::printText(m, "YOUR SCORE IS IN THE TOP TEN", screen::LineEnding::LineEnd);
+void enterTopTen(machine::Machine& m, float score, HighScoreTable& table) {
+  video::printText(m, "YOUR SCORE IS IN THE TOP TEN", video::LineEnding::LineEnd);
   printEmptyLines(m, 1);
   // Keys pressed during the game or the pause must not become part of the name.
-  screen::flushKeyboard(m);
-  enterHighScore(table, {score, screen::inputLine(m, "ENTER YOUR NAME PLEASE: ", true)});
+  input::flushKeyboard(m);
+  enterHighScore(table, {score, input::inputLine(m, "ENTER YOUR NAME PLEASE: ", true)});
   printEmptyLines(m, 2);
 }
 
-void listTable(screen::Machine& m, const HighScoreTable& table) {
+void listTable(machine::Machine& m, const HighScoreTable& table) {
   for (const auto& entry : table) {
     if (entry.score == 0.0F) break;
-    screen::printUsing(m, "######   ", entry.score);
-    screen::printText(m, entry.name, screen::LineEnding::LineEnd);
+    video::printUsing(m, "######   ", entry.score);
+    video::printText(m, entry.name, video::LineEnding::LineEnd);
   }
 }
 
@@ -59,13 +59,13 @@ bool enterHighScore(HighScoreTable& table, const HighScoreEntry& entry) {
   return true;
 }
 
-void showGameOver(screen::Machine& m, const game::GameState& g, HighScoreTable& table) {
+void showGameOver(machine::Machine& m, const game::GameState& g, HighScoreTable& table) {
   game::spinDelay(m, 500);
-  screen::clearScreen(m);
+  video::clearScreen(m);
   soundGameOver(m);
   printEmptyLines(m, 2);
-  screen::printTab(m, 12);
-  screen::printText(m, " G A M E   O V E R", screen::LineEnding::LineEnd);
+  video::printTab(m, 12);
+  video::printText(m, " G A M E   O V E R", video::LineEnding::LineEnd);
   printEmptyLines(m, 2);
   if (g.score > table[kLast].score) enterTopTen(m, g.score, table);
   listTable(m, table);

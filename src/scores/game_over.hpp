@@ -4,12 +4,12 @@
 #include "game/game_state.hpp"
 #include "scores/high_scores.hpp"
 
-namespace leaper::screen {
+namespace leaper::machine {
 class Machine;
 }
 
 namespace leaper::scores {
 
-void showGameOver(screen::Machine& m, const game::GameState& g, HighScoreTable& table);
+void showGameOver(machine::Machine& m, const game::GameState& g, HighScoreTable& table);
 
 }  // namespace leaper::scores

@@ -2,13 +2,13 @@
 #pragma once
 
 
-namespace leaper::screen {
+namespace leaper::machine {
 class Machine;
 }
 
 namespace leaper::scores {
 
 // True for Y, false for N; any other key is passed over.
-bool askReplay(screen::Machine& m);
+bool askReplay(machine::Machine& m);
 
 }  // namespace leaper::scores

@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstring>
 
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::scroller {
 namespace {
 
-constexpr std::size_t kFirstLaneOffset = 17 * screen::kBytesPerLine;  // scan line 34, the top of lane 0
-constexpr std::size_t kLaneStride = 6 * screen::kBytesPerLine;        // six scan lines of one bank
+constexpr std::size_t kFirstLaneOffset = 17 * video::kBytesPerLine;  // scan line 34, the top of lane 0
+constexpr std::size_t kLaneStride = 6 * video::kBytesPerLine;        // six scan lines of one bank
 constexpr std::size_t kLinesPerBank = 6;
 constexpr std::size_t kFieldBytes = 64;  // 256 pixels, 32 words
 constexpr std::size_t kWordBytes = 2;
@@ -37,7 +37,7 @@ void scrollBank(std::uint8_t* top, int speed) {
   const int passes = speed < 0 ? -speed : speed;
   for (int pass = 0; pass < passes; ++pass) {
     for (std::size_t j = 0; j < kLinesPerBank; ++j) {
-      std::uint8_t* line = top + j * screen::kBytesPerLine;
+      std::uint8_t* line = top + j * video::kBytesPerLine;
       if (speed > 0) {
         rotateRight(line);
       } else {
@@ -49,18 +49,18 @@ void scrollBank(std::uint8_t* top, int speed) {
 
 }  // namespace
 
-void scrollLanes(screen::VideoMemory& vram) {
+void scrollLanes(video::VideoMemory& vram) {
   for (std::size_t k = kSpeedTable.size(); k-- > 0;) {
     const int speed = kSpeedTable[k];
     if (speed == 0) continue;
     std::uint8_t* evenTop = vram.data() + kFirstLaneOffset + kLaneStride * k;
     scrollBank(evenTop, speed);
-    scrollBank(evenTop + screen::kBankOffset, speed);
+    scrollBank(evenTop + video::kBankOffset, speed);
   }
 }
 
-void scrollLanes(screen::Machine& m) {
-  m.display.edit([](screen::Frame& f) { scrollLanes(f.vram); });
+void scrollLanes(machine::Machine& m) {
+  m.display.edit([](video::Frame& f) { scrollLanes(f.vram); });
 }
 
 }  // namespace leaper::scroller

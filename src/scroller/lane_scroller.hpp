@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/video/video_memory.hpp"
+#include "machine/video/video_memory.hpp"
 
-namespace leaper::screen {
+namespace leaper::machine {
 class Machine;
 }
 
@@ -15,7 +15,7 @@ namespace leaper::scroller {
 // Words of 8 pixels per tick for lanes 0-10 (rows 1-11); positive moves towards larger x.
 inline constexpr std::array<std::int8_t, 11> kSpeedTable{1, -1, 2, -1, 2, 0, 1, -1, 2, -2, -1};
 
-void scrollLanes(screen::VideoMemory& vram);
-void scrollLanes(screen::Machine& m);
+void scrollLanes(video::VideoMemory& vram);
+void scrollLanes(machine::Machine& m);
 
 }  // namespace leaper::scroller

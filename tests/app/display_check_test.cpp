@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/input/key_codes.hpp"
-#include "screen/input/key_reads.hpp"
+#include "machine/input/key_codes.hpp"
+#include "machine/input/key_reads.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
 
 namespace leaper::app {
 namespace {
 
-using screen::StartupDisplay;
+using machine::StartupDisplay;
 using testing::HeadlessMachine;
 using testing::screenRow;
 using namespace std::chrono_literals;
@@ -24,7 +24,7 @@ HeadlessMachine onDisplay(StartupDisplay display) {
 
 TEST(CheckDisplay, ColourDisplayPassesWithoutOutput) {
   auto hm = onDisplay(StartupDisplay::Colour);
-  screen::printText(hm.machine, "BEFORE");
+  video::printText(hm.machine, "BEFORE");
   const auto before = testing::screenRows(hm.machine);
   EXPECT_TRUE(checkDisplay(hm.machine));
   EXPECT_EQ(testing::screenRows(hm.machine), before);
@@ -56,12 +56,12 @@ TEST(CheckDisplay, MonochromeAloneShowsTheMessagesAndEndsAfterAKey) {
 
 TEST(CheckDisplay, FunctionKeysArriveAsExtendedKeysAfterwards) {
   auto hm = onDisplay(StartupDisplay::Colour);
-  screen::setFunctionKey(hm.machine, 1, "LIST");
+  video::setFunctionKey(hm.machine, 1, "LIST");
   ASSERT_TRUE(checkDisplay(hm.machine));
-  hm.platform.scheduleKey(0ms, screen::Key::F1);
-  hm.platform.scheduleKey(0ms, screen::Key::F10);
-  EXPECT_EQ(screen::readKey(hm.machine), std::string("\0;", 2));
-  EXPECT_EQ(screen::readKey(hm.machine), std::string("\0D", 2));
+  hm.platform.scheduleKey(0ms, input::Key::F1);
+  hm.platform.scheduleKey(0ms, input::Key::F10);
+  EXPECT_EQ(input::readKey(hm.machine), std::string("\0;", 2));
+  EXPECT_EQ(input::readKey(hm.machine), std::string("\0D", 2));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The driver's flow, run with recording fakes.
 #include "app/driver.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/program_end.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/program_end.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +44,11 @@ struct Recorder {
       return replies.at(games++);
     };
     p.saveHighScores = note("saveHighScores");
-    p.endProgram = [this](screen::ExitStatus how) {
+    p.endProgram = [this](machine::ExitStatus how) {
       calls.push_back("endProgram " + std::to_string(static_cast<int>(how)));
-      throw screen::ProgramEnd{how};
+      throw machine::ProgramEnd{how};
     };
-    p.reportFatal = [this](const screen::RunError& e) {
+    p.reportFatal = [this](const files::RunError& e) {
       calls.push_back("reportFatal " + std::string(e.message()));
       p_endFatal();
     };
@@ -56,13 +56,13 @@ struct Recorder {
   }
   [[noreturn]] void p_endFatal() {
     calls.emplace_back("endProgram 1");
-    throw screen::ProgramEnd{screen::ExitStatus::Fatal};
+    throw machine::ProgramEnd{machine::ExitStatus::Fatal};
   }
 
-  screen::ExitStatus run() {
+  machine::ExitStatus run() {
     try {
       runDriver(phases());
-    } catch (const screen::ProgramEnd& end) {
+    } catch (const machine::ProgramEnd& end) {
       return end.how;
     }
   }
@@ -81,7 +81,7 @@ Calls operator+(Calls a, const Calls& b) {
 TEST(Driver, NoColourDisplayEndsAtOnceWithoutTouchingTheScoreFile) {
   Recorder r;
   r.display = false;
-  EXPECT_EQ(r.run(), screen::ExitStatus::OwnExit);
+  EXPECT_EQ(r.run(), machine::ExitStatus::OwnExit);
   EXPECT_EQ(r.calls, (Calls{"checkDisplay", "endProgram 0"}));
 }
 
@@ -89,7 +89,7 @@ TEST(Driver, LostGameShowsGameOverThenDeclinedReplaySavesAndEnds) {
   Recorder r;
   r.outcomes = {game::GameOutcome::GameOver};
   r.replies = {false};
-  EXPECT_EQ(r.run(), screen::ExitStatus::OwnExit);
+  EXPECT_EQ(r.run(), machine::ExitStatus::OwnExit);
   const auto expected = kStartUp + kGame + Calls{"showGameOver", "askReplay", "saveHighScores", "clearScreen", "endProgram 0"};
   EXPECT_EQ(r.calls, expected);
 }
@@ -119,14 +119,14 @@ TEST(Driver, RunErrorEndsWithTheFatalReport) {
   r.outcomes = {game::GameOutcome::GameOver};
   r.replies = {false};
   auto p = r.phases();
-  p.loadHighScores = [] { throw screen::RunError(screen::ErrorCode::InputPastEnd, screen::RaisePlace::NumberItemPastEnd); };
-  screen::ExitStatus how{};
+  p.loadHighScores = [] { throw files::RunError(files::ErrorCode::InputPastEnd, files::RaisePlace::NumberItemPastEnd); };
+  machine::ExitStatus how{};
   try {
     runDriver(p);
-  } catch (const screen::ProgramEnd& end) {
+  } catch (const machine::ProgramEnd& end) {
     how = end.how;
   }
-  EXPECT_EQ(how, screen::ExitStatus::Fatal);
+  EXPECT_EQ(how, machine::ExitStatus::Fatal);
   EXPECT_EQ(r.calls.back(), "endProgram 1");
   EXPECT_EQ(r.calls.at(r.calls.size() - 2), "reportFatal Input past end");
 }
@@ -134,14 +134,14 @@ TEST(Driver, RunErrorEndsWithTheFatalReport) {
 TEST(Driver, RunCutFromOutsideEndsThroughEndProgram) {
   Recorder r;
   auto p = r.phases();
-  p.askSettings = [] { throw screen::Interruption{screen::ExitStatus::Cut, "window closed"}; };
-  screen::ExitStatus how{};
+  p.askSettings = [] { throw machine::Interruption{machine::ExitStatus::Cut, "window closed"}; };
+  machine::ExitStatus how{};
   try {
     runDriver(p);
-  } catch (const screen::ProgramEnd& end) {
+  } catch (const machine::ProgramEnd& end) {
     how = end.how;
   }
-  EXPECT_EQ(how, screen::ExitStatus::Cut);
+  EXPECT_EQ(how, machine::ExitStatus::Cut);
   EXPECT_EQ(r.calls.back(), "endProgram 3");
 }
 

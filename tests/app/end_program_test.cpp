@@ -9,13 +9,13 @@
 
 #include "app/display_check.hpp"
 #include "scores/failing_file_system.hpp"
-#include "screen/files/file_items.hpp"
-#include "screen/files/file_system.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/input/key_codes.hpp"
-#include "screen/input/line_editor.hpp"
-#include "screen/program_end.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/files/file_items.hpp"
+#include "machine/files/file_system.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/input/key_codes.hpp"
+#include "machine/input/line_editor.hpp"
+#include "machine/program_end.hpp"
+#include "machine/video/video_memory.hpp"
 #include "support/scratch_directory.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
@@ -26,48 +26,48 @@ namespace {
 using testing::HeadlessMachine;
 using namespace std::chrono_literals;
 
-screen::ExitStatus endOf(screen::Machine& m, screen::ExitStatus how) {
+machine::ExitStatus endOf(machine::Machine& m, machine::ExitStatus how) {
   try {
     m.endProgram(how);
-  } catch (const screen::ProgramEnd& end) {
+  } catch (const machine::ProgramEnd& end) {
     return end.how;
   }
 }
 
 TEST(EndProgram, UndoesTheDisplaySwitchAndReturnsToAnEmptyTextScreen) {
   platform::headless::HeadlessOptions options;
-  options.display = screen::StartupDisplay::Mono;
+  options.display = machine::StartupDisplay::Mono;
   HeadlessMachine hm(options);
-  screen::Machine& m = hm.machine;
+  machine::Machine& m = hm.machine;
   const std::uint8_t atStart = hm.machine.equipmentByte;
   ASSERT_TRUE(checkDisplay(m));
   ASSERT_NE(hm.machine.equipmentByte, atStart);
-  screen::setScreenMode(m, screen::ScreenMode::Graphics);
-  screen::setKeyLine(m, true);
-  screen::printText(m, "SCORE", screen::LineEnding::LineEnd);
+  video::setScreenMode(m, video::ScreenMode::Graphics);
+  video::setKeyLine(m, true);
+  video::printText(m, "SCORE", video::LineEnding::LineEnd);
 
-  EXPECT_EQ(endOf(m, screen::ExitStatus::OwnExit), screen::ExitStatus::OwnExit);
+  EXPECT_EQ(endOf(m, machine::ExitStatus::OwnExit), machine::ExitStatus::OwnExit);
   EXPECT_EQ(hm.machine.equipmentByte, atStart);
   EXPECT_FALSE(m.text.keyLineVisible);
-  EXPECT_EQ(m.display.state().mode, screen::ScreenMode::Text);
+  EXPECT_EQ(m.display.state().mode, video::ScreenMode::Text);
   EXPECT_EQ(m.display.state().textWidth, 80);
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(testing::screenRow(m, row), "") << row;
 }
 
 TEST(EndProgram, BringsBackTheCursorTheDisplaySwitchHid) {
   platform::headless::HeadlessOptions options;
-  options.display = screen::StartupDisplay::Mono;
+  options.display = machine::StartupDisplay::Mono;
   HeadlessMachine hm(options);
-  screen::Machine& m = hm.machine;
-  const screen::TextState atStart = m.text;
+  machine::Machine& m = hm.machine;
+  const video::TextState atStart = m.text;
   ASSERT_TRUE(checkDisplay(m));
   ASSERT_FALSE(m.text.cursorVisible);
 
-  endOf(m, screen::ExitStatus::OwnExit);
+  endOf(m, machine::ExitStatus::OwnExit);
   EXPECT_TRUE(m.text.cursorVisible);
   EXPECT_EQ(m.text.cursorStart, atStart.cursorStart);
   EXPECT_EQ(m.text.cursorStop, atStart.cursorStop);
-  screen::Frame frame;
+  video::Frame frame;
   m.display.copyTo(frame);
   EXPECT_TRUE(frame.cursorVisible);
   EXPECT_EQ(frame.cursorRow, 1);
@@ -76,24 +76,24 @@ TEST(EndProgram, BringsBackTheCursorTheDisplaySwitchHid) {
 
 // A host that keeps what the screen showed when the program asked for it to be held, and otherwise is the
 // headless platform.
-struct HoldingHost final : screen::Host {
-  explicit HoldingHost(screen::Devices& d) : inner(d), devices(d) {}
-  screen::Nanos now() override { return inner.now(); }
-  void waitUntil(screen::Nanos deadline) override { inner.waitUntil(deadline); }
+struct HoldingHost final : machine::Host {
+  explicit HoldingHost(machine::Devices& d) : inner(d), devices(d) {}
+  machine::Nanos now() override { return inner.now(); }
+  void waitUntil(machine::Nanos deadline) override { inner.waitUntil(deadline); }
   void waitForKey() override { inner.waitForKey(); }
   void poll() override { inner.poll(); }
-  screen::TimeOfDay timeOfDay() override { return inner.timeOfDay(); }
-  screen::StickSample sampleStick() override { return inner.sampleStick(); }
-  screen::StartupDisplay startupDisplay() override { return inner.startupDisplay(); }
-  void holdScreen(screen::Nanos atMost) override {
+  machine::TimeOfDay timeOfDay() override { return inner.timeOfDay(); }
+  machine::StickSample sampleStick() override { return inner.sampleStick(); }
+  machine::StartupDisplay startupDisplay() override { return inner.startupDisplay(); }
+  void holdScreen(machine::Nanos atMost) override {
     held = atMost;
     heldRows = testing::screenRows(devices.display.state());
   }
   void finish() override { inner.finish(); }
 
   platform::headless::HeadlessPlatform inner;
-  screen::Devices& devices;
-  std::optional<screen::Nanos> held;
+  machine::Devices& devices;
+  std::optional<machine::Nanos> held;
   std::vector<std::string> heldRows;
 };
 
@@ -104,29 +104,29 @@ bool showsLine(const std::vector<std::string>& rows, const std::string& line) {
 TEST(EndProgram, TheFatalReportAndBreakAreHeldOnViewAndAPlainEndIsNot) {
   struct Case {
     const char* name;
-    std::function<void(screen::Machine&, HoldingHost&)> end;
+    std::function<void(machine::Machine&, HoldingHost&)> end;
     std::optional<std::string> heldLine;
   };
   const Case cases[] = {
-      {"a run error", [](screen::Machine& m, HoldingHost&) { m.reportFatal(screen::RunError(screen::ErrorCode::FileNotFound, screen::RaisePlace::FileOpenInputFailed)); },
+      {"a run error", [](machine::Machine& m, HoldingHost&) { m.reportFatal(files::RunError(files::ErrorCode::FileNotFound, files::RaisePlace::FileOpenInputFailed)); },
        "File not found in line 129"},
       {"Ctrl-Break at a prompt",
-       [](screen::Machine& m, HoldingHost& host) {
-         host.inner.scheduleKey(0ms, screen::Key::CtrlBreak);
-         screen::inputLine(m, "NAME", true, false);
+       [](machine::Machine& m, HoldingHost& host) {
+         host.inner.scheduleKey(0ms, input::Key::CtrlBreak);
+         input::inputLine(m, "NAME", true, false);
        },
        "*Break*"},
-      {"the program's own end", [](screen::Machine& m, HoldingHost&) { m.endProgram(screen::ExitStatus::OwnExit); },
+      {"the program's own end", [](machine::Machine& m, HoldingHost&) { m.endProgram(machine::ExitStatus::OwnExit); },
        std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    screen::Devices devices;
+    machine::Devices devices;
     platform::PosixFileSystem fileSystem;
     HoldingHost host(devices);
-    screen::Machine m(host, devices, fileSystem);
-    screen::setScreenMode(m, screen::ScreenMode::Graphics);
-    EXPECT_THROW(c.end(m, host), screen::ProgramEnd);
+    machine::Machine m(host, devices, fileSystem);
+    video::setScreenMode(m, video::ScreenMode::Graphics);
+    EXPECT_THROW(c.end(m, host), machine::ProgramEnd);
     ASSERT_EQ(host.held.has_value(), c.heldLine.has_value());
     if (!c.heldLine) continue;
     EXPECT_GT(*host.held, 0ms);
@@ -139,27 +139,27 @@ TEST(EndProgram, TheFatalReportAndBreakAreHeldOnViewAndAPlainEndIsNot) {
 class EndProgramFiles : public testing::ScratchDirectory {
  protected:
   HeadlessMachine hm;
-  screen::Machine& m = hm.machine;
+  machine::Machine& m = hm.machine;
 };
 
 TEST_F(EndProgramFiles, AFileOpenForWritingGetsItsEndByteAndLastBlock) {
-  screen::openFile(m, 1, "leaper.SCO", screen::FileMode::Output);
-  screen::writeNumberLine(m, 1, 250);
-  EXPECT_EQ(endOf(m, screen::ExitStatus::OwnExit), screen::ExitStatus::OwnExit);
+  files::openFile(m, 1, "leaper.SCO", files::FileMode::Output);
+  files::writeNumberLine(m, 1, 250);
+  EXPECT_EQ(endOf(m, machine::ExitStatus::OwnExit), machine::ExitStatus::OwnExit);
   const std::string bytes = testing::fileBytes("leaper.SCO");
-  ASSERT_EQ(bytes.size(), screen::kFileBlockSize);
+  ASSERT_EQ(bytes.size(), files::kFileBlockSize);
   EXPECT_EQ(bytes.substr(0, 8), std::string(" 250 \r\n\x1a"));
 }
 
 TEST_F(EndProgramFiles, AFileThatCannotBeFinishedEndsTheRunAsAFailure) {
-  testing::FailingFileSystem failing(testing::FailingFileSystem::Call::Write, screen::FileFailure::NoSpace);
+  testing::FailingFileSystem failing(testing::FailingFileSystem::Call::Write, files::FileFailure::NoSpace);
   HeadlessMachine withFailing(failing);
-  screen::Machine& fm = withFailing.machine;
-  screen::openFile(fm, 1, "leaper.SCO", screen::FileMode::Output);
-  screen::writeNumberLine(fm, 1, 250);
-  EXPECT_EQ(endOf(fm, screen::ExitStatus::OwnExit), screen::ExitStatus::Fatal);
+  machine::Machine& fm = withFailing.machine;
+  files::openFile(fm, 1, "leaper.SCO", files::FileMode::Output);
+  files::writeNumberLine(fm, 1, 250);
+  EXPECT_EQ(endOf(fm, machine::ExitStatus::OwnExit), machine::ExitStatus::Fatal);
   // The rest of the end is done all the same.
-  EXPECT_EQ(fm.display.state().mode, screen::ScreenMode::Text);
+  EXPECT_EQ(fm.display.state().mode, video::ScreenMode::Text);
 }
 
 }  // namespace

@@ -142,20 +142,20 @@ TEST(EnvironmentObservation, TypesShowTheSameScreenAndState) {
   Environment e(plain());
   e.reset(99);
   for (int k = 0; k < 4; ++k) e.step(k % 2 == 0 ? Action::Left : Action::Up);
-  screen::VideoMemory vram{};
+  video::VideoMemory vram{};
   e.observe(ObsType::Vram, vram);
   Bytes indices(observationBytes(ObsType::Screen)), rgb(observationBytes(ObsType::Rgb));
   e.observe(ObsType::Screen, indices);
   e.observe(ObsType::Rgb, rgb);
   bool sawEveryColour[4] = {};
-  for (int y = 0; y < screen::kScreenHeight; ++y)
-    for (int x = 0; x < screen::kScreenWidth; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y * screen::kScreenWidth + x);
-      const int c = screen::pixelAt(vram, x, y);
+  for (int y = 0; y < video::kScreenHeight; ++y)
+    for (int x = 0; x < video::kScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * video::kScreenWidth + x);
+      const int c = video::pixelAt(vram, x, y);
       ASSERT_EQ(indices[i], c) << x << "," << y;
-      ASSERT_EQ(rgb[3 * i], screen::kPalette[c].r);
-      ASSERT_EQ(rgb[3 * i + 1], screen::kPalette[c].g);
-      ASSERT_EQ(rgb[3 * i + 2], screen::kPalette[c].b);
+      ASSERT_EQ(rgb[3 * i], video::kPalette[c].r);
+      ASSERT_EQ(rgb[3 * i + 1], video::kPalette[c].g);
+      ASSERT_EQ(rgb[3 * i + 2], video::kPalette[c].b);
       sawEveryColour[c] = true;
     }
   EXPECT_TRUE(sawEveryColour[0] && sawEveryColour[1] && sawEveryColour[2] && sawEveryColour[3]);

@@ -16,7 +16,7 @@
 namespace leaper::env {
 namespace {
 
-using screen::Nanos;
+using machine::Nanos;
 
 struct Game {
   const char* name;
@@ -30,7 +30,7 @@ struct Game {
 };
 
 std::string clockOption(std::uint64_t seed) {
-  const auto t = screen::TimeOfDay::afterMidnight(static_cast<long long>(seed % kHundredthsPerDay));
+  const auto t = machine::TimeOfDay::afterMidnight(static_cast<long long>(seed % kHundredthsPerDay));
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds, t.hundredths);
   return text;
@@ -64,7 +64,7 @@ Played play(const Game& game) {
   std::mt19937 random(static_cast<std::uint32_t>(game.seed));
   const testing::Lookahead lookahead;
   auto observe = [&] {
-    p.screens.emplace_back(screen::kVideoBytes);
+    p.screens.emplace_back(video::kVideoBytes);
     e.observe(p.screens.back());
     p.script += std::to_string(wholeMilliseconds(e.clock()) + 1) + " vram s" + std::to_string(p.screens.size() - 1) + "\n";
   };
@@ -104,7 +104,7 @@ TEST_P(EpisodeMatchesTheProgram, ScreenAtEveryControlRead) {
   for (std::size_t k = 0; k < p.screens.size(); ++k) {
     SCOPED_TRACE("control read " + std::to_string(k));
     const std::string dumped = contents("s" + std::to_string(k));
-    ASSERT_EQ(dumped.size(), screen::kVideoBytes);
+    ASSERT_EQ(dumped.size(), video::kVideoBytes);
     ASSERT_TRUE(std::equal(p.screens[k].begin(), p.screens[k].end(), dumped.begin(),
                            [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
   }

@@ -39,14 +39,14 @@ struct Lookahead {
  private:
   // Where a frog may enter home: the x whose spot in the home row is all background.
   void findFreeBays(const env::Environment& e) const {
-    std::array<std::uint8_t, screen::kVideoBytes> vram{};
+    std::array<std::uint8_t, video::kVideoBytes> vram{};
     e.observe(env::ObsType::Vram, vram);
     freeBays.clear();
     const int top = game::spotTop(game::kHomeRow);
-    for (int x = 0; x + game::kSpotWidth <= screen::kScreenWidth; ++x) {
+    for (int x = 0; x + game::kSpotWidth <= video::kScreenWidth; ++x) {
       bool clear = true;
       for (int y = top; y < top + game::kSpotHeight && clear; ++y)
-        for (int dx = 0; dx < game::kSpotWidth && clear; ++dx) clear = screen::pixelAt(vram, x + dx, y) == 0;
+        for (int dx = 0; dx < game::kSpotWidth && clear; ++dx) clear = video::pixelAt(vram, x + dx, y) == 0;
       if (clear) freeBays.push_back(x);
     }
   }
@@ -54,7 +54,7 @@ struct Lookahead {
   double bayDistance(const env::Environment& e) const {
     std::array<std::int32_t, env::kStateSize> state{};
     e.observe(env::ObsType::State, {reinterpret_cast<std::uint8_t*>(state.data()), sizeof state});
-    int nearest = screen::kScreenWidth;
+    int nearest = video::kScreenWidth;
     for (const int x : freeBays) nearest = std::min(nearest, std::abs(x - state[1]));
     return nearest * (state[0] <= 3 ? 1.0 : 0.1);
   }

@@ -13,7 +13,7 @@
 namespace leaper::frontend {
 namespace {
 
-using screen::Key;
+using input::Key;
 using testing::HeadlessMachine;
 using testing::screenRow;
 using namespace std::chrono_literals;
@@ -54,7 +54,7 @@ TEST(ChooseControls, SeedsFromMinutesAndSecondsAndTakesOnlyJOrK) {
     chooseControls(hm.machine, g);
     EXPECT_EQ(g.joystickMode, c.joystick);
     EXPECT_EQ(hm.machine.random.seed, (3456U << 8) | 5U);
-    EXPECT_EQ(hm.machine.display.state().mode, screen::ScreenMode::Graphics);
+    EXPECT_EQ(hm.machine.display.state().mode, video::ScreenMode::Graphics);
     EXPECT_EQ(screenRow(hm.machine, 11), "PRESS THE 'K' KEY");
     EXPECT_EQ(hm.machine.text.row, 11);
     EXPECT_EQ(hm.machine.text.column, 27);
@@ -70,15 +70,15 @@ TEST(ChooseControls, TellsTheHostTheControlWhenItIsTaken) {
   for (const Case& c : {Case{"k", "controlChosen: keyboard"}, Case{"J", "controlChosen: joystick"}}) {
     SCOPED_TRACE(c.key);
     game::testing::GameFixture f;
-    std::vector<std::pair<std::string, screen::Nanos>> told;
-    f.watched.onCall = [&told](std::string_view call, screen::Nanos t) {
+    std::vector<std::pair<std::string, machine::Nanos>> told;
+    f.watched.onCall = [&told](std::string_view call, machine::Nanos t) {
       if (call.starts_with("controlChosen")) told.emplace_back(call, t);
     };
     f.headless.scheduleText(10ms, "x1");
     f.headless.scheduleText(30ms, c.key);
     chooseControls(f.m, f.g);
     f.watched.onCall = nullptr;
-    EXPECT_EQ(told, (std::vector<std::pair<std::string, screen::Nanos>>{{c.told, 30ms}}));
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, machine::Nanos>>{{c.told, 30ms}}));
   }
 }
 

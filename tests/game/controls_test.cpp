@@ -12,7 +12,7 @@ namespace leaper::game {
 namespace {
 
 using namespace std::chrono_literals;
-using screen::Key;
+using input::Key;
 
 TEST(ControlCode, TranslatesExtendedKeysAndKeepsCharacters) {
   struct Case {
@@ -89,8 +89,8 @@ TEST_F(ReadControls, EscWaitsForOneKeystrokeAndDiscardsIt) {
 // The host is told when the pause starts and when it ends, so that a window can show it; a read that is no pause
 // tells it nothing, and a pause cut short still ends.
 TEST_F(ReadControls, ThePauseTellsTheHostItsStartAndItsEnd) {
-  std::vector<std::pair<std::string, screen::Nanos>> told;
-  f.watched.onCall = [&told](std::string_view call, screen::Nanos t) {
+  std::vector<std::pair<std::string, machine::Nanos>> told;
+  f.watched.onCall = [&told](std::string_view call, machine::Nanos t) {
     if (call.starts_with("pauseChanged")) told.emplace_back(call, t);
   };
   const auto start = f.clock();
@@ -101,12 +101,12 @@ TEST_F(ReadControls, ThePauseTellsTheHostItsStartAndItsEnd) {
   f.m.keys.press(Key::Esc);
   f.headless.scheduleText(start + 2s, "k");
   EXPECT_EQ(readControls(f.m, f.g), ControlRead::Paused);
-  using Told = std::vector<std::pair<std::string, screen::Nanos>>;
+  using Told = std::vector<std::pair<std::string, machine::Nanos>>;
   EXPECT_EQ(told, (Told{{"pauseChanged: paused", start}, {"pauseChanged: goes on", start + 2s}}));
 
   told.clear();
   f.m.keys.press(Key::Esc);
-  EXPECT_THROW(readControls(f.m, f.g), screen::Interruption);
+  EXPECT_THROW(readControls(f.m, f.g), machine::Interruption);
   f.watched.onCall = nullptr;
   EXPECT_EQ(told, (Told{{"pauseChanged: paused", start + 2s}, {"pauseChanged: goes on", start + 2s}}));
 }

@@ -32,8 +32,8 @@ TEST(PlanMove, HopsWithinTheAllowedColumnsAndRows) {
 }
 
 // A 14 x 11 capture with something drawn in the left part of `left` rows and the right part of `right` rows.
-screen::PixelBlock blockWith(int left, int right, std::uint8_t leftByte = 0x80, std::uint8_t rightByte = 0x04) {
-  screen::PixelBlock b(48);
+video::PixelBlock blockWith(int left, int right, std::uint8_t leftByte = 0x80, std::uint8_t rightByte = 0x04) {
+  video::PixelBlock b(48);
   auto* d = b.data();
   d[0] = 28;
   d[2] = 11;

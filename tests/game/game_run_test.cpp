@@ -7,17 +7,17 @@
 #include "game/game_loop.hpp"
 #include "game/frog.hpp"
 #include "game_fixture.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/input/key_codes.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/input/key_codes.hpp"
+#include "machine/video/video_memory.hpp"
 #include "scroller/lane_scroller.hpp"
 
 namespace leaper::game {
 namespace {
 
 using namespace std::chrono_literals;
-using screen::Nanos;
-using screen::Key;
+using machine::Nanos;
+using input::Key;
 using testing::gap;
 using testing::units;
 
@@ -36,7 +36,7 @@ struct LaneWatch {
   std::vector<std::uint8_t> lanes() const {
     std::vector<std::uint8_t> bytes;
     for (int y = 34; y <= 153; ++y) {
-      const auto* line = &f.vram()[screen::pixelOffset(0, y)];
+      const auto* line = &f.vram()[video::pixelOffset(0, y)];
       bytes.insert(bytes.end(), line, line + 64);
     }
     return bytes;
@@ -108,7 +108,7 @@ struct GameResult {
   Nanos end;
   int level;
   int homes;
-  screen::VideoMemory vram;
+  video::VideoMemory vram;
 };
 
 // A player who looks at the screen whenever the game reads the keyboard and hops up when the spot above will be

@@ -15,8 +15,8 @@ namespace leaper::game {
 namespace {
 
 using namespace std::chrono_literals;
-using screen::Nanos;
-using screen::Key;
+using machine::Nanos;
+using input::Key;
 using testing::frogDrawnAt;
 using testing::units;
 
@@ -30,7 +30,7 @@ class Tick : public ::testing::Test {
     f().g.frogX = x;
   }
   // Fills a whole river or road row with one colour, as one endless log.
-  void fillRow(int row, int colour) { screen::fillBox(f().m, 0, spotTop(row), 255, spotTop(row) + 10, colour); }
+  void fillRow(int row, int colour) { video::fillBox(f().m, 0, spotTop(row), 255, spotTop(row) + 10, colour); }
   TickEnd tick(TickEntry entry = TickEntry::Place) { return playTick(f().m, f().g, entry); }
   // The length of one tick on the virtual clock, started with no tone sounding.
   Nanos timedTick(TickEntry entry = TickEntry::Place) {
@@ -84,7 +84,7 @@ TEST_F(Tick, ALetterKeyOnTheRiverErasesCarriesAndPlacesTheFrogAfresh) {
 }
 
 TEST_F(Tick, ACarThatReachesTheFrogWhileTheLanesMoveIsFoundNextTick) {
-  screen::fillBox(f().m, 100, spotTop(9), 111, spotTop(9) + 10, 2);  // row 9 moves 16 to the right
+  video::fillBox(f().m, 100, spotTop(9), 111, spotTop(9) + 10, 2);  // row 9 moves 16 to the right
   put(9, 120);
   tick();
   EXPECT_EQ(f().g.lives, 5);
@@ -117,7 +117,7 @@ TEST_F(Tick, DriftPastTheEdgeLosesTheFrogBeforeTheLanesMove) {
     SCOPED_TRACE(::testing::Message() << "row " << c.row << " x " << c.x << " key " << c.key << " ticks " << c.ticks);
     fresh();
     fillRow(c.row, 2);
-    screen::fillBox(f().m, 100, spotTop(c.row), 100, spotTop(c.row) + 10, 3);  // a mark that shows the lane moving
+    video::fillBox(f().m, 100, spotTop(c.row), 100, spotTop(c.row) + 10, 3);  // a mark that shows the lane moving
     f().g.lives = 5;
     put(c.row, c.x);
     TickEntry entry = TickEntry::Place;
@@ -151,8 +151,8 @@ TEST_F(Tick, RiverFootingNeedsFourRowsUnderEachHalf) {
     SCOPED_TRACE(::testing::Message() << c.left << " + " << c.right);
     fresh();
     const int y = spotTop(3);
-    if (c.left > 0) screen::fillBox(f().m, 120, y, 127, y + c.left - 1, 2);
-    if (c.right > 0) screen::fillBox(f().m, 128, y + 11 - c.right, 133, y + 10, 2);
+    if (c.left > 0) video::fillBox(f().m, 120, y, 127, y + c.left - 1, 2);
+    if (c.right > 0) video::fillBox(f().m, 128, y + 11 - c.right, 133, y + 10, 2);
     put(3, 120);
     tick();
     EXPECT_EQ(f().g.lives, c.holds ? 5 : 4);
@@ -212,7 +212,7 @@ TEST_F(Homes, AFrogFitsABayOnlyAtItsTwoColumns) {
       EXPECT_EQ(f().g.lives, 4);
       EXPECT_EQ(f().g.frogY, 23);
       for (int y = 12; y <= 33; ++y)
-        for (int x = 0; x < 256; ++x) ASSERT_EQ(f().pixel(x, y), screen::pixelAt(before, x, y)) << x << "," << y;
+        for (int x = 0; x < 256; ++x) ASSERT_EQ(f().pixel(x, y), video::pixelAt(before, x, y)) << x << "," << y;
     }
   }
 }
@@ -294,7 +294,7 @@ TEST_F(Tick, TheCountdownRunsFromEightyToOneAndLosesTheFrogAtZero) {
 
 TEST_F(Tick, TheCountdownLossFlashesWithTheLastPlacementsBlock) {
   // The car moves onto the spot during the last tick; the flashing writes the road captured before it.
-  screen::fillBox(f().m, 100, spotTop(9), 111, spotTop(9) + 10, 2);
+  video::fillBox(f().m, 100, spotTop(9), 111, spotTop(9) + 10, 2);
   put(9, 120);
   f().g.timeLeft = 1;
   tick();
@@ -323,13 +323,13 @@ TEST_F(Tick, LosingFrogsRemovesTheIconsFromTheBottomAndNoneAtTheLast) {
     EXPECT_EQ(frogPixelsInRow(12), 0);
     if (lives == 1) {
       for (int y = 0; y < 178; ++y)
-        for (int x = 256; x < 320; ++x) ASSERT_EQ(f().pixel(x, y), screen::pixelAt(before, x, y));
+        for (int x = 256; x < 320; ++x) ASSERT_EQ(f().pixel(x, y), video::pixelAt(before, x, y));
     }
   }
 }
 
 TEST_F(Tick, TheLastLossEndsTheGame) {
-  screen::fillBox(f().m, 118, spotTop(9), 140, spotTop(9) + 10, 1);
+  video::fillBox(f().m, 118, spotTop(9), 140, spotTop(9) + 10, 1);
   put(9, 120);
   f().g.lives = 1;
   const auto end = tick();
@@ -339,7 +339,7 @@ TEST_F(Tick, TheLastLossEndsTheGame) {
 }
 
 TEST_F(Tick, EscFreezesTheTickUntilTheNextKeystroke) {
-  screen::fillBox(f().m, 100, spotTop(1), 100, spotTop(1) + 10, 2);
+  video::fillBox(f().m, 100, spotTop(1), 100, spotTop(1) + 10, 2);
   f().idle();
   const Nanos start = f().clock();
   f().m.keys.press(Key::Esc);

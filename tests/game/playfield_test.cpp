@@ -11,7 +11,7 @@
 #include "game/status_line.hpp"
 #include "game_fixture.hpp"
 #include "scroller/lane_scroller.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::game {
 namespace {
@@ -72,9 +72,9 @@ const std::vector<LevelLayout>& layouts() {
 }
 
 // The whole screen but the status line, as the set-up must leave it.
-screen::VideoMemory expectedPicture(const LevelLayout& L, const std::vector<CarRow>& cars) {
+video::VideoMemory expectedPicture(const LevelLayout& L, const std::vector<CarRow>& cars) {
   using namespace testing;
-  screen::VideoMemory v{};
+  video::VideoMemory v{};
   fillRect(v, 0, 0, 255, 33, 1);
   for (int i = 0; i <= 4; ++i) fillRect(v, 23 + 48 * i, 12, 47 + 48 * i, 33, 0);
   for (int d = 0; d <= 1; ++d) {
@@ -89,7 +89,7 @@ screen::VideoMemory expectedPicture(const LevelLayout& L, const std::vector<CarR
   for (int row : {1, 3, 4}) {
     for (int pen : L.logPens) stamp(v, kLogPicture, pen + kLogLeft, top(row), 2);
     if (L.level == 4)
-      for (int dy : {0, 8, 10}) screen::setPixel(v, 0, top(row) + dy, 2);
+      for (int dy : {0, 8, 10}) video::setPixel(v, 0, top(row) + dy, 2);
   }
   for (int row : {2, 5})
     for (int g : L.groupStarts)
@@ -126,10 +126,10 @@ TEST_P(PlayfieldLevel, SetUpDrawsExactlyTheLevelsPicture) {
   for (int y = 0; y < 200; ++y) {
     if (y >= 184 && y <= 191) continue;  // the status line, checked as text
     for (int x = 0; x < 320; ++x)
-      if (f.pixel(x, y) != screen::pixelAt(want, x, y)) {
+      if (f.pixel(x, y) != video::pixelAt(want, x, y)) {
         if (wrong++ == 0)
           first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(f.pixel(x, y)) +
-                  ", wants " + std::to_string(screen::pixelAt(want, x, y));
+                  ", wants " + std::to_string(video::pixelAt(want, x, y));
       }
   }
   EXPECT_EQ(wrong, 0) << "first wrong pixel " << first;
@@ -203,7 +203,7 @@ TEST(PlayfieldRandom, CarsDrawTheStartOfEachRowBeforeItsColours) {
   // Exactly 15 numbers were drawn at level 1.
   Sequence seq(kSeed);
   for (int i = 0; i < 15; ++i) seq.next();
-  EXPECT_FLOAT_EQ(screen::randomNumber(f.m, 1.0F), seq.next());
+  EXPECT_FLOAT_EQ(machine::randomNumber(f.m, 1.0F), seq.next());
 }
 
 // The status line, row 24: labels, score field from column 12, time field from column 28.
@@ -241,11 +241,11 @@ TEST_F(StatusLine, NumbersOverwriteTheLabelsZeroAndLeaveNoStaleDigit) {
     addScore(f.m, f.g);
     EXPECT_EQ(f.textRow(24), c.row) << c.delta;
   }
-  screen::locate(f.m, 24, 28);
-  screen::printNumber(f.m, 10);
+  video::locate(f.m, 24, 28);
+  video::printNumber(f.m, 10);
   EXPECT_EQ(f.textRow(24).substr(27), " 10          ");
-  screen::locate(f.m, 24, 28);
-  screen::printNumber(f.m, 9);
+  video::locate(f.m, 24, 28);
+  video::printNumber(f.m, 9);
   EXPECT_EQ(f.textRow(24).substr(27), " 9           ");
 }
 
@@ -288,7 +288,7 @@ TEST(PlayfieldLanes, ClearLanesEmptiesHomesRiverAndRoadButNotTheirEdges) {
   GameFixture f;
   setUpGame(f.m, f.g);
   setUpLanes(f.m, f.g);
-  screen::fillBox(f.m, 120, 23, 133, 33, 1);  // a frog at home, roughly
+  video::fillBox(f.m, 120, 23, 133, 33, 1);  // a frog at home, roughly
   clearLanes(f.m);
   for (int i = 0; i <= 4; ++i)
     for (int y = 12; y <= 33; ++y) EXPECT_EQ(f.pixel(23 + 48 * i, y), 0);

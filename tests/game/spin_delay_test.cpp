@@ -12,7 +12,7 @@ namespace {
 
 using leaper::testing::HeadlessMachine;
 using namespace std::chrono_literals;
-using Nanos = screen::Nanos;
+using Nanos = machine::Nanos;
 
 TEST(SpinDelay, WaitsTheWholePartOfItsCountInMilliseconds) {
   struct Case {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/video/font.hpp"
+#include "machine/video/font.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace leaper::platform {
@@ -26,11 +26,11 @@ class Dumps : public ::testing::Test {
 };
 
 // Draws a character into a graphics text cell the way text output does: its glyph in `ink` on colour 0.
-void drawCell(screen::Frame& f, int row, int column, std::uint8_t character, int ink = 3) {
-  const auto& glyph = screen::glyphOf(character);
+void drawCell(video::Frame& f, int row, int column, std::uint8_t character, int ink = 3) {
+  const auto& glyph = video::glyphOf(character);
   for (int dy = 0; dy < 8; ++dy)
     for (int dx = 0; dx < 8; ++dx)
-      screen::setPixel(f.vram, column * 8 + dx, row * 8 + dy, (glyph[dy] & (0x80 >> dx)) ? ink : 0);
+      video::setPixel(f.vram, column * 8 + dx, row * 8 + dy, (glyph[dy] & (0x80 >> dx)) ? ink : 0);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -43,21 +43,21 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST_F(Dumps, VramIsTheSixteenKilobytesAsTheyStand) {
-  screen::Frame f;
+  video::Frame f;
   for (std::size_t i = 0; i < f.vram.size(); ++i) f.vram[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
   writeVramDump(f, file("v.bin"));
   const auto bytes = testing::fileBytes(file("v.bin"));
-  ASSERT_EQ(bytes.size(), screen::kVideoBytes);
+  ASSERT_EQ(bytes.size(), video::kVideoBytes);
   EXPECT_EQ(0, std::memcmp(bytes.data(), f.vram.data(), bytes.size()));
 }
 
 TEST_F(Dumps, PngShowsTheGraphicsScreenThroughThePalette) {
-  screen::Frame f;
-  f.mode = screen::ScreenMode::Text;  // the graphics memory is shown whatever the mode
-  screen::setPixel(f.vram, 0, 0, 1);
-  screen::setPixel(f.vram, 319, 0, 2);
-  screen::setPixel(f.vram, 5, 1, 3);
-  screen::setPixel(f.vram, 319, 199, 3);
+  video::Frame f;
+  f.mode = video::ScreenMode::Text;  // the graphics memory is shown whatever the mode
+  video::setPixel(f.vram, 0, 0, 1);
+  video::setPixel(f.vram, 319, 0, 2);
+  video::setPixel(f.vram, 5, 1, 3);
+  video::setPixel(f.vram, 319, 199, 3);
   writePngDump(f, file("p.png"));
 
   png_image image{};
@@ -80,15 +80,15 @@ TEST_F(Dumps, PngShowsTheGraphicsScreenThroughThePalette) {
 }
 
 TEST_F(Dumps, GraphicsTextReadsEachCellBackByItsGlyph) {
-  screen::Frame f;
-  f.mode = screen::ScreenMode::Graphics;
+  video::Frame f;
+  f.mode = video::ScreenMode::Graphics;
   const std::string word = "Leaper 1!";
   for (std::size_t i = 0; i < word.size(); ++i)
     drawCell(f, 23, 10 + static_cast<int>(i), static_cast<std::uint8_t>(word[i]));
   drawCell(f, 0, 0, 'A', 1);                // right shape, wrong colour
-  screen::setPixel(f.vram, 8 * 39 + 3, 8 * 24 + 4, 3);  // a lone pixel is no character
+  video::setPixel(f.vram, 8 * 39 + 3, 8 * 24 + 4, 3);  // a lone pixel is no character
   for (int dy = 0; dy < 8; ++dy)                         // a solid block, as the line editor's cursor
-    for (int dx = 0; dx < 8; ++dx) screen::setPixel(f.vram, 8 + dx, dy, 3);
+    for (int dx = 0; dx < 8; ++dx) video::setPixel(f.vram, 8 + dx, dy, 3);
 
   const auto rows = lines(screenText(f));
   ASSERT_EQ(rows.size(), 25U);
@@ -100,8 +100,8 @@ TEST_F(Dumps, GraphicsTextReadsEachCellBackByItsGlyph) {
 }
 
 TEST_F(Dumps, TextModeGivesTheEightyCharactersOfEachRow) {
-  screen::Frame f;
-  f.mode = screen::ScreenMode::Text;
+  video::Frame f;
+  f.mode = video::ScreenMode::Text;
   f.chars.fill(' ');
   const std::string hello = "Compiled LEAPER";
   std::copy(hello.begin(), hello.end(), f.chars.begin() + 13 * 80 + 4);
@@ -116,7 +116,7 @@ TEST_F(Dumps, TextModeGivesTheEightyCharactersOfEachRow) {
 }
 
 TEST_F(Dumps, AnUnwritableFileIsADumpError) {
-  const screen::Frame f;
+  const video::Frame f;
   const auto missing = file("no_such_folder/out");
   EXPECT_THROW(writeVramDump(f, missing), DumpError);
   EXPECT_THROW(writeTextDump(f, missing), DumpError);
@@ -130,8 +130,8 @@ TEST_F(Dumps, AnUnwritableFileIsADumpError) {
 TEST_F(Dumps, AFailedWriteSaysWhyAndRemovesNothing) {
   std::string full = file("full");
   if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0) full = "/dev/full";
-  const screen::Frame f;
-  const std::pair<const char*, void (*)(const screen::Frame&, const std::string&)> dumps[] = {
+  const video::Frame f;
+  const std::pair<const char*, void (*)(const video::Frame&, const std::string&)> dumps[] = {
       {"vram", writeVramDump}, {"text", writeTextDump}, {"png", writePngDump}};
   for (const auto& [kind, dump] : dumps) {
     SCOPED_TRACE(kind);

@@ -8,8 +8,8 @@
 namespace leaper::platform {
 namespace {
 
-using Access = screen::FileSystem::Access;
-using screen::FileFailure;
+using Access = files::FileSystem::Access;
+using files::FileFailure;
 
 TEST(MemoryFileSystem, ReadsWhatWasWrittenAndReportsMissingFiles) {
   MemoryFileSystem fs;

@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "screen/files/file_items.hpp"
-#include "screen/files/files.hpp"
-#include "screen/files/run_error.hpp"
+#include "machine/files/file_items.hpp"
+#include "machine/files/files.hpp"
+#include "machine/files/run_error.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -26,8 +26,8 @@ namespace leaper::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using screen::ErrorCode;
-using screen::FileMode;
+using files::ErrorCode;
+using files::FileMode;
 using testing::fileBytes;
 using testing::putFileBytes;
 
@@ -38,17 +38,17 @@ class PosixFiles : public testing::ScratchDirectory {
   // Opens the name in the mode and gives the run error it raised (nullopt when it opened).
   std::optional<ErrorCode> openError(FileMode mode) {
     try {
-      screen::openFile(hm.machine, 1, kName, mode);
-    } catch (const screen::RunError& e) {
+      files::openFile(hm.machine, 1, kName, mode);
+    } catch (const files::RunError& e) {
       return e.code();
     }
-    screen::closeAllFiles(hm.machine);
+    files::closeAllFiles(hm.machine);
     return std::nullopt;
   }
   void save(const std::string& line) {
-    screen::openFile(hm.machine, 1, kName, FileMode::Output);
-    screen::writeTextLine(hm.machine, 1, line);
-    screen::closeAllFiles(hm.machine);
+    files::openFile(hm.machine, 1, kName, FileMode::Output);
+    files::writeTextLine(hm.machine, 1, line);
+    files::closeAllFiles(hm.machine);
   }
   testing::HeadlessMachine hm;
 };
@@ -86,9 +86,9 @@ TEST_F(PosixFiles, ALinkToARegularFileIsReadAndStaysALinkWhenSaved) {
   putFileBytes("keep/real.SCO", std::string(" 5 \r\nANN\r\n\x1a", 11));
   fs::create_symlink("keep/real.SCO", kName);
   EXPECT_EQ(openError(FileMode::Random), std::nullopt);
-  screen::openFile(hm.machine, 1, kName, FileMode::Input);
-  EXPECT_EQ(screen::readNumberItem(hm.machine, 1), 5.0);
-  screen::closeAllFiles(hm.machine);
+  files::openFile(hm.machine, 1, kName, FileMode::Input);
+  EXPECT_EQ(files::readNumberItem(hm.machine, 1), 5.0);
+  files::closeAllFiles(hm.machine);
 
   save("BOB");
   EXPECT_TRUE(fs::is_symlink(kName));
@@ -171,7 +171,7 @@ TEST_F(PosixFiles, ASaveDoesNotReplaceAWriteProtectedFile) {
   try {
     save("BOB");
     ADD_FAILURE() << "saved";
-  } catch (const screen::RunError& e) {
+  } catch (const files::RunError& e) {
     EXPECT_EQ(e.code(), ErrorCode::DiskWriteProtect);
   }
   EXPECT_EQ(fileBytes(kName), before);
@@ -187,7 +187,7 @@ ino_t inodeOf(int fd) {
 TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
   PosixFileSystem files;
   int held = -1;
-  ASSERT_EQ(files.lockFile(kName, held), screen::FileFailure::None);
+  ASSERT_EQ(files.lockFile(kName, held), files::FileFailure::None);
   EXPECT_TRUE(fs::exists(kName)) << "a missing file is created to be locked";
   const int other = ::open(kName, O_RDONLY);
   EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "another run cannot take it";
@@ -196,7 +196,7 @@ TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
   ::close(other);
   // A file that may only be read is locked all the same.
   fs::permissions(kName, fs::perms::owner_read);
-  EXPECT_EQ(files.lockFile(kName, held), screen::FileFailure::None);
+  EXPECT_EQ(files.lockFile(kName, held), files::FileFailure::None);
   files.closeFile(held);
 }
 
@@ -204,9 +204,9 @@ TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
 TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
   PosixFileSystem files;
   int first = -1;
-  ASSERT_EQ(files.lockFile(kName, first), screen::FileFailure::None);
+  ASSERT_EQ(files.lockFile(kName, first), files::FileFailure::None);
   int second = -1;
-  std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), screen::FileFailure::None); });
+  std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), files::FileFailure::None); });
   save("NEW");  // a new file renamed over the locked one
   const ino_t replaced = inodeOf(first);
   files.closeFile(first);
@@ -219,7 +219,7 @@ TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
 }
 
 TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {
-  using screen::FileFailure;
+  using files::FileFailure;
   const std::pair<int, FileFailure> cases[] = {
       {0, FileFailure::None},
       {ENOENT, FileFailure::NotFound},

@@ -18,23 +18,23 @@
 #include "platform/record/recording.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/files/files.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/input/key_codes.hpp"
-#include "screen/input/key_reads.hpp"
-#include "screen/machine.hpp"
-#include "screen/program_end.hpp"
-#include "screen/video/video_memory.hpp"
-#include "screen/wait.hpp"
+#include "machine/files/files.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/input/key_codes.hpp"
+#include "machine/input/key_reads.hpp"
+#include "machine/machine.hpp"
+#include "machine/program_end.hpp"
+#include "machine/video/video_memory.hpp"
+#include "machine/wait.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace leaper::platform::record {
 namespace {
 
 using namespace std::chrono_literals;
-using screen::ExitStatus;
-using screen::Interruption;
-using screen::Nanos;
+using machine::ExitStatus;
+using machine::Interruption;
+using machine::Nanos;
 using leaper::testing::fileBytes;
 using leaper::testing::putFileBytes;
 
@@ -62,23 +62,23 @@ class MemoryFile {
 // A machine whose host is a recorder over the headless platform.
 struct RecordedMachine {
   explicit RecordedMachine(headless::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
-  screen::Devices devices;
+  machine::Devices devices;
   PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
   MemoryFile out;
   Recorder recorder{platform, fileSystem, out.file(), kVersion};
-  screen::Machine machine{recorder, devices, recorder, &recorder};
+  machine::Machine machine{recorder, devices, recorder, &recorder};
 };
 
 // A machine whose host plays a recording back over the headless platform.
 struct PlayedMachine {
   PlayedMachine(const std::string& recording, headless::HeadlessOptions options = {})
       : platform(devices, std::move(options)), playback(platform, parseRecording(recording, "r.txt", kVersion)) {}
-  screen::Devices devices;
+  machine::Devices devices;
   PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
   Playback playback;
-  screen::Machine machine{playback, devices, playback, &playback};
+  machine::Machine machine{playback, devices, playback, &playback};
 };
 
 std::vector<ScriptEvent> parseScriptText(const std::string& text) {
@@ -91,19 +91,19 @@ std::string header() { return headerLine(kVersion) + "\ndisplay colour\n"; }
 std::string timeText(Nanos t) { return std::to_string(t.count()); }
 
 // A small program that asks for every kind of input, and what it saw, with the time of each step.
-std::string program(screen::Machine& m) {
-  std::string seen = screen::clockText(m);
+std::string program(machine::Machine& m) {
+  std::string seen = machine::clockText(m);
   auto note = [&](const std::string& what, const std::string& result) {
     seen += " " + what + "[" + result + "]@" + timeText(m.host.now());
   };
-  note("poll", screen::readKey(m));
-  screen::waitFor(m, 100ms);
-  note("poll", screen::readKey(m));
-  const int x = screen::readStick(m, 0);
-  note("stick", std::to_string(x) + "," + std::to_string(screen::readStick(m, 1)));
-  note("wait", screen::waitKeys(m, 2));
-  screen::flushKeyboard(m);
-  note("poll", screen::readKey(m));
+  note("poll", input::readKey(m));
+  machine::waitFor(m, 100ms);
+  note("poll", input::readKey(m));
+  const int x = input::readStick(m, 0);
+  note("stick", std::to_string(x) + "," + std::to_string(input::readStick(m, 1)));
+  note("wait", input::waitKeys(m, 2));
+  input::flushKeyboard(m);
+  note("poll", input::readKey(m));
   return seen;
 }
 
@@ -150,7 +150,7 @@ TEST(RecordAndPlayBack, EachInputReachesTheFileAsItIsRead) {
   RecordedMachine recorded;
   recorded.platform.scheduleText(0ms, "k");
   EXPECT_EQ(recorded.out.text(), header()) << "the header and the display are written before the run starts";
-  screen::readKey(recorded.machine);
+  input::readKey(recorded.machine);
   EXPECT_EQ(recorded.out.text(), header() + "key 107 0\n");
 }
 
@@ -163,10 +163,10 @@ TEST(RecordAndPlayBack, AKeyWaitLastsAsRecordedAndWhatFallsDueAtItsEndIsDelivere
   options.script = {dump};
   options.script[0].at = 500ms;
   PlayedMachine played(header() + "wait 500000000\nkey 13 0\n", std::move(options));
-  played.machine.display.edit([](screen::Frame& f) { f.vram[0] = 0x1B; });
-  EXPECT_EQ(screen::waitKeys(played.machine, 1), "\r");
+  played.machine.display.edit([](video::Frame& f) { f.vram[0] = 0x1B; });
+  EXPECT_EQ(input::waitKeys(played.machine, 1), "\r");
   EXPECT_EQ(played.platform.clock(), 500ms);
-  played.machine.display.edit([](screen::Frame& f) { f.vram[0] = 0; });
+  played.machine.display.edit([](video::Frame& f) { f.vram[0] = 0; });
   EXPECT_EQ(testing::fileBytes(dump.path).substr(0, 1), "\x1b") << "the dump shows the screen as it was when the key came";
 }
 
@@ -177,23 +177,23 @@ TEST(RecordAndPlayBack, AnEndFromOutsideIsRecordedAtItsTimeAndThePlaybackEndsThe
   headless::HeadlessOptions options;
   options.script = {close};
   RecordedMachine recorded(std::move(options));
-  screen::waitFor(recorded.machine, 100ms);
-  EXPECT_THROW(screen::waitFor(recorded.machine, 1s), Interruption);
+  machine::waitFor(recorded.machine, 100ms);
+  EXPECT_THROW(machine::waitFor(recorded.machine, 1s), Interruption);
   recorded.machine.host.finish();
   const std::string recording = recorded.out.text();
   EXPECT_EQ(recording, header() + "cut 250000000\n") << "no end line: the program did not end by itself";
 
   PlayedMachine played(recording);
-  screen::waitFor(played.machine, 100ms);
+  machine::waitFor(played.machine, 100ms);
   try {
-    screen::waitFor(played.machine, 1s);
+    machine::waitFor(played.machine, 1s);
     ADD_FAILURE() << "the wait went on past the recorded end";
   } catch (const Interruption& cut) {
     EXPECT_EQ(cut.how, ExitStatus::Cut);
     EXPECT_EQ(cut.reason, "r.txt:3: the recorded run was cut short here");
   }
   EXPECT_EQ(played.platform.clock(), 250ms);
-  EXPECT_THROW(screen::readKey(played.machine), Interruption) << "a read after the end is ended again";
+  EXPECT_THROW(input::readKey(played.machine), Interruption) << "a read after the end is ended again";
 }
 
 // What the program asks for in a case: one request of the program.
@@ -293,7 +293,7 @@ TEST(RecordAndPlayBack, LinesAfterTheRecordedEndAreRefused) {
 class RecordedFiles : public leaper::testing::ScratchDirectory {};
 
 // A table loaded, changed and saved: what the program read.
-std::string scoreProgram(screen::Machine& m) {
+std::string scoreProgram(machine::Machine& m) {
   scores::HighScoreTable table, loaded;
   scores::loadHighScores(m, loaded);
   table = loaded;
@@ -337,13 +337,13 @@ TEST_F(RecordedFiles, AFileCallTheRecordingDoesNotHoldNextEndsThePlayback) {
     EXPECT_EQ(end.reason, "r.txt:5: the program asked for a file call (open-read), but the recording holds a file call "
                           "(lock) ('file lock ok')");
   }
-  screen::closeAllFiles(played.machine);
+  files::closeAllFiles(played.machine);
 }
 
 TEST(RecordAndPlayBack, ThePlaybackSaysWhichDisplayTheRecordedRunFound) {
   PlayedMachine played(headerLine(kVersion) + "\ndisplay mono-only\n");
-  EXPECT_EQ(played.machine.colourStatusPort, screen::kNoColourAdapter);
-  EXPECT_EQ(played.machine.equipmentByte, screen::kEquipmentMonochrome);
+  EXPECT_EQ(played.machine.colourStatusPort, machine::kNoColourAdapter);
+  EXPECT_EQ(played.machine.equipmentByte, machine::kEquipmentMonochrome);
 }
 
 TEST(RecordAndPlayBack, APlaybackScriptMayOnlyAddDumps) {

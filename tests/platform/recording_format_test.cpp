@@ -23,7 +23,7 @@ void expectFault(Call&& call, const std::string& fault) {
   }
 }
 
-Entry keyEntry(std::optional<screen::Keystroke> key) {
+Entry keyEntry(std::optional<input::Keystroke> key) {
   Entry e(Entry::Kind::Key);
   e.key = key;
   return e;
@@ -31,7 +31,7 @@ Entry keyEntry(std::optional<screen::Keystroke> key) {
 
 TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
   Entry display(Entry::Kind::Display);
-  display.display = screen::StartupDisplay::MonoOnly;
+  display.display = machine::StartupDisplay::MonoOnly;
   Entry clock(Entry::Kind::Clock);
   clock.clock = {23, 59, 7, 3};
   Entry wait(Entry::Kind::Wait);
@@ -53,8 +53,8 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
   } cases[] = {
       {display, "display mono-only"},
       {clock, "clock 23:59:07.03"},
-      {keyEntry(screen::Keystroke{107, 0}), "key 107 0"},
-      {keyEntry(screen::Keystroke{0, 72}), "key 0 72"},
+      {keyEntry(input::Keystroke{107, 0}), "key 107 0"},
+      {keyEntry(input::Keystroke{0, 72}), "key 0 72"},
       {keyEntry(std::nullopt), "key none"},
       {wait, "wait 1250000001"},
       {cut, "cut 98000000000"},
@@ -75,7 +75,7 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
     EXPECT_EQ(back.kind, c.entry.kind);
     EXPECT_EQ(back.bytes, c.entry.bytes);
   }
-  EXPECT_EQ(parseEntry("key 0 72").key, (screen::Keystroke{0, 72}));
+  EXPECT_EQ(parseEntry("key 0 72").key, (input::Keystroke{0, 72}));
   EXPECT_EQ(parseEntry("stick 0 255 - 128").stick, stick.stick);
   EXPECT_EQ(parseEntry("wait 1250000001").at, 1250000001ns);
 }
@@ -143,11 +143,11 @@ TEST(RecordingFormat, AFileIsReadLineByLineAndALineWithoutItsEndCountsAsCutShort
   ASSERT_EQ(r.size(), 4U);
   EXPECT_EQ(r.name, "r.txt");
   EXPECT_EQ(r.line(0).number, 2);
-  EXPECT_EQ(r.line(0).entry->display, screen::StartupDisplay::Mono) << "a CR before the line end is dropped";
+  EXPECT_EQ(r.line(0).entry->display, machine::StartupDisplay::Mono) << "a CR before the line end is dropped";
   EXPECT_FALSE(r.line(1).entry);
   EXPECT_EQ(r.line(1).text, "kex");
   EXPECT_NE(r.line(1).fault.find("'kex' is not an input"), std::string::npos);
-  EXPECT_EQ(r.line(2).entry->key, (screen::Keystroke{13, 0})) << "a line after a fault is still read";
+  EXPECT_EQ(r.line(2).entry->key, (input::Keystroke{13, 0})) << "a line after a fault is still read";
   EXPECT_EQ(r.line(3).number, 5);
   EXPECT_FALSE(r.line(3).entry) << "the last line has no line end: it may have lost digits";
   EXPECT_NE(r.line(3).fault.find("cut short"), std::string::npos);

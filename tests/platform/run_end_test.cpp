@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "platform/cut_state.hpp"
-#include "screen/input/key_queue.hpp"
+#include "machine/input/key_queue.hpp"
 
 namespace leaper::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using screen::ExitStatus;
-using screen::Interruption;
-using screen::Nanos;
+using machine::ExitStatus;
+using machine::Interruption;
+using machine::Nanos;
 
 struct FakePlatform : WaitPrimitives {
   Nanos t{0};
@@ -45,7 +45,7 @@ struct FakePlatform : WaitPrimitives {
 
 struct EndingRun {
   CutState cut;
-  screen::KeyQueue keys;
+  input::KeyQueue keys;
   FakePlatform platform;
   RunEnd end{cut, keys, platform};
 };

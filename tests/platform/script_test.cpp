@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/input/code_page.hpp"
+#include "machine/input/code_page.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace leaper::platform {
@@ -50,7 +50,7 @@ std::string describe(const std::vector<ScriptEvent>& events) {
   return out;
 }
 
-std::string keyText(screen::Key key) { return "key" + std::to_string(static_cast<int>(key)); }
+std::string keyText(input::Key key) { return "key" + std::to_string(static_cast<int>(key)); }
 
 TEST(ScriptParsing, ReadsEveryKindOfEvent) {
   struct Case {
@@ -58,8 +58,8 @@ TEST(ScriptParsing, ReadsEveryKindOfEvent) {
     std::string events;
   };
   const Case cases[] = {
-      {"0 Up\n", "0:" + keyText(screen::Key::Up)},
-      {"250 Ctrl-Break", "250:" + keyText(screen::Key::CtrlBreak)},
+      {"0 Up\n", "0:" + keyText(input::Key::Up)},
+      {"250 Ctrl-Break", "250:" + keyText(input::Key::CtrlBreak)},
       {"100 \"K\"\n", "100:char75"},
       {"100 \"ANN\"", "100:char65 100:char78 100:char78"},
       {"5 \"a\\\"b\\\\\"", "5:char97 5:char34 5:char98 5:char92"},
@@ -71,9 +71,9 @@ TEST(ScriptParsing, ReadsEveryKindOfEvent) {
       {"8 png shots/a.png", "8:png shots/a.png"},
       {"8 text screen.txt", "8:text screen.txt"},
       {"9 close", "9:close"},
-      {"10 Up # hop\n# a whole comment line\n\n   \n\t\n20 Down#tight", "10:" + keyText(screen::Key::Up) + " 20:" +
-                                                                         keyText(screen::Key::Down)},
-      {"0 Up\r\n10 \"a\"\r\n10 vram v.bin\r\n", "0:" + keyText(screen::Key::Up) + " 10:char97 10:vram v.bin"},
+      {"10 Up # hop\n# a whole comment line\n\n   \n\t\n20 Down#tight", "10:" + keyText(input::Key::Up) + " 20:" +
+                                                                         keyText(input::Key::Down)},
+      {"0 Up\r\n10 \"a\"\r\n10 vram v.bin\r\n", "0:" + keyText(input::Key::Up) + " 10:char97 10:vram v.bin"},
       {"\xEF\xBB\xBF" "0 close", "0:close"},
       {"", ""},
   };
@@ -84,21 +84,21 @@ TEST(ScriptParsing, ReadsEveryKindOfEvent) {
 }
 
 TEST(ScriptParsing, KnowsEveryKeyName) {
-  const std::pair<const char*, screen::Key> names[] = {
-      {"Up", screen::Key::Up},           {"Down", screen::Key::Down},
-      {"Left", screen::Key::Left},       {"Right", screen::Key::Right},
-      {"Esc", screen::Key::Esc},         {"Enter", screen::Key::Enter},
-      {"Backspace", screen::Key::Backspace}, {"Tab", screen::Key::Tab},
-      {"Del", screen::Key::Del},         {"Ins", screen::Key::Ins},
-      {"Home", screen::Key::Home},       {"End", screen::Key::End},
-      {"Ctrl-End", screen::Key::CtrlEnd}, {"Ctrl-Home", screen::Key::CtrlHome},
-      {"Ctrl-Left", screen::Key::CtrlLeft}, {"Ctrl-Right", screen::Key::CtrlRight},
-      {"Ctrl-Break", screen::Key::CtrlBreak}, {"F1", screen::Key::F1},
-      {"F2", screen::Key::F2},           {"F3", screen::Key::F3},
-      {"F4", screen::Key::F4},           {"F5", screen::Key::F5},
-      {"F6", screen::Key::F6},           {"F7", screen::Key::F7},
-      {"F8", screen::Key::F8},           {"F9", screen::Key::F9},
-      {"F10", screen::Key::F10},
+  const std::pair<const char*, input::Key> names[] = {
+      {"Up", input::Key::Up},           {"Down", input::Key::Down},
+      {"Left", input::Key::Left},       {"Right", input::Key::Right},
+      {"Esc", input::Key::Esc},         {"Enter", input::Key::Enter},
+      {"Backspace", input::Key::Backspace}, {"Tab", input::Key::Tab},
+      {"Del", input::Key::Del},         {"Ins", input::Key::Ins},
+      {"Home", input::Key::Home},       {"End", input::Key::End},
+      {"Ctrl-End", input::Key::CtrlEnd}, {"Ctrl-Home", input::Key::CtrlHome},
+      {"Ctrl-Left", input::Key::CtrlLeft}, {"Ctrl-Right", input::Key::CtrlRight},
+      {"Ctrl-Break", input::Key::CtrlBreak}, {"F1", input::Key::F1},
+      {"F2", input::Key::F2},           {"F3", input::Key::F3},
+      {"F4", input::Key::F4},           {"F5", input::Key::F5},
+      {"F6", input::Key::F6},           {"F7", input::Key::F7},
+      {"F8", input::Key::F8},           {"F9", input::Key::F9},
+      {"F10", input::Key::F10},
   };
   for (const auto& [name, key] : names) {
     SCOPED_TRACE(name);

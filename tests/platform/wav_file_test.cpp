@@ -17,8 +17,9 @@ namespace leaper::platform {
 namespace {
 
 using leaper::testing::HeadlessMachine;
-using screen::Nanos;
-using screen::ToneTimeline;
+using machine::Nanos;
+using sound::ToneTimeline;
+using sound::playTone;
 using namespace std::chrono_literals;
 
 std::vector<unsigned char> readFile(const std::filesystem::path& path) {

@@ -10,7 +10,7 @@ namespace leaper::testing {
 class FailingFileSystem : public platform::PosixFileSystem {
  public:
   enum class Call { Open, Write, Sync, Close, Rename };
-  using Failure = screen::FileFailure;
+  using Failure = files::FileFailure;
 
   // Fails the `nth` (from 1) call of that kind with `failure`; the calls before and after it are real.
   FailingFileSystem(Call call, Failure failure, int nth = 1) : call_(call), failure_(failure), nth_(nth) {}

@@ -9,7 +9,7 @@
 #include "scores/high_scores.hpp"
 #include "scores/score_tables.hpp"
 #include "scores/replay.hpp"
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 #include "support/headless_machine.hpp"
 #include "support/screen_text.hpp"
 
@@ -50,7 +50,7 @@ TEST(HighScoreSort, SelectionPassOrdersAsTheGameDoes) {
 
 class GameOver : public ::testing::Test {
  protected:
-  GameOver() { screen::setScreenMode(m, screen::ScreenMode::Graphics); }
+  GameOver() { video::setScreenMode(m, video::ScreenMode::Graphics); }
 
   // The 25 rows of the text dump without their trailing spaces.
   std::vector<std::string> rows() {
@@ -60,7 +60,7 @@ class GameOver : public ::testing::Test {
   }
 
   leaper::testing::HeadlessMachine hm;
-  screen::Machine& m = hm.machine;
+  machine::Machine& m = hm.machine;
   game::GameState g;
 };
 
@@ -69,7 +69,7 @@ TEST_F(GameOver, ATopTenScoreAsksForTheNameAndListsTheSortedTable) {
   g.score = 850;
   hm.platform.scheduleText(0ms, "Q");  // pressed during the pause: flushed, not part of the name
   hm.platform.scheduleText(3s, "X");
-  hm.platform.scheduleKey(3s, screen::Key::Enter);
+  hm.platform.scheduleKey(3s, input::Key::Enter);
   showGameOver(m, g, table);
 
   EXPECT_EQ(names(table), (std::vector<std::string>{"900 A", "850 X", "800 C", "800 B", "500 D"}));
@@ -132,7 +132,7 @@ TEST_F(GameOver, AnEmptyTableShowsOnlyTheGameOverText) {
 TEST_F(GameOver, AnEmptyNameStillShowsItsScore) {
   HighScoreTable table;
   g.score = 40;
-  hm.platform.scheduleKey(3s, screen::Key::Enter);
+  hm.platform.scheduleKey(3s, input::Key::Enter);
   showGameOver(m, g, table);
   EXPECT_EQ(table[0].score, 40.0F);
   EXPECT_EQ(table[0].name, "");
@@ -157,7 +157,7 @@ TEST_F(Replay, AYOrNAlreadyWaitingAnswersAtOnce) {
 
 TEST_F(Replay, OtherKeysAreDroppedAndTheWaitSleepsToTheAnswer) {
   hm.platform.scheduleText(1s, "a1 ");
-  hm.platform.scheduleKey(2s, screen::Key::Up);  // an extended key: code 0 first
+  hm.platform.scheduleKey(2s, input::Key::Up);  // an extended key: code 0 first
   hm.platform.scheduleText(5s, "qn");
   EXPECT_FALSE(askReplay(m));
   EXPECT_EQ(hm.platform.clock(), 5s);
@@ -165,7 +165,7 @@ TEST_F(Replay, OtherKeysAreDroppedAndTheWaitSleepsToTheAnswer) {
 }
 
 TEST_F(Replay, AfterAnAbortedGameTheQuestionStandsOnRowThree) {
-  screen::clearScreen(m);
+  video::clearScreen(m);
   hm.platform.scheduleText(1s, "y");
   EXPECT_TRUE(askReplay(m));
   const auto r = rows();

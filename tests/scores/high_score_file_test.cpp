@@ -7,18 +7,18 @@
 #include "scores/failing_file_system.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/files/file_system.hpp"
-#include "screen/files/run_error.hpp"
-#include "screen/program_end.hpp"
-#include "screen/video/pixel_block.hpp"
+#include "machine/files/file_system.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/program_end.hpp"
+#include "machine/video/pixel_block.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace leaper::scores {
 namespace {
 
-using screen::ErrorCode;
-using screen::RunError;
+using files::ErrorCode;
+using files::RunError;
 using testing::fileBytes;
 using testing::putFileBytes;
 using testing::scoreFixture;
@@ -46,7 +46,7 @@ void expectTable(const HighScoreTable& actual, const HighScoreTable& expected) {
 class HighScoreFile : public testing::ScratchDirectory {
  protected:
   testing::HeadlessMachine hm;
-  screen::Machine& m = hm.machine;
+  machine::Machine& m = hm.machine;
   HighScoreTable table;
 };
 
@@ -143,14 +143,14 @@ TEST_F(HighScoreFile, AScoreLineWithoutItsNameEndsTheRunWithInputPastEnd) {
         ::testing::internal::CaptureStderr();
         try {
           m.reportFatal(error);
-        } catch (const screen::ProgramEnd& end) {
-          EXPECT_EQ(end.how, screen::ExitStatus::Fatal);
+        } catch (const machine::ProgramEnd& end) {
+          EXPECT_EQ(end.how, machine::ExitStatus::Fatal);
         }
         // On the terminal the report names the file it concerns.
         EXPECT_EQ(::testing::internal::GetCapturedStderr().rfind("leaper.SCO: Input past end in line ", 0), 0U);
       }
     }
-    screen::closeAllFiles(m);
+    files::closeAllFiles(m);
     EXPECT_EQ(fileBytes(kHighScoreFileName), bytes);
   }
 }
@@ -161,14 +161,14 @@ TEST_F(HighScoreFile, AFailedSaveKeepsTheOldFileAndRaisesItsError) {
     const char* what;
     Call call;
     int nth;
-    screen::FileFailure failure;
+    files::FileFailure failure;
     ErrorCode code;
   };
   const Case cases[] = {
-      {"the first block", Call::Write, 1, screen::FileFailure::NoSpace, ErrorCode::DiskFull},
-      {"the last block", Call::Write, 3, screen::FileFailure::DeviceError, ErrorCode::DeviceIoError},
-      {"the sync", Call::Sync, 1, screen::FileFailure::DeviceError, ErrorCode::DeviceIoError},
-      {"the rename", Call::Rename, 1, screen::FileFailure::ReadOnly, ErrorCode::DiskWriteProtect},
+      {"the first block", Call::Write, 1, files::FileFailure::NoSpace, ErrorCode::DiskFull},
+      {"the last block", Call::Write, 3, files::FileFailure::DeviceError, ErrorCode::DeviceIoError},
+      {"the sync", Call::Sync, 1, files::FileFailure::DeviceError, ErrorCode::DeviceIoError},
+      {"the rename", Call::Rename, 1, files::FileFailure::ReadOnly, ErrorCode::DiskWriteProtect},
   };
   HighScoreTable longNames;
   for (std::size_t i = 0; i < 10; ++i) longNames[i] = {static_cast<float>(i + 1), std::string(20, 'N')};
@@ -178,14 +178,14 @@ TEST_F(HighScoreFile, AFailedSaveKeepsTheOldFileAndRaisesItsError) {
     testing::FailingFileSystem fs(c.call, c.failure, c.nth);
     {
       testing::HeadlessMachine failing(fs);
-      screen::Machine& fm = failing.machine;
+      machine::Machine& fm = failing.machine;
       try {
         writeHighScores(fm, longNames);  // 270 bytes: three blocks
         ADD_FAILURE() << "saved";
       } catch (const RunError& error) {
         EXPECT_EQ(error.code(), c.code);
       }
-      screen::closeAllFiles(fm);
+      files::closeAllFiles(fm);
     }
     EXPECT_EQ(fileBytes(kHighScoreFileName), scoreFixture("table.SCO"));
     EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kHighScoreFileName});

@@ -6,7 +6,7 @@
 
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
-#include "screen/files/run_error.hpp"
+#include "machine/files/run_error.hpp"
 #include "support/headless_machine.hpp"
 #include "support/scratch_directory.hpp"
 
@@ -88,10 +88,10 @@ TEST_F(ScoreSave, AFileThatCannotBeReadAtTheSaveIsKept) {
   try {
     run.save();
     ADD_FAILURE() << "saved";
-  } catch (const screen::RunError& error) {
-    EXPECT_EQ(error.code(), screen::ErrorCode::InputPastEnd);
+  } catch (const files::RunError& error) {
+    EXPECT_EQ(error.code(), files::ErrorCode::InputPastEnd);
   }
-  screen::closeAllFiles(run.hm.machine);
+  files::closeAllFiles(run.hm.machine);
   EXPECT_EQ(fileBytes(kHighScoreFileName), damaged);
   EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kHighScoreFileName});
 }

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "screen/machine.hpp"
+#include "machine/machine.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::scroller {
 namespace {
 
-using screen::VideoMemory;
+using video::VideoMemory;
 
 constexpr int kFieldWidth = 256;
 constexpr int kFirstLaneLine = 34;
@@ -33,10 +33,10 @@ VideoMemory randomMemory(unsigned seed) {
 // Offsets of the memory the scroller must leave alone: everything outside x 0-255 of scan lines 34-165 (the
 // banks' unshown tails included), and the whole median row.
 std::vector<std::size_t> untouchedOffsets() {
-  std::vector<bool> moving(screen::kVideoBytes, false);
+  std::vector<bool> moving(video::kVideoBytes, false);
   for (int y = kFirstLaneLine; y <= kLastLaneLine; ++y) {
     if (kSpeedTable[laneOf(y)] == 0) continue;
-    for (int x = 0; x < kFieldWidth; x += 4) moving[screen::pixelOffset(x, y)] = true;
+    for (int x = 0; x < kFieldWidth; x += 4) moving[video::pixelOffset(x, y)] = true;
   }
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < moving.size(); ++i) {
@@ -69,7 +69,7 @@ TEST(LaneScroller, RotatesEveryLaneByItsSpeedInWholeWords) {
     SCOPED_TRACE("scan line " + std::to_string(y));
     for (int x = 0; x < kFieldWidth; ++x) {
       const int from = ((x - shift) % kFieldWidth + kFieldWidth) % kFieldWidth;
-      ASSERT_EQ(screen::pixelAt(vram, x, y), screen::pixelAt(start, from, y)) << "x " << x;
+      ASSERT_EQ(video::pixelAt(vram, x, y), video::pixelAt(start, from, y)) << "x " << x;
     }
   }
 }
@@ -95,14 +95,14 @@ TEST(LaneScroller, PicturesWrapAroundTheFieldEdgesInBothDirections) {
     VideoMemory vram{};
     const int top = kFirstLaneLine + 12 * c.lane;
     for (int y = top; y < top + 12; ++y) {
-      for (int x = c.markX; x < c.markX + 8; ++x) screen::setPixel(vram, x, y, 1 + (x + y) % 3);
+      for (int x = c.markX; x < c.markX + 8; ++x) video::setPixel(vram, x, y, 1 + (x + y) % 3);
     }
     scrollLanes(vram);
     for (int y = top; y < top + 12; ++y) {
       for (int x = 0; x < kFieldWidth; ++x) {
         const bool inMark = x >= c.landsAt && x < c.landsAt + 8;
         const int want = inMark ? 1 + (x - c.landsAt + c.markX + y) % 3 : 0;
-        ASSERT_EQ(screen::pixelAt(vram, x, y), want) << "x " << x << " y " << y;
+        ASSERT_EQ(video::pixelAt(vram, x, y), want) << "x " << x << " y " << y;
       }
     }
   }
@@ -114,7 +114,7 @@ TEST(LaneScroller, ThirtyTwoRunsGiveBackTheStartAndSixteenRestoreTheFastLanes) {
   const auto laneLinesEqual = [&](int lane) {
     for (int y = kFirstLaneLine + 12 * lane; y < kFirstLaneLine + 12 * (lane + 1); ++y) {
       for (int x = 0; x < kFieldWidth; x += 4) {
-        if (vram[screen::pixelOffset(x, y)] != start[screen::pixelOffset(x, y)]) return false;
+        if (vram[video::pixelOffset(x, y)] != start[video::pixelOffset(x, y)]) return false;
       }
     }
     return true;
@@ -167,14 +167,14 @@ TEST(LaneScroller, CarriesAFrogInARiverRowAndLeavesOneOnTheMedian) {
     auto& m = hm.machine;
     constexpr int frogX = 117;
     const int frogY = 12 * c.row + 23;
-    const auto place = [&](screen::VideoMemory& vram, int left) {
+    const auto place = [&](video::VideoMemory& vram, int left) {
       for (int r = 0; r < 11; ++r) {
         for (int i = 0; i < 14; ++i) {
-          if (frog[r][i] == '#') screen::setPixel(vram, left + i, frogY + r, 1);
+          if (frog[r][i] == '#') video::setPixel(vram, left + i, frogY + r, 1);
         }
       }
     };
-    m.display.edit([&](screen::Frame& f) { place(f.vram, frogX); });
+    m.display.edit([&](video::Frame& f) { place(f.vram, frogX); });
     const auto versionBefore = m.display.version();
 
     scrollLanes(m);

@@ -5,8 +5,8 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "platform/posix_file_system.hpp"
-#include "screen/devices.hpp"
-#include "screen/machine.hpp"
+#include "machine/devices.hpp"
+#include "machine/machine.hpp"
 
 namespace leaper::testing {
 
@@ -17,13 +17,13 @@ struct HeadlessMachine {
   explicit HeadlessMachine(platform::headless::HeadlessOptions options = {})
       : files(fileSystem), platform(devices, std::move(options)) {}
   // On file calls a test hands in (one that fails on purpose); they must outlive the machine.
-  explicit HeadlessMachine(screen::FileSystem& calls, platform::headless::HeadlessOptions options = {})
+  explicit HeadlessMachine(files::FileSystem& calls, platform::headless::HeadlessOptions options = {})
       : files(calls), platform(devices, std::move(options)) {}
-  screen::Devices devices;
+  machine::Devices devices;
   platform::PosixFileSystem fileSystem;
-  screen::FileSystem& files;
+  files::FileSystem& files;
   platform::headless::HeadlessPlatform platform;
-  screen::Machine machine{platform, devices, files};
+  machine::Machine machine{platform, devices, files};
 };
 
 }  // namespace leaper::testing

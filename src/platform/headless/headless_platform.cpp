@@ -11,10 +11,10 @@
 
 namespace leaper::platform::headless {
 
-using screen::ExitStatus;
-using screen::Nanos;
+using machine::ExitStatus;
+using machine::Nanos;
 
-HeadlessPlatform::HeadlessPlatform(screen::Devices& devices, HeadlessOptions options)
+HeadlessPlatform::HeadlessPlatform(machine::Devices& devices, HeadlessOptions options)
     : clockAtZero_(options.clockAtZero),
       display_(options.display),
       player_(std::move(options.script), devices, cut_),
@@ -22,7 +22,7 @@ HeadlessPlatform::HeadlessPlatform(screen::Devices& devices, HeadlessOptions opt
 
 void HeadlessPlatform::scheduleEvent(Nanos at, ScriptEvent event) { player_.schedule(at, std::move(event)); }
 
-void HeadlessPlatform::scheduleKey(Nanos at, screen::Key key) {
+void HeadlessPlatform::scheduleKey(Nanos at, input::Key key) {
   ScriptEvent e;
   e.kind = ScriptEvent::Kind::Key;
   e.key = key;
@@ -73,16 +73,16 @@ Nanos HeadlessPlatform::now() {
   return clock_;
 }
 
-screen::TimeOfDay HeadlessPlatform::timeOfDay() {
+machine::TimeOfDay HeadlessPlatform::timeOfDay() {
   end_.poll();
   using namespace std::chrono;
   const auto start = hours(clockAtZero_.hours) + minutes(clockAtZero_.minutes) + seconds(clockAtZero_.seconds) +
                      milliseconds(10 * clockAtZero_.hundredths);
   const auto sinceMidnight = duration_cast<milliseconds>(duration_cast<Nanos>(start) + clock_);
-  return screen::TimeOfDay::afterMidnight(sinceMidnight.count() / 10);
+  return machine::TimeOfDay::afterMidnight(sinceMidnight.count() / 10);
 }
 
-screen::StickSample HeadlessPlatform::sampleStick() {
+machine::StickSample HeadlessPlatform::sampleStick() {
   end_.poll();
   return player_.stick();
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/realtime/ahead_stream.hpp"
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::pulse {
 namespace {
@@ -55,7 +55,7 @@ std::uint32_t bytesFor(Nanos span, const pa_sample_spec& spec) {
 }  // namespace
 
 struct PulseOutput::Impl {
-  Impl(const screen::ToneTimeline& t, int volume, std::function<Nanos()> c)
+  Impl(const sound::ToneTimeline& t, int volume, std::function<Nanos()> c)
       : tones(t), gain(realtime::loudnessGain(volume)), clock(std::move(c)), loop(pa_mainloop_new()) {}
 
   ~Impl() {
@@ -331,7 +331,7 @@ struct PulseOutput::Impl {
     }
   }
 
-  const screen::ToneTimeline& tones;
+  const sound::ToneTimeline& tones;
   float gain;
   std::function<Nanos()> clock;
   std::string server;
@@ -366,7 +366,7 @@ struct PulseOutput::Impl {
   long underflows = 0;
 };
 
-std::unique_ptr<PulseOutput> PulseOutput::connect(const screen::ToneTimeline& tones, int volume,
+std::unique_ptr<PulseOutput> PulseOutput::connect(const sound::ToneTimeline& tones, int volume,
                                                   std::function<Nanos()> clock, const std::string& server) {
   auto impl = std::make_unique<Impl>(tones, volume, std::move(clock));
   impl->server = server;

@@ -17,7 +17,7 @@
 
 #include "platform/realtime/sound_output.hpp"
 
-namespace leaper::screen {
+namespace leaper::sound {
 class ToneTimeline;
 }
 
@@ -36,7 +36,7 @@ class PulseOutput final : public realtime::SoundOutput {
 
   // Connected to the sound server (the user's own unless `server` names another), or nullptr when there is none
   // to be reached (the caller then tries another way). `clock` is the platform clock.
-  static std::unique_ptr<PulseOutput> connect(const screen::ToneTimeline& tones, int volume,
+  static std::unique_ptr<PulseOutput> connect(const sound::ToneTimeline& tones, int volume,
                                               std::function<Nanos()> clock, const std::string& server = {});
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;

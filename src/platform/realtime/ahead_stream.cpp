@@ -11,13 +11,13 @@ namespace {
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
-bool sameEntry(const screen::ToneTimeline::Entry& a, const screen::ToneTimeline::Entry& b) {
+bool sameEntry(const sound::ToneTimeline::Entry& a, const sound::ToneTimeline::Entry& b) {
   return a.start == b.start && a.end == b.end && a.frequency == b.frequency;
 }
 
 }  // namespace
 
-AheadStream::AheadStream(const screen::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
+AheadStream::AheadStream(const sound::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
                          Nanos rewritable)
     : tones_(tones),
       rate_(rate),
@@ -25,7 +25,7 @@ AheadStream::AheadStream(const screen::ToneTimeline& tones, int rate, Nanos late
       aheadFrames_(nanosToFrames(ahead)),
       refillBelowFrames_(nanosToFrames(refillBelow)),
       rewritableFrames_(nanosToFrames(rewritable)),
-      reach_(screen::synthesisReach(rate)) {}
+      reach_(sound::synthesisReach(rate)) {}
 
 AheadStream::Nanos AheadStream::framesToNanos(std::int64_t frames) const {
   return realtime::framesToNanos(frames, rate_);
@@ -149,11 +149,11 @@ void AheadStream::rewrite(std::int64_t first) {
   Nanos earliest = first < written_ ? timeOf(first) : timeOf(written_);
   for (std::size_t i = pieceOf(first) + 1; i < pieces_.size(); ++i) earliest = std::min(earliest, pieces_[i].time);
   const Nanos bound = earliest - reach_;
-  std::vector<screen::ToneTimeline::Entry> now = tones_.entriesEndingAfter(bound);
-  std::vector<screen::ToneTimeline::Entry> before = std::move(entries_);
+  std::vector<sound::ToneTimeline::Entry> now = tones_.entriesEndingAfter(bound);
+  std::vector<sound::ToneTimeline::Entry> before = std::move(entries_);
   entries_ = now;
   before.erase(before.begin(), std::find_if(before.begin(), before.end(),
-                                            [bound](const screen::ToneTimeline::Entry& e) { return e.end > bound; }));
+                                            [bound](const sound::ToneTimeline::Entry& e) { return e.end > bound; }));
   // The first entry that differs, and the span the differences cover.
   std::size_t i = 0;
   while (i < before.size() && i < now.size() && sameEntry(before[i], now[i])) ++i;

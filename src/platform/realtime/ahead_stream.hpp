@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::realtime {
 
@@ -44,7 +44,7 @@ class AheadStream {
   // `rate`: frames a second; `latency`: how long after its time a frame should be heard; `ahead`: how far past
   // the frame being heard the stream is written, once less than `refillBelow` is; `rewritable`: how far past the
   // frame being heard the server still takes new samples.
-  AheadStream(const screen::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
+  AheadStream(const sound::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
               Nanos rewritable);
 
   // A fresh stream, at platform time `now`, whose first frame will be heard about `startDelay` from now. It starts
@@ -105,7 +105,7 @@ class AheadStream {
 
   void refill(std::int64_t first, std::int64_t playing);
 
-  const screen::ToneTimeline& tones_;
+  const sound::ToneTimeline& tones_;
   int rate_;
   Nanos latency_;
   std::int64_t aheadFrames_;
@@ -117,7 +117,7 @@ class AheadStream {
   // The time frame 0 should have for frames to be heard `latency` after their time, by the server's last word.
   std::optional<Nanos> wanted_;
   // The timeline as it stood when the stream was last written (the entries not yet heard), and its revision.
-  std::vector<screen::ToneTimeline::Entry> entries_;
+  std::vector<sound::ToneTimeline::Entry> entries_;
   std::uint64_t revision_ = 0;
   // Where frame 0 is heard, as the start expects it (until the server has said).
   Nanos firstHeardAt_{0};

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "platform/realtime/frame_time.hpp"
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::realtime {
 
@@ -151,7 +151,7 @@ class AudioClock {
 };
 
 // The tones of the timeline, as the clock asks for them.
-inline AudioClock::FirstTone firstToneOf(const screen::ToneTimeline& timeline) {
+inline AudioClock::FirstTone firstToneOf(const sound::ToneTimeline& timeline) {
   return [&timeline](AudioClock::Nanos at) -> std::optional<AudioClock::Tone> {
     const auto tone = timeline.firstToneEndingAfter(at);
     if (!tone) return std::nullopt;

@@ -78,8 +78,8 @@ void FrameLooks::copyChanged(std::array<std::uint8_t, N>& into, const std::array
 
 namespace {
 
-std::uint64_t looksFrom(const screen::Frame& frame, std::uint64_t vramSum, std::uint64_t charsSum) {
-  if (frame.mode == screen::ScreenMode::Graphics) return mix(mix(0, 1), vramSum);
+std::uint64_t looksFrom(const video::Frame& frame, std::uint64_t vramSum, std::uint64_t charsSum) {
+  if (frame.mode == video::ScreenMode::Graphics) return mix(mix(0, 1), vramSum);
   std::uint64_t h = mix(mix(0, 2), charsSum);
   h = mix(h, static_cast<std::uint64_t>(frame.textWidth));
   if (!frame.cursorVisible) return mix(h, 0);
@@ -89,23 +89,23 @@ std::uint64_t looksFrom(const screen::Frame& frame, std::uint64_t vramSum, std::
 
 }  // namespace
 
-std::uint64_t looksOf(const screen::Frame& frame) {
-  return looksFrom(frame, frame.mode == screen::ScreenMode::Graphics ? sumOf(frame.vram) : 0,
-                   frame.mode == screen::ScreenMode::Graphics ? 0 : sumOf(frame.chars));
+std::uint64_t looksOf(const video::Frame& frame) {
+  return looksFrom(frame, frame.mode == video::ScreenMode::Graphics ? sumOf(frame.vram) : 0,
+                   frame.mode == video::ScreenMode::Graphics ? 0 : sumOf(frame.chars));
 }
 
-FrameLooks::FrameLooks(const screen::Frame& initial)
+FrameLooks::FrameLooks(const video::Frame& initial)
     : frame_(initial), vramSum_(sumOf(initial.vram)), charsSum_(sumOf(initial.chars)),
       looks_(looksFrom(initial, vramSum_, charsSum_)) {}
 
-std::uint64_t FrameLooks::compare(const screen::Frame& next) {
+std::uint64_t FrameLooks::compare(const video::Frame& next) {
   nextVramSum_ = sumAfter(vramSum_, frame_.vram, next.vram, vramChanged_);
   nextCharsSum_ = sumAfter(charsSum_, frame_.chars, next.chars, charsChanged_);
   nextLooks_ = looksFrom(next, nextVramSum_, nextCharsSum_);
   return nextLooks_;
 }
 
-void FrameLooks::take(const screen::Frame& next) {
+void FrameLooks::take(const video::Frame& next) {
   copyChanged(frame_.vram, next.vram, vramChanged_);
   copyChanged(frame_.chars, next.chars, charsChanged_);
   frame_.mode = next.mode;
@@ -119,7 +119,7 @@ void FrameLooks::take(const screen::Frame& next) {
   looks_ = nextLooks_;
 }
 
-FlashKeeper::FlashKeeper(const screen::Frame& initial, Clock clock) : clock_(std::move(clock)), previous_(initial) {
+FlashKeeper::FlashKeeper(const video::Frame& initial, Clock clock) : clock_(std::move(clock)), previous_(initial) {
   seen_[0] = previous_.looks();
   seenCount_ = 1;
 }
@@ -129,7 +129,7 @@ bool FlashKeeper::seenThisInstant(std::uint64_t looks) const {
   return std::find(seen_.begin(), end, looks) != end;
 }
 
-void FlashKeeper::stateMade(const screen::Frame& frame) noexcept {
+void FlashKeeper::stateMade(const video::Frame& frame) noexcept {
   const std::uint64_t looks = previous_.compare(frame);
   if (looks == previous_.looks()) return;  // nothing to be seen has changed
   if (seenThisInstant(looks)) {
@@ -165,13 +165,13 @@ void FlashKeeper::instantEnds() {
   seenCount_ = 1;
 }
 
-bool FlashKeeper::due(const screen::Display& display) const {
+bool FlashKeeper::due(const video::Display& display) const {
   if (flashShown_ || display.version() != shownVersion_) return true;
   std::lock_guard lock(mutex_);
   return count_ > 0;
 }
 
-void FlashKeeper::next(Nanos maxLag, const screen::Display& display, screen::Frame& out) {
+void FlashKeeper::next(Nanos maxLag, const video::Display& display, video::Frame& out) {
   const Nanos now = clock_();
   {
     std::lock_guard lock(mutex_);

@@ -13,30 +13,30 @@
 #include <functional>
 #include <mutex>
 
-#include "screen/host.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/host.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::realtime {
 
 // A digest of what a frame looks like: its mode and what that mode shows (the graphics memory, or the character
 // screen, its width and the cursor). Frames that look alike have the same digest.
-std::uint64_t looksOf(const screen::Frame& frame);
+std::uint64_t looksOf(const video::Frame& frame);
 
 // A copy of the latest frame and its digest, brought up to date by what changed: each 8-byte word of the graphics
 // memory and of the character screen adds a term of its own to a sum, so that an edit that touches a few bytes
 // costs a comparison of the memories and the terms of the words it changed, not a digest and a copy of them whole.
 class FrameLooks {
  public:
-  explicit FrameLooks(const screen::Frame& initial);
+  explicit FrameLooks(const video::Frame& initial);
 
-  const screen::Frame& frame() const { return frame_; }
+  const video::Frame& frame() const { return frame_; }
   std::uint64_t looks() const { return looks_; }
 
   // The digest `next` has (the same as looksOf(next)), found from what it changes in the copy; the copy is left
   // as it was until take().
-  std::uint64_t compare(const screen::Frame& next);
+  std::uint64_t compare(const video::Frame& next);
   // Makes the copy `next`, which the last compare() was given.
-  void take(const screen::Frame& next);
+  void take(const video::Frame& next);
 
  private:
   // The 512-byte blocks of a memory that compare() found changed.
@@ -52,7 +52,7 @@ class FrameLooks {
   static void copyChanged(std::array<std::uint8_t, N>& into, const std::array<std::uint8_t, N>& now,
                           const Blocks& changed);
 
-  screen::Frame frame_;
+  video::Frame frame_;
   std::uint64_t vramSum_ = 0;
   std::uint64_t charsSum_ = 0;
   std::uint64_t looks_ = 0;
@@ -60,32 +60,32 @@ class FrameLooks {
   std::uint64_t nextVramSum_ = 0;
   std::uint64_t nextCharsSum_ = 0;
   std::uint64_t nextLooks_ = 0;
-  ChangedBlocks<screen::kVideoBytes> vramChanged_;
-  ChangedBlocks<screen::kTextRows * screen::kTextColumnsMax> charsChanged_;
+  ChangedBlocks<video::kVideoBytes> vramChanged_;
+  ChangedBlocks<video::kTextRows * video::kTextColumnsMax> charsChanged_;
 };
 
-class FlashKeeper final : public screen::DisplayWatcher {
+class FlashKeeper final : public video::DisplayWatcher {
  public:
-  using Nanos = screen::Nanos;
+  using Nanos = machine::Nanos;
   using Clock = std::function<Nanos()>;
   static constexpr std::size_t kKept = 4;        // flashes waiting to be shown
   static constexpr std::size_t kRemembered = 256;  // states of one instant looked back on
 
-  // `initial` is the screen before the first edit (screen::blankFrame() for a new display); `clock` stamps each
+  // `initial` is the screen before the first edit (video::blankFrame() for a new display); `clock` stamps each
   // kept flash and tells its age when the presenter asks for the next frame.
-  FlashKeeper(const screen::Frame& initial, Clock clock);
+  FlashKeeper(const video::Frame& initial, Clock clock);
 
   // ---- the game thread's side
-  void stateMade(const screen::Frame& frame) noexcept override;
+  void stateMade(const video::Frame& frame) noexcept override;
   // From here on time may pass: states made after are not at the same instant as states made before.
   void instantEnds();
 
   // ---- the presenter's side
   // Whether there is something to present: a kept flash, or a state of `display` not yet shown.
-  bool due(const screen::Display& display) const;
+  bool due(const video::Display& display) const;
   // The frame to present now: the oldest kept flash made no longer than `maxLag` ago (older ones are dropped),
   // otherwise the display's latest state.
-  void next(Nanos maxLag, const screen::Display& display, screen::Frame& out);
+  void next(Nanos maxLag, const video::Display& display, video::Frame& out);
 
   // Flashes shown and dropped so far, for the statistics.
   long shown() const { return shown_; }
@@ -105,7 +105,7 @@ class FlashKeeper final : public screen::DisplayWatcher {
   // Shared, under the lock.
   mutable std::mutex mutex_;
   struct Kept {
-    screen::Frame frame;
+    video::Frame frame;
     Nanos made{0};
     std::uint64_t instant = ~std::uint64_t{0};
   };

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/input/code_page.hpp"
-#include "screen/input/key_codes.hpp"
+#include "machine/input/code_page.hpp"
+#include "machine/input/key_codes.hpp"
 
 namespace leaper::platform::realtime {
 
@@ -45,16 +45,16 @@ struct Modifiers {
 struct KeyAction {
   enum class Kind : std::uint8_t { Ignore, Press, Type, ToggleFullscreen, Screenshot };
   Kind kind = Kind::Ignore;
-  screen::Key key = screen::Key::Enter;
+  input::Key key = input::Key::Enter;
   std::uint8_t character = 0;
   friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };
 
 namespace detail {
 
-constexpr KeyAction press(screen::Key key) { return KeyAction{KeyAction::Kind::Press, key}; }
+constexpr KeyAction press(input::Key key) { return KeyAction{KeyAction::Kind::Press, key}; }
 constexpr KeyAction type(std::uint8_t character) {
-  return KeyAction{KeyAction::Kind::Type, screen::Key::Enter, character};
+  return KeyAction{KeyAction::Kind::Type, input::Key::Enter, character};
 }
 constexpr KeyAction ignore() { return KeyAction{}; }
 
@@ -70,7 +70,7 @@ constexpr bool isDigit(PhysicalKey key) { return key >= PhysicalKey::Digit0 && k
 
 // Alt with a letter or a digit of the top row gives an extended code of its own.
 constexpr KeyAction altAction(PhysicalKey key) {
-  using screen::Key;
+  using input::Key;
   if (isLetter(key))
     return press(static_cast<Key>(static_cast<int>(Key::AltA) + static_cast<int>(key) -
                                   static_cast<int>(PhysicalKey::LetterA)));
@@ -95,7 +95,7 @@ constexpr bool isKeypadDigitOrPoint(PhysicalKey key) {
 
 // Keys without Ctrl or Alt.
 constexpr KeyAction plainAction(PhysicalKey key) {
-  using screen::Key;
+  using input::Key;
   switch (key) {
     case PhysicalKey::Up: return press(Key::Up);
     case PhysicalKey::Down: return press(Key::Down);
@@ -128,7 +128,7 @@ constexpr KeyAction plainAction(PhysicalKey key) {
 
 // With Ctrl held only the keys that have a Ctrl form on the PC deliver anything.
 constexpr KeyAction ctrlAction(PhysicalKey key) {
-  using screen::Key;
+  using input::Key;
   switch (key) {
     case PhysicalKey::Left: return press(Key::CtrlLeft);
     case PhysicalKey::Right: return press(Key::CtrlRight);
@@ -156,11 +156,11 @@ constexpr KeyAction actionOf(PhysicalKey key, Modifiers mods) {
     key = detail::kKeypadCursor[detail::keypadIndex(key)];
   }
   // F12 is the window's own under any modifiers: it never reaches the key queue.
-  if (key == PhysicalKey::F12) return KeyAction{KeyAction::Kind::Screenshot, screen::Key::Enter};
+  if (key == PhysicalKey::F12) return KeyAction{KeyAction::Kind::Screenshot, input::Key::Enter};
   if (mods.alt) {
     if (mods.ctrl) return detail::ignore();
     const bool enter = key == PhysicalKey::Return || key == PhysicalKey::KeypadEnter;
-    return enter ? KeyAction{KeyAction::Kind::ToggleFullscreen, screen::Key::Enter} : detail::altAction(key);
+    return enter ? KeyAction{KeyAction::Kind::ToggleFullscreen, input::Key::Enter} : detail::altAction(key);
   }
   if (mods.ctrl) return detail::ctrlAction(key);
   return detail::plainAction(key);
@@ -184,14 +184,14 @@ constexpr bool repeatsOnPc(PhysicalKey key, Modifiers mods) {
   }
   const KeyAction action = actionOf(key, mods);
   if (action.kind == KeyAction::Kind::ToggleFullscreen || action.kind == KeyAction::Kind::Screenshot) return false;
-  return !(action.kind == KeyAction::Kind::Press && action.key == screen::Key::Ins);
+  return !(action.kind == KeyAction::Kind::Press && action.key == input::Key::Ins);
 }
 
 // The code points of UTF-8 text; a malformed sequence is skipped a byte at a time.
 inline std::vector<char32_t> decodeUtf8(std::string_view text) {
   std::vector<char32_t> out;
   for (std::size_t pos = 0; pos < text.size();)
-    if (auto cp = screen::nextCodePoint(text, pos)) out.push_back(*cp);
+    if (auto cp = input::nextCodePoint(text, pos)) out.push_back(*cp);
   return out;
 }
 
@@ -200,7 +200,7 @@ inline std::vector<char32_t> decodeUtf8(std::string_view text) {
 inline std::vector<std::uint8_t> typedCharacters(std::string_view utf8) {
   std::vector<std::uint8_t> out;
   for (char32_t cp : decodeUtf8(utf8))
-    if (auto c = screen::cp437FromUnicode(cp)) out.push_back(*c);
+    if (auto c = input::cp437FromUnicode(cp)) out.push_back(*c);
   return out;
 }
 

@@ -10,15 +10,15 @@
 #include <cstring>
 #include <vector>
 
-#include "screen/video/font.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/video/font.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::realtime {
 
 // The PC's monitor showed the 320 x 200 screen as a 4:3 picture: each pixel 1.2 times as tall as wide.
-inline constexpr int kPictureWidth = screen::kScreenWidth;
-inline constexpr int kPictureHeightSquare = screen::kScreenHeight;
-inline constexpr int kPictureHeight4x3 = screen::kScreenHeight * 6 / 5;
+inline constexpr int kPictureWidth = video::kScreenWidth;
+inline constexpr int kPictureHeightSquare = video::kScreenHeight;
+inline constexpr int kPictureHeight4x3 = video::kScreenHeight * 6 / 5;
 // The default window is at most 4 times the screen, or 5 times with the 4:3 picture: 1600 x 1200, which shows
 // each pixel as exactly 5 x 6.
 inline constexpr int kMaxDefaultScale = 4;
@@ -70,7 +70,7 @@ constexpr Rect letterbox(Size window, bool squarePixels) {
   return r;
 }
 
-constexpr std::uint32_t argb(screen::Rgb c) {
+constexpr std::uint32_t argb(video::Rgb c) {
   return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
 }
 
@@ -115,19 +115,19 @@ class PictureConverter {
   PictureConverter() {
     for (std::size_t byte = 0; byte < 256; ++byte)
       for (std::size_t i = 0; i < 4; ++i)
-        fourPixels_[byte][i] = argb(screen::kPalette[(byte >> (6 - 2 * i)) & 3]);
+        fourPixels_[byte][i] = argb(video::kPalette[(byte >> (6 - 2 * i)) & 3]);
   }
 
   // The frame's pixels, `size()` wide and high, rows top to bottom.
-  const std::vector<std::uint32_t>& convert(const screen::Frame& frame) {
-    const Size size = frame.mode == screen::ScreenMode::Graphics
-                          ? Size{screen::kScreenWidth, screen::kScreenHeight}
-                          : Size{std::clamp(frame.textWidth, 1, screen::kTextColumnsMax) * 8, screen::kTextRows * 8};
+  const std::vector<std::uint32_t>& convert(const video::Frame& frame) {
+    const Size size = frame.mode == video::ScreenMode::Graphics
+                          ? Size{video::kScreenWidth, video::kScreenHeight}
+                          : Size{std::clamp(frame.textWidth, 1, video::kTextColumnsMax) * 8, video::kTextRows * 8};
     const bool whole = !converted_ || frame.mode != last_.mode || size != size_;
     size_ = size;
     pixels_.resize(static_cast<std::size_t>(size_.width * size_.height));
     changes_.assign(static_cast<std::size_t>(size_.height), RowChange{});
-    if (frame.mode == screen::ScreenMode::Graphics)
+    if (frame.mode == video::ScreenMode::Graphics)
       convertGraphics(frame, whole);
     else
       convertText(frame, whole);
@@ -145,13 +145,13 @@ class PictureConverter {
   const std::vector<RowChange>& changes() const { return changes_; }
 
  private:
-  void convertGraphics(const screen::Frame& frame, bool whole) {
-    constexpr int bytes = static_cast<int>(screen::kBytesPerLine);
-    for (int y = 0; y < screen::kScreenHeight; ++y) {
-      const std::size_t offset = screen::pixelOffset(0, y);
+  void convertGraphics(const video::Frame& frame, bool whole) {
+    constexpr int bytes = static_cast<int>(video::kBytesPerLine);
+    for (int y = 0; y < video::kScreenHeight; ++y) {
+      const std::size_t offset = video::pixelOffset(0, y);
       const std::uint8_t* line = frame.vram.data() + offset;
       std::uint8_t* was = last_.vram.data() + offset;
-      if (!whole && std::memcmp(line, was, screen::kBytesPerLine) == 0) continue;
+      if (!whole && std::memcmp(line, was, video::kBytesPerLine) == 0) continue;
       RowChange& change = changes_[static_cast<std::size_t>(y)];
       auto* out = pixels_.data() + static_cast<std::size_t>(y * size_.width);
       // Each run of bytes that differ is converted and told.
@@ -171,14 +171,14 @@ class PictureConverter {
     }
   }
 
-  static bool cursorAt(const screen::Frame& frame, int row, int column) {
+  static bool cursorAt(const video::Frame& frame, int row, int column) {
     return frame.cursorVisible && frame.cursorRow == row + 1 && frame.cursorColumn == column + 1;
   }
 
-  void convertText(const screen::Frame& frame, bool whole) {
+  void convertText(const video::Frame& frame, bool whole) {
     const int columns = size_.width / 8;
-    for (int row = 0; row < screen::kTextRows; ++row) {
-      const std::size_t offset = static_cast<std::size_t>(row * screen::kTextColumnsMax);
+    for (int row = 0; row < video::kTextRows; ++row) {
+      const std::size_t offset = static_cast<std::size_t>(row * video::kTextColumnsMax);
       const auto differs = [&](int column) {
         const std::size_t cell = offset + static_cast<std::size_t>(column);
         return whole || frame.chars[cell] != last_.chars[cell] ||
@@ -200,10 +200,10 @@ class PictureConverter {
     }
   }
 
-  void drawCell(const screen::Frame& frame, int row, int column) {
-    const auto character = frame.chars[static_cast<std::size_t>(row * screen::kTextColumnsMax + column)];
+  void drawCell(const video::Frame& frame, int row, int column) {
+    const auto character = frame.chars[static_cast<std::size_t>(row * video::kTextColumnsMax + column)];
     const bool cursorHere = cursorAt(frame, row, column);
-    const screen::Glyph& glyph = screen::glyphOf(character);
+    const video::Glyph& glyph = video::glyphOf(character);
     for (int gy = 0; gy < 8; ++gy) {
       const std::uint8_t bits = cursorHere && gy >= kCursorFirstRow ? std::uint8_t{0xFF} : glyph[gy];
       auto* out = pixels_.data() + static_cast<std::size_t>((row * 8 + gy) * size_.width + column * 8);
@@ -216,7 +216,7 @@ class PictureConverter {
   Size size_{};
   std::vector<RowChange> changes_;
   // What the pixels show now: the memories are kept as far as they were converted.
-  screen::Frame last_;
+  video::Frame last_;
   bool converted_ = false;
 };
 

@@ -33,11 +33,11 @@ void StickMapping::hatMoved(int id, unsigned bits) {
   placed_.reset();
 }
 
-std::optional<screen::Key> StickMapping::buttonChanged(int id, ControllerButton button, bool pressed) {
+std::optional<input::Key> StickMapping::buttonChanged(int id, ControllerButton button, bool pressed) {
   if (!steers(id)) return std::nullopt;
   switch (button) {
-    case ControllerButton::Start: return pressed ? std::optional(screen::Key::Enter) : std::nullopt;
-    case ControllerButton::Back: return pressed ? std::optional(screen::Key::Esc) : std::nullopt;
+    case ControllerButton::Start: return pressed ? std::optional(input::Key::Enter) : std::nullopt;
+    case ControllerButton::Back: return pressed ? std::optional(input::Key::Esc) : std::nullopt;
     case ControllerButton::DpadUp: device_->padY.low = pressed; break;
     case ControllerButton::DpadDown: device_->padY.high = pressed; break;
     case ControllerButton::DpadLeft: device_->padX.low = pressed; break;
@@ -82,7 +82,7 @@ StickMapping::Ends StickMapping::keyEnds(StickDirection low, StickDirection high
   return ends;
 }
 
-screen::StickSample StickMapping::sample() const {
+machine::StickSample StickMapping::sample() const {
   int x = kStickCentre, y = kStickCentre;
   if (placed_) {
     std::tie(x, y) = *placed_;
@@ -93,7 +93,7 @@ screen::StickSample StickMapping::sample() const {
     x = axisOf(keyEnds(StickDirection::Left, StickDirection::Right), kStickCentre);
     y = axisOf(keyEnds(StickDirection::Up, StickDirection::Down), kStickCentre);
   }
-  return screen::StickSample{x, y, std::nullopt, std::nullopt};
+  return machine::StickSample{x, y, std::nullopt, std::nullopt};
 }
 
 std::string StickMapping::steering() const { return device_ ? device_->name : std::string("keyboard"); }

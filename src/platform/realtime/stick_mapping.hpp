@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/host.hpp"
-#include "screen/input/key_codes.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_codes.hpp"
 
 namespace leaper::platform::realtime {
 
@@ -47,7 +47,7 @@ class StickMapping {
   void axisMoved(int id, int axis, int raw);
   void hatMoved(int id, unsigned bits);
   // Returns the key a button press types (Start Enter, Back Esc).
-  std::optional<screen::Key> buttonChanged(int id, ControllerButton button, bool pressed);
+  std::optional<input::Key> buttonChanged(int id, ControllerButton button, bool pressed);
 
   // The keyboard's stand-in: a key that means a direction, by an identity of the caller's choosing (so that
   // the same key pressed twice, or two keys for one direction, count right). Heeded while no device steers.
@@ -59,7 +59,7 @@ class StickMapping {
   void place(int x, int y);
 
   // The PC's first joystick: its two axes; the second joystick does not answer.
-  screen::StickSample sample() const;
+  machine::StickSample sample() const;
   // "keyboard" or the steering device's name.
   std::string steering() const;
 

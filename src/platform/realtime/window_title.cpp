@@ -1,7 +1,7 @@
 // The window's title.
 #include "platform/realtime/window_title.hpp"
 
-#include "screen/input/code_page.hpp"
+#include "machine/input/code_page.hpp"
 
 namespace leaper::platform::realtime {
 
@@ -10,10 +10,10 @@ namespace leaper::platform::realtime {
 std::string windowTitle(const GameTold& told, std::string_view steering) {
   if (told.paused) return "Leaper - paused (any key goes on)";
   if (!told.control) return "Leaper";
-  if (*told.control == screen::PlayerControl::Keyboard) return "Leaper - keyboard";
+  if (*told.control == machine::PlayerControl::Keyboard) return "Leaper - keyboard";
   std::string title = "Leaper - joystick: ";
   for (std::size_t pos = 0; pos < steering.size();) {
-    const auto cp = screen::nextCodePoint(steering, pos);
+    const auto cp = input::nextCodePoint(steering, pos);
     title.push_back(cp && *cp >= 0x20 && *cp < 0x7F ? static_cast<char>(*cp) : '?');
   }
   return title;

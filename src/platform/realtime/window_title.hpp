@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "screen/host.hpp"
+#include "machine/host.hpp"
 
 namespace leaper::platform::realtime {
 
 // What the game has told the host so far.
 struct GameTold {
-  std::optional<screen::PlayerControl> control;  // none until the player has chosen one
+  std::optional<machine::PlayerControl> control;  // none until the player has chosen one
   bool paused = false;
 };
 

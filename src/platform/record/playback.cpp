@@ -6,10 +6,10 @@
 
 namespace leaper::platform::record {
 
-using screen::ExitStatus;
-using screen::Nanos;
+using machine::ExitStatus;
+using machine::Nanos;
 
-Playback::Playback(screen::Host& inner, Recording recording)
+Playback::Playback(machine::Host& inner, Recording recording)
     : inner_(inner), recording_(std::move(recording)), next_(1), display_(recording_.line(0).entry->display) {}
 
 void checkPlaybackScript(const std::vector<ScriptEvent>& script) {
@@ -38,7 +38,7 @@ std::string Playback::at(const Recording::Line& line) const {
 void Playback::stop(ExitStatus how, const std::string& message) {
   stopped_ = true;
   verdict_ = Verdict{how, message};
-  throw screen::Interruption{how, message};
+  throw machine::Interruption{how, message};
 }
 
 void Playback::cutHere() {
@@ -50,7 +50,7 @@ void Playback::cutHere() {
 Entry Playback::expect(Entry::Kind asked) {
   const std::string request(requestOf(asked));
   // Once the run is ended every further request is ended again, so that no read loop can spin.
-  if (stopped_) throw screen::Interruption{verdict_->how, verdict_->message};
+  if (stopped_) throw machine::Interruption{verdict_->how, verdict_->message};
   const auto line = nextLine();
   if (!line) {
     const int last = static_cast<int>(recording_.size()) + 1;
@@ -228,11 +228,11 @@ void Playback::poll() {
   if (const auto cut = pendingCut(); cut && inner_.now() >= *cut) cutHere();
 }
 
-screen::TimeOfDay Playback::timeOfDay() { return expect(Entry::Kind::Clock).clock; }
+machine::TimeOfDay Playback::timeOfDay() { return expect(Entry::Kind::Clock).clock; }
 
-screen::StickSample Playback::sampleStick() { return expect(Entry::Kind::Stick).stick; }
+machine::StickSample Playback::sampleStick() { return expect(Entry::Kind::Stick).stick; }
 
-std::optional<screen::Keystroke> Playback::take(screen::KeyQueue&) {
+std::optional<input::Keystroke> Playback::take(input::KeyQueue&) {
   // The live queue is not read: its keys were not the recorded run's.
   return expect(Entry::Kind::Key).key;
 }

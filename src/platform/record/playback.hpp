@@ -16,33 +16,33 @@
 
 #include "platform/record/recording.hpp"
 #include "platform/script.hpp"
-#include "screen/program_end.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_source.hpp"
+#include "machine/program_end.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_source.hpp"
 
 namespace leaper::platform::record {
 
-class Playback final : public screen::Host, public screen::KeySource, public screen::FileSystem {
+class Playback final : public machine::Host, public input::KeySource, public files::FileSystem {
  public:
   // The recording as parseRecording gives it, beginning with the start-up display.
-  Playback(screen::Host& inner, Recording recording);
+  Playback(machine::Host& inner, Recording recording);
 
   // Host
-  screen::Nanos now() override;
-  void waitUntil(screen::Nanos deadline) override;
+  machine::Nanos now() override;
+  void waitUntil(machine::Nanos deadline) override;
   void waitForKey() override;
   void poll() override;
-  screen::TimeOfDay timeOfDay() override;
-  screen::StickSample sampleStick() override;
-  screen::StartupDisplay startupDisplay() override { return display_; }
+  machine::TimeOfDay timeOfDay() override;
+  machine::StickSample sampleStick() override;
+  machine::StartupDisplay startupDisplay() override { return display_; }
   void finish() override;
   // What a window shows beside the screen, passed on and not recorded: nothing of the run depends on it.
-  void holdScreen(screen::Nanos atMost) override { inner_.holdScreen(atMost); }
-  void controlChosen(screen::PlayerControl control) override { inner_.controlChosen(control); }
+  void holdScreen(machine::Nanos atMost) override { inner_.holdScreen(atMost); }
+  void controlChosen(machine::PlayerControl control) override { inner_.controlChosen(control); }
   void pauseChanged(bool paused) override { inner_.pauseChanged(paused); }
 
   // KeySource
-  std::optional<screen::Keystroke> take(screen::KeyQueue& queue) override;
+  std::optional<input::Keystroke> take(input::KeyQueue& queue) override;
 
   // FileSystem
   FileOutcome openPath(const std::string& path, Access access, int& fd) override;
@@ -62,7 +62,7 @@ class Playback final : public screen::Host, public screen::KeySource, public scr
   // How and why the playback ended the run (the recording ended, was cut there, or stopped matching), or found at
   // the program's own end that the recording holds more; nullopt when the recording and the run matched to the end.
   struct Verdict {
-    screen::ExitStatus how;
+    machine::ExitStatus how;
     std::string message;
   };
   const std::optional<Verdict>& verdict() const { return verdict_; }
@@ -70,7 +70,7 @@ class Playback final : public screen::Host, public screen::KeySource, public scr
  private:
   std::optional<Recording::Line> nextLine() const;
   // The time of the recorded run's cut when it is the next line.
-  std::optional<screen::Nanos> pendingCut() const;
+  std::optional<machine::Nanos> pendingCut() const;
   // The next entry, which must be of the kind the program asks for; otherwise the run is ended here.
   Entry expect(Entry::Kind asked);
   // The next entry, which must be that file call; otherwise the run is ended here. nullopt once the run has ended:
@@ -79,14 +79,14 @@ class Playback final : public screen::Host, public screen::KeySource, public scr
   std::optional<Entry> expectFile(FileOp op, bool quiet = false);
   int openMemoryFile(const std::string& path);
   // Ends the run: the Interruption unwinds the program, and every later request for an input is ended again.
-  [[noreturn]] void stop(screen::ExitStatus how, const std::string& message);
+  [[noreturn]] void stop(machine::ExitStatus how, const std::string& message);
   [[noreturn]] void cutHere();
   std::string at(const Recording::Line& line) const;
 
-  screen::Host& inner_;
+  machine::Host& inner_;
   Recording recording_;
   std::size_t next_ = 0;
-  screen::StartupDisplay display_;
+  machine::StartupDisplay display_;
   std::optional<Verdict> verdict_;
   bool stopped_ = false;
   // The memory the run's files live in: each open descriptor's path, each path's bytes, and the paths saved.

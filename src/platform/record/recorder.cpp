@@ -5,11 +5,11 @@
 #include <cstring>
 #include <utility>
 
-#include "screen/program_end.hpp"
+#include "machine/program_end.hpp"
 
 namespace leaper::platform::record {
 
-Recorder::Recorder(screen::Host& inner, screen::FileSystem& files, std::FILE* out, std::string_view programVersion)
+Recorder::Recorder(machine::Host& inner, files::FileSystem& files, std::FILE* out, std::string_view programVersion)
     : inner_(inner), files_(files), out_(out), display_(inner.startupDisplay()) {
   writeLine(headerLine(programVersion));
   Entry display{Entry::Kind::Display};
@@ -21,7 +21,7 @@ template <class Call>
 decltype(auto) Recorder::watched(Call&& call) {
   try {
     return call();
-  } catch (const screen::Interruption&) {
+  } catch (const machine::Interruption&) {
     if (!cutRecorded_) {
       cutRecorded_ = true;
       Entry cut{Entry::Kind::Cut};
@@ -33,11 +33,11 @@ decltype(auto) Recorder::watched(Call&& call) {
   }
 }
 
-screen::Nanos Recorder::now() {
+machine::Nanos Recorder::now() {
   return watched([&] { return inner_.now(); });
 }
 
-void Recorder::waitUntil(screen::Nanos deadline) {
+void Recorder::waitUntil(machine::Nanos deadline) {
   watched([&] { inner_.waitUntil(deadline); });
 }
 
@@ -53,14 +53,14 @@ void Recorder::poll() {
   watched([&] { inner_.poll(); });
 }
 
-screen::TimeOfDay Recorder::timeOfDay() {
+machine::TimeOfDay Recorder::timeOfDay() {
   Entry entry{Entry::Kind::Clock};
   entry.clock = watched([&] { return inner_.timeOfDay(); });
   write(entry);
   return entry.clock;
 }
 
-screen::StickSample Recorder::sampleStick() {
+machine::StickSample Recorder::sampleStick() {
   Entry entry{Entry::Kind::Stick};
   entry.stick = watched([&] { return inner_.sampleStick(); });
   write(entry);
@@ -73,7 +73,7 @@ void Recorder::finish() {
   if (!cutRecorded_) write(Entry{Entry::Kind::End});
 }
 
-std::optional<screen::Keystroke> Recorder::take(screen::KeyQueue& queue) {
+std::optional<input::Keystroke> Recorder::take(input::KeyQueue& queue) {
   Entry entry{Entry::Kind::Key};
   entry.key = queue.take();
   write(entry);

@@ -10,32 +10,32 @@
 #include <string_view>
 
 #include "platform/record/recording.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_source.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_source.hpp"
 
 namespace leaper::platform::record {
 
-class Recorder final : public screen::Host, public screen::KeySource, public screen::FileSystem {
+class Recorder final : public machine::Host, public input::KeySource, public files::FileSystem {
  public:
   // Writes the header and the start-up display to `out` (open for writing, owned by the caller) at once.
-  Recorder(screen::Host& inner, screen::FileSystem& files, std::FILE* out, std::string_view programVersion);
+  Recorder(machine::Host& inner, files::FileSystem& files, std::FILE* out, std::string_view programVersion);
 
   // Host
-  screen::Nanos now() override;
-  void waitUntil(screen::Nanos deadline) override;
+  machine::Nanos now() override;
+  void waitUntil(machine::Nanos deadline) override;
   void waitForKey() override;
   void poll() override;
-  screen::TimeOfDay timeOfDay() override;
-  screen::StickSample sampleStick() override;
-  screen::StartupDisplay startupDisplay() override { return display_; }
+  machine::TimeOfDay timeOfDay() override;
+  machine::StickSample sampleStick() override;
+  machine::StartupDisplay startupDisplay() override { return display_; }
   void finish() override;
   // What a window shows beside the screen, passed on and not recorded: nothing of the run depends on it.
-  void holdScreen(screen::Nanos atMost) override { inner_.holdScreen(atMost); }
-  void controlChosen(screen::PlayerControl control) override { inner_.controlChosen(control); }
+  void holdScreen(machine::Nanos atMost) override { inner_.holdScreen(atMost); }
+  void controlChosen(machine::PlayerControl control) override { inner_.controlChosen(control); }
   void pauseChanged(bool paused) override { inner_.pauseChanged(paused); }
 
   // KeySource
-  std::optional<screen::Keystroke> take(screen::KeyQueue& queue) override;
+  std::optional<input::Keystroke> take(input::KeyQueue& queue) override;
 
   // FileSystem
   FileOutcome openPath(const std::string& path, Access access, int& fd) override;
@@ -59,10 +59,10 @@ class Recorder final : public screen::Host, public screen::KeySource, public scr
   FileOutcome file(FileOp op, FileOutcome outcome, std::string bytes = {});
   void writeLine(const std::string& line);
 
-  screen::Host& inner_;
-  screen::FileSystem& files_;
+  machine::Host& inner_;
+  files::FileSystem& files_;
   std::FILE* out_;
-  screen::StartupDisplay display_;
+  machine::StartupDisplay display_;
   bool cutRecorded_ = false;
   std::string writeFault_;
 };

@@ -53,18 +53,18 @@ struct OutcomeName {
   std::string_view word;
 };
 constexpr std::array<OutcomeName, 12> kOutcomes{{
-    {screen::FileFailure::None, "ok"},
-    {screen::FileFailure::NotFound, "not-found"},
-    {screen::FileFailure::NoSpace, "no-space"},
-    {screen::FileFailure::ReadOnly, "read-only"},
-    {screen::FileFailure::PermissionDenied, "permission-denied"},
-    {screen::FileFailure::NotReady, "not-ready"},
-    {screen::FileFailure::MediaError, "media-error"},
-    {screen::FileFailure::DeviceError, "device-error"},
-    {screen::FileFailure::BadName, "bad-name"},
-    {screen::FileFailure::NotARegularFile, "not-a-regular-file"},
-    {screen::FileFailure::TooManyOpen, "too-many-open"},
-    {screen::FileFailure::Other, "other"},
+    {files::FileFailure::None, "ok"},
+    {files::FileFailure::NotFound, "not-found"},
+    {files::FileFailure::NoSpace, "no-space"},
+    {files::FileFailure::ReadOnly, "read-only"},
+    {files::FileFailure::PermissionDenied, "permission-denied"},
+    {files::FileFailure::NotReady, "not-ready"},
+    {files::FileFailure::MediaError, "media-error"},
+    {files::FileFailure::DeviceError, "device-error"},
+    {files::FileFailure::BadName, "bad-name"},
+    {files::FileFailure::NotARegularFile, "not-a-regular-file"},
+    {files::FileFailure::TooManyOpen, "too-many-open"},
+    {files::FileFailure::Other, "other"},
 }};
 
 // A kind of failure the table does not know is written as the last, "other".
@@ -89,13 +89,13 @@ std::string hexOf(std::string_view bytes) {
 }
 
 struct DisplayName {
-  screen::StartupDisplay display;
+  machine::StartupDisplay display;
   std::string_view word;
 };
 constexpr std::array<DisplayName, 3> kDisplays{{
-    {screen::StartupDisplay::Colour, "colour"},
-    {screen::StartupDisplay::Mono, "mono"},
-    {screen::StartupDisplay::MonoOnly, "mono-only"},
+    {machine::StartupDisplay::Colour, "colour"},
+    {machine::StartupDisplay::Mono, "mono"},
+    {machine::StartupDisplay::MonoOnly, "mono-only"},
 }};
 
 const KindName& nameOf(Entry::Kind kind) {
@@ -131,7 +131,7 @@ T numberOf(std::string_view word, T low, T high, std::string_view what) {
 }
 
 // HH:MM:SS.hh, every field two digits.
-screen::TimeOfDay clockOf(std::string_view word) {
+machine::TimeOfDay clockOf(std::string_view word) {
   const bool shaped = word.size() == 11 && word[2] == ':' && word[5] == ':' && word[8] == '.';
   auto field = [&](std::size_t at, int high) {
     const char a = word[at], b = word[at + 1];
@@ -139,7 +139,7 @@ screen::TimeOfDay clockOf(std::string_view word) {
     const int value = (a - '0') * 10 + (b - '0');
     return value <= high ? value : -1;
   };
-  screen::TimeOfDay t{};
+  machine::TimeOfDay t{};
   if (shaped) t = {field(0, 23), field(3, 59), field(6, 59), field(9, 99)};
   if (!shaped || t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0)
     fault("a time of day is HH:MM:SS.hh, not '" + std::string(word) + "'");
@@ -263,13 +263,13 @@ Entry parseEntry(std::string_view line) {
     case Entry::Kind::Key:
       if (words.size() == 2 && words[1] == "none") break;
       wantWords(words, 3, "'key CHARACTER SCAN' or 'key none'");
-      entry.key = screen::Keystroke{numberOf<std::uint8_t>(words[1], 0, 255, "a character"),
+      entry.key = input::Keystroke{numberOf<std::uint8_t>(words[1], 0, 255, "a character"),
                                     numberOf<std::uint8_t>(words[2], 0, 255, "a scan code")};
       break;
     case Entry::Kind::Wait:
     case Entry::Kind::Cut:
       wantWords(words, 2, "with a time in nanoseconds");
-      entry.at = screen::Nanos{numberOf<std::int64_t>(words[1], 0, std::numeric_limits<std::int64_t>::max(), "a time")};
+      entry.at = machine::Nanos{numberOf<std::int64_t>(words[1], 0, std::numeric_limits<std::int64_t>::max(), "a time")};
       break;
     case Entry::Kind::Stick:
       wantWords(words, 5, "'stick X1 Y1 X2 Y2', each 0-255 or '-'");

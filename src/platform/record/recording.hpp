@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/files/file_system.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_codes.hpp"
+#include "machine/files/file_system.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_codes.hpp"
 
 namespace leaper::platform::record {
 
@@ -37,8 +37,8 @@ inline constexpr std::size_t kMaxRecordingBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxRecordingLine = 64 * 1024;
 
 // How a file call went, as the file system says it: success, or the kind of failure.
-using FileOutcome = screen::FileFailure;
-inline constexpr FileOutcome kFileOk = screen::FileFailure::None;
+using FileOutcome = files::FileFailure;
+inline constexpr FileOutcome kFileOk = files::FileFailure::None;
 
 // The calls of the file system a recording holds.
 enum class FileOp { Open, OpenRead, OpenOverwrite, Create, Read, Write, Sync, Close, Rename, Remove, Lock };
@@ -48,11 +48,11 @@ struct Entry {
   enum class Kind { Display, Clock, Key, Wait, Stick, File, Cut, End };
   explicit Entry(Kind k = Kind::End) : kind(k) {}
   Kind kind;
-  screen::StartupDisplay display = screen::StartupDisplay::Colour;  // Display
-  screen::TimeOfDay clock{};                                        // Clock
-  std::optional<screen::Keystroke> key;                             // Key
-  screen::Nanos at{0};                                              // Wait, Cut
-  screen::StickSample stick{};                                      // Stick
+  machine::StartupDisplay display = machine::StartupDisplay::Colour;  // Display
+  machine::TimeOfDay clock{};                                        // Clock
+  std::optional<input::Keystroke> key;                             // Key
+  machine::Nanos at{0};                                              // Wait, Cut
+  machine::StickSample stick{};                                      // Stick
   FileOp op = FileOp::Open;                                         // File: the call,
   FileOutcome outcome = kFileOk;          // how it went,
   std::string bytes;                                                // and what a read gave

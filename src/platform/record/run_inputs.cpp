@@ -17,7 +17,7 @@ RecordingFiles::RecordingFiles(const std::string& recordPath, const std::string&
   }
 }
 
-RunInputs::RunInputs(screen::Host& platform, screen::FileSystem& fileSystem, RecordingFiles& files)
+RunInputs::RunInputs(machine::Host& platform, files::FileSystem& fileSystem, RecordingFiles& files)
     : platform_(platform), fileSystem_(fileSystem), files_(files) {
   if (files.out_) recorder_.emplace(platform, fileSystem, files.out_.get(), files.version_);
   if (files.playback_) playback_.emplace(platform, std::move(*files.playback_));
@@ -38,14 +38,14 @@ int RunInputs::keepPlayedTable(const std::string& scoreFile, const std::string& 
                        std::fclose(file.release()) == 0;
   if (written) return status;
   std::fprintf(stderr, "leaper: cannot write the played-back table %s: %s\n", out.c_str(), std::strerror(errno));
-  return status == 0 ? static_cast<int>(screen::ExitStatus::BadInput) : status;
+  return status == 0 ? static_cast<int>(machine::ExitStatus::BadInput) : status;
 }
 
 int RunInputs::conclude(int status) {
   if (playback_ && playback_->verdict()) {
     const auto& verdict = *playback_->verdict();
     std::fprintf(stderr, "leaper: %s\n", verdict.message.c_str());
-    if (verdict.how == screen::ExitStatus::BadInput) status = static_cast<int>(screen::ExitStatus::BadInput);
+    if (verdict.how == machine::ExitStatus::BadInput) status = static_cast<int>(machine::ExitStatus::BadInput);
   }
   if (recorder_) {
     std::string fault = recorder_->writeFault();
@@ -53,7 +53,7 @@ int RunInputs::conclude(int status) {
     if (!fault.empty()) {
       std::fprintf(stderr, "leaper: cannot write the recording %s in full: %s\n", files_.recordPath_.c_str(),
                    fault.c_str());
-      if (status == 0) status = static_cast<int>(screen::ExitStatus::BadInput);
+      if (status == 0) status = static_cast<int>(machine::ExitStatus::BadInput);
     }
   }
   return status;

@@ -12,9 +12,9 @@
 #include "platform/record/playback.hpp"
 #include "platform/record/recorder.hpp"
 #include "platform/record/recording.hpp"
-#include "screen/files/file_system.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_source.hpp"
+#include "machine/files/file_system.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_source.hpp"
 
 namespace leaper::platform::record {
 
@@ -37,15 +37,15 @@ class RecordingFiles {
 
 class RunInputs {
  public:
-  RunInputs(screen::Host& platform, screen::FileSystem& fileSystem, RecordingFiles& files);
+  RunInputs(machine::Host& platform, files::FileSystem& fileSystem, RecordingFiles& files);
 
   // What the machine is built on.
-  screen::Host& host() { return recorder_ ? *recorder_ : playback_ ? static_cast<screen::Host&>(*playback_) : platform_; }
-  screen::KeySource* keySource() {
-    return recorder_ ? static_cast<screen::KeySource*>(&*recorder_) : playback_ ? &*playback_ : nullptr;
+  machine::Host& host() { return recorder_ ? *recorder_ : playback_ ? static_cast<machine::Host&>(*playback_) : platform_; }
+  input::KeySource* keySource() {
+    return recorder_ ? static_cast<input::KeySource*>(&*recorder_) : playback_ ? &*playback_ : nullptr;
   }
-  screen::FileSystem& fileSystem() {
-    return recorder_ ? *recorder_ : playback_ ? static_cast<screen::FileSystem&>(*playback_) : fileSystem_;
+  files::FileSystem& fileSystem() {
+    return recorder_ ? *recorder_ : playback_ ? static_cast<files::FileSystem&>(*playback_) : fileSystem_;
   }
   bool playingBack() const { return playback_.has_value(); }
 
@@ -65,8 +65,8 @@ class RunInputs {
   int conclude(int status);
 
  private:
-  screen::Host& platform_;
-  screen::FileSystem& fileSystem_;
+  machine::Host& platform_;
+  files::FileSystem& fileSystem_;
   RecordingFiles& files_;
   std::optional<Recorder> recorder_;
   std::optional<Playback> playback_;

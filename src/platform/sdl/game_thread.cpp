@@ -5,14 +5,14 @@
 
 namespace leaper::platform::sdl {
 
-GameThread::GameThread(screen::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
+GameThread::GameThread(input::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
                        std::function<void()> wakeMain, Clock::time_point start)
     : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), end_(cut, keys, *this),
       frontier_(frontier) {}
 
 GameThread::~GameThread() {
   if (!thread_.joinable()) return;
-  cut(screen::ExitStatus::Cut, "the window failed");
+  cut(machine::ExitStatus::Cut, "the window failed");
   thread_.join();
 }
 
@@ -28,7 +28,7 @@ void GameThread::start(std::function<void()> game) {
   });
 }
 
-void GameThread::cut(screen::ExitStatus how, std::string reason) {
+void GameThread::cut(machine::ExitStatus how, std::string reason) {
   {
     std::lock_guard lock(mutex_);
     if (!cut_.cut(how, std::move(reason))) return;
@@ -50,7 +50,7 @@ void GameThread::join() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
-void GameThread::waitUntil(screen::Nanos deadline) {
+void GameThread::waitUntil(machine::Nanos deadline) {
   const bool ahead = deadline > chain_.now();
   // While the game sleeps nothing can start before the deadline.
   if (ahead) frontier_.fixUntil(deadline);
@@ -71,7 +71,7 @@ void GameThread::waitForKey() {
   frontier_.fixUntil(chain_.now());
 }
 
-void GameThread::sleepUntil(std::optional<screen::Nanos> deadline) {
+void GameThread::sleepUntil(std::optional<machine::Nanos> deadline) {
   if (!deadline) {
     keys_.waitNonEmpty(cut_.flag());
     return;

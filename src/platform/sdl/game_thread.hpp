@@ -19,8 +19,8 @@
 #include "platform/realtime/timeline_frontier.hpp"
 #include "platform/realtime/wait_chain.hpp"
 #include "platform/run_end.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_queue.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_queue.hpp"
 
 namespace leaper::platform::sdl {
 
@@ -30,7 +30,7 @@ class GameThread : private WaitPrimitives {
 
   // `wakeMain` asks the main thread's loop to look at the run again; it is called from the game thread.
   // The game's waits tell `frontier` how far the tone timeline is settled; it counts time from the same start.
-  GameThread(screen::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
+  GameThread(input::KeyQueue& keys, CutState& cut, realtime::TimelineFrontier& frontier,
              std::function<void()> wakeMain, Clock::time_point start = Clock::now());
   // Cuts a game still running and joins it.
   ~GameThread() override;
@@ -45,7 +45,7 @@ class GameThread : private WaitPrimitives {
   // The program has ended (finish was called): nothing more is delivered or shown.
   bool ended() const { return end_.ended(); }
   // Records the cut (the first one counts) and wakes every wait of the game thread.
-  void cut(screen::ExitStatus how, std::string reason);
+  void cut(machine::ExitStatus how, std::string reason);
   // Wakes every wait of the game thread to look at the cut state again: for a cut recorded on the CutState
   // itself (the script player's `close` or unwritable dump), which no wait would notice otherwise.
   void wakeWaits();
@@ -55,10 +55,10 @@ class GameThread : private WaitPrimitives {
   // ---- the game thread's side
   // The game's time: the end of its last wait (chained from wait to wait, as virtual time is), or when the last
   // key it waited for came.
-  screen::Nanos now() const { return chain_.now(); }
+  machine::Nanos now() const { return chain_.now(); }
   // The waits, by the rules of a run's end (run_end.hpp): a cut wakes them and is thrown as an Interruption. A
   // wait sleeps to its deadline on the clock and returns at once when the game is behind it.
-  void waitUntil(screen::Nanos deadline);
+  void waitUntil(machine::Nanos deadline);
   void waitForKey();
   void poll() { end_.poll(); }
   // The program has ended.
@@ -67,11 +67,11 @@ class GameThread : private WaitPrimitives {
  private:
   // WaitPrimitives: the main thread delivers everything, so the game thread only sleeps, woken by a cut (or, in
   // a key wait, a key).
-  screen::Nanos clock() const override { return Clock::now() - start_; }
+  machine::Nanos clock() const override { return Clock::now() - start_; }
   void deliverDue() override {}
-  void sleepUntil(std::optional<screen::Nanos> deadline) override;
+  void sleepUntil(std::optional<machine::Nanos> deadline) override;
 
-  screen::KeyQueue& keys_;
+  input::KeyQueue& keys_;
   CutState& cut_;
   std::function<void()> wakeMain_;
   Clock::time_point start_;

@@ -11,7 +11,7 @@ namespace leaper::platform::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using screen::Nanos;
+using machine::Nanos;
 }  // namespace
 
 int millisecondsUntil(Nanos from, Nanos to) {
@@ -20,7 +20,7 @@ int millisecondsUntil(Nanos from, Nanos to) {
   return static_cast<int>(std::min<std::int64_t>(ms, 1000));
 }
 
-void holdOnView(SdlVideo& video, const screen::Frame& held, Nanos atMost, Uint32 stopEvent) {
+void holdOnView(SdlVideo& video, const video::Frame& held, Nanos atMost, Uint32 stopEvent) {
   video.present(held, true);
   const auto start = Clock::now();
   const auto elapsed = [&] { return Nanos(Clock::now() - start); };

@@ -3,15 +3,15 @@
 #pragma once
 
 #include "platform/sdl/sdl_video.hpp"
-#include "screen/host.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/host.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::sdl {
 
 // `stopEvent` is the event type that tells of a stop signal.
-void holdOnView(SdlVideo& video, const screen::Frame& held, screen::Nanos atMost, Uint32 stopEvent);
+void holdOnView(SdlVideo& video, const video::Frame& held, machine::Nanos atMost, Uint32 stopEvent);
 
 // Whole milliseconds from `from` up to `to`, rounded up, at most a second: SDL's event wait.
-int millisecondsUntil(screen::Nanos from, screen::Nanos to);
+int millisecondsUntil(machine::Nanos from, machine::Nanos to);
 
 }  // namespace leaper::platform::sdl

@@ -20,23 +20,23 @@ namespace {
 // Takes more screenshots within one second than anyone will, and still ends.
 constexpr int kMaxCount = 10000;
 
-screen::Rgb rgbOf(std::uint32_t argb) {
-  return screen::Rgb{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+video::Rgb rgbOf(std::uint32_t argb) {
+  return video::Rgb{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
                      static_cast<std::uint8_t>(argb)};
 }
 
 }  // namespace
 
-IndexedPicture pictureOf(const screen::Frame& frame) {
+IndexedPicture pictureOf(const video::Frame& frame) {
   IndexedPicture picture;
-  if (frame.mode == screen::ScreenMode::Graphics) {
-    picture.width = screen::kScreenWidth;
-    picture.height = screen::kScreenHeight;
-    picture.palette.assign(screen::kPalette.begin(), screen::kPalette.end());
+  if (frame.mode == video::ScreenMode::Graphics) {
+    picture.width = video::kScreenWidth;
+    picture.height = video::kScreenHeight;
+    picture.palette.assign(video::kPalette.begin(), video::kPalette.end());
     picture.indices.reserve(static_cast<std::size_t>(picture.width * picture.height));
     for (int y = 0; y < picture.height; ++y)
       for (int x = 0; x < picture.width; ++x)
-        picture.indices.push_back(static_cast<std::uint8_t>(screen::pixelAt(frame.vram, x, y)));
+        picture.indices.push_back(static_cast<std::uint8_t>(video::pixelAt(frame.vram, x, y)));
     return picture;
   }
   // The text screen as the window draws it, in the window's two colours.
@@ -75,7 +75,7 @@ std::string screenshotName(const std::tm& t, int count) {
   return result + ".png";
 }
 
-std::string saveScreenshot(const screen::Frame& frame, const std::string& folder, const std::tm& localTime) {
+std::string saveScreenshot(const video::Frame& frame, const std::string& folder, const std::tm& localTime) {
   const IndexedPicture picture = pictureOf(frame);
   for (int count = 1; count <= kMaxCount; ++count) {
     const std::string path = (folder.empty() ? "" : folder + "/") + screenshotName(localTime, count);
@@ -103,8 +103,8 @@ std::string saveScreenshot(const screen::Frame& frame, const std::string& folder
                         " is taken");
 }
 
-void takeScreenshot(const screen::Display& display) {
-  screen::Frame shot;
+void takeScreenshot(const video::Display& display) {
+  video::Frame shot;
   display.copyTo(shot);
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "screen/video/video_memory.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::sdl {
 
 struct IndexedPicture {
   int width = 0;
   int height = 0;
-  std::vector<screen::Rgb> palette;
+  std::vector<video::Rgb> palette;
   std::vector<std::uint8_t> indices;  // one per pixel, rows top to bottom
 };
 
@@ -28,7 +28,7 @@ class ScreenshotError : public std::runtime_error {
 
 // In graphics mode the 320 x 200 pixels as their colour numbers, with the four colours of the palette; in text
 // mode the character screen drawn with the font (the cursor as shown), in its two colours.
-IndexedPicture pictureOf(const screen::Frame& frame);
+IndexedPicture pictureOf(const video::Frame& frame);
 
 // Writes the picture as a PNG to a file open for writing (which stays open). Throws ScreenshotError.
 void writeIndexedPng(std::FILE* file, const IndexedPicture& picture);
@@ -38,10 +38,10 @@ std::string screenshotName(const std::tm& localTime, int count = 1);
 
 // Writes the screenshot into `folder` ("" for the current one) under the first name of that time that no file
 // has yet, and returns that name with the folder. Throws ScreenshotError when it cannot.
-std::string saveScreenshot(const screen::Frame& frame, const std::string& folder, const std::tm& localTime);
+std::string saveScreenshot(const video::Frame& frame, const std::string& folder, const std::tm& localTime);
 
 // F12: the shared screen as it stands, into the current folder at this local time; its name, or why it could not
 // be written, goes to standard error. Taken on the main thread, so the game's timing is not touched.
-void takeScreenshot(const screen::Display& display);
+void takeScreenshot(const video::Display& display);
 
 }  // namespace leaper::platform::sdl

@@ -7,7 +7,7 @@
 
 #include "platform/realtime/frame_time.hpp"
 #include "platform/sdl/library_lines.hpp"
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::sdl {
 namespace {
@@ -32,7 +32,7 @@ Uint16 blockFramesFor(int rate) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
+SdlAudio::SdlAudio(const sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
                    realtime::TimelineFrontier& frontier)
     : tones_(tones),
       gain_(realtime::loudnessGain(volume)),
@@ -102,7 +102,7 @@ bool SdlAudio::openDevice(Nanos from) {
   if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
   // The callback has not run yet: the clock and the buffer are the main thread's until the device is unpaused.
   mono_.assign(std::max<std::size_t>(obtained_.samples, 256), 0.0F);
-  sampleClock_.emplace(obtained_.freq, lead(), screen::synthesisReach(obtained_.freq));
+  sampleClock_.emplace(obtained_.freq, lead(), sound::synthesisReach(obtained_.freq));
   sampleClock_->startFrom(from);
   asleep_.store(false);
   SDL_PauseAudioDevice(device_, 0);

@@ -25,7 +25,7 @@
 #include "platform/realtime/sound_output.hpp"
 #include "platform/realtime/timeline_frontier.hpp"
 
-namespace leaper::screen {
+namespace leaper::sound {
 class ToneTimeline;
 }
 
@@ -42,7 +42,7 @@ class SdlAudio final : public realtime::SoundOutput {
   // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
   // (available() is false) and says so in one line of its own; the sound libraries' lines about it reach the
   // terminal only when `verbose` asks for them.
-  SdlAudio(const screen::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
+  SdlAudio(const sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
            realtime::TimelineFrontier& frontier);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
@@ -68,7 +68,7 @@ class SdlAudio final : public realtime::SoundOutput {
   // How far behind the clock the samples lie, for the device obtained.
   Nanos lead() const;
 
-  const screen::ToneTimeline& tones_;
+  const sound::ToneTimeline& tones_;
   float gain_;
   bool verbose_;
   std::function<Nanos()> clock_;

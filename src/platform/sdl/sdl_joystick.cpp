@@ -97,8 +97,8 @@ void SdlJoystick::close() {
   id_ = -1;
 }
 
-std::optional<screen::Key> SdlJoystick::handle(const SDL_Event& event) {
-  std::optional<screen::Key> typed;
+std::optional<input::Key> SdlJoystick::handle(const SDL_Event& event) {
+  std::optional<input::Key> typed;
   switch (event.type) {
     case SDL_JOYDEVICEADDED:
     case SDL_CONTROLLERDEVICEADDED:
@@ -155,7 +155,7 @@ void SdlJoystick::setPosition(int x, int y) {
   publish();
 }
 
-screen::StickSample SdlJoystick::sample() const {
+machine::StickSample SdlJoystick::sample() const {
   std::lock_guard lock(mutex_);
   return latest_;
 }

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/realtime/stick_mapping.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_codes.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_codes.hpp"
 
 namespace leaper::platform::sdl {
 
@@ -24,7 +24,7 @@ class SdlJoystick {
 
   // Main thread: device arrivals and removals, axis, hat and button motion, the stand-in keys and the loss of
   // the keyboard. Returns the key a controller button types.
-  std::optional<screen::Key> handle(const SDL_Event& event);
+  std::optional<input::Key> handle(const SDL_Event& event);
   bool present() const { return joystick_ != nullptr; }
   // A scripted position of the first joystick; the device's (or the stand-in keys') next motion overrides it.
   void setPosition(int x, int y);
@@ -32,7 +32,7 @@ class SdlJoystick {
   std::string steering() const { return mapping_.steering(); }
 
   // Any thread: the latest axes.
-  screen::StickSample sample() const;
+  machine::StickSample sample() const;
 
  private:
   void openFirst();
@@ -45,7 +45,7 @@ class SdlJoystick {
   SDL_JoystickID id_ = -1;
   realtime::StickMapping mapping_;
   mutable std::mutex mutex_;
-  screen::StickSample latest_ = realtime::StickMapping{}.sample();
+  machine::StickSample latest_ = realtime::StickMapping{}.sample();
 };
 
 }  // namespace leaper::platform::sdl

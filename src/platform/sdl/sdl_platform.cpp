@@ -34,17 +34,17 @@
 #include "platform/sdl/signal_watcher.hpp"
 #include "platform/sdl/window_keyboard.hpp"
 #include "platform/sdl/window_stats.hpp"
-#include "screen/input/key_codes.hpp"
-#include "screen/program_end.hpp"
-#include "screen/sound/tone_timeline.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/input/key_codes.hpp"
+#include "machine/program_end.hpp"
+#include "machine/sound/tone_timeline.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using screen::ExitStatus;
-using screen::Nanos;
+using machine::ExitStatus;
+using machine::Nanos;
 using namespace std::chrono_literals;
 
 // With nothing else to do the event loop still looks at the clock this often (SDL's wait takes at most a second).
@@ -62,7 +62,7 @@ constexpr int kFlashLagFrames = 3;
 }  // namespace
 
 struct SdlPlatform::Impl {
-  Impl(screen::Devices& d, const WindowOptions& o, realtime::FlashKeeper& f)
+  Impl(machine::Devices& d, const WindowOptions& o, realtime::FlashKeeper& f)
       : options(o),
         devices(d),
         start(Clock::now()),
@@ -255,7 +255,7 @@ struct SdlPlatform::Impl {
   }
 
   WindowOptions options;
-  screen::Devices& devices;
+  machine::Devices& devices;
   Clock::time_point start;
   SdlLibrary library{options.verbose};
   SdlVideo video;
@@ -282,7 +282,7 @@ struct SdlPlatform::Impl {
   // The main thread's own.
   ScriptPlayer player;
   WindowKeyboard keyboard{devices.keys, [this] { return !cutState.isCut() && !game.ended(); }};
-  screen::Frame frame;
+  video::Frame frame;
   bool repaint = true;
   bool hidden = false;
   std::string shownTitle = "Leaper";  // as the window opens
@@ -296,19 +296,19 @@ struct SdlPlatform::Impl {
 
   // Written by the game thread before its end (holdScreen), read by the main thread after it.
   std::optional<Nanos> holdFor;
-  screen::Frame heldFrame;
+  video::Frame heldFrame;
 
   // Last, so that its thread is joined before anything it uses goes.
   GameThread game;
 };
 
 realtime::FlashKeeper windowFlashKeeper() {
-  return realtime::FlashKeeper(screen::blankFrame(), [] {
+  return realtime::FlashKeeper(video::blankFrame(), [] {
     return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
   });
 }
 
-SdlPlatform::SdlPlatform(screen::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes)
+SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes)
     : impl_(std::make_unique<Impl>(devices, options, flashes)) {}
 
 SdlPlatform::~SdlPlatform() = default;
@@ -349,7 +349,7 @@ void SdlPlatform::poll() {
   impl_->game.poll();
 }
 
-screen::TimeOfDay SdlPlatform::timeOfDay() {
+machine::TimeOfDay SdlPlatform::timeOfDay() {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
@@ -357,19 +357,19 @@ screen::TimeOfDay SdlPlatform::timeOfDay() {
   localtime_r(&seconds, &local);
   const auto sinceSecond = now - system_clock::from_time_t(seconds);
   const int hundredths = std::clamp(static_cast<int>(duration_cast<milliseconds>(sinceSecond).count() / 10), 0, 99);
-  return screen::TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), hundredths};
+  return machine::TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), hundredths};
 }
 
-screen::StickSample SdlPlatform::sampleStick() { return impl_->joystick.sample(); }
+machine::StickSample SdlPlatform::sampleStick() { return impl_->joystick.sample(); }
 
-screen::StartupDisplay SdlPlatform::startupDisplay() { return impl_->options.display; }
+machine::StartupDisplay SdlPlatform::startupDisplay() { return impl_->options.display; }
 
 void SdlPlatform::holdScreen(Nanos atMost) {
   impl_->devices.display.copyTo(impl_->heldFrame);
   impl_->holdFor = atMost;
 }
 
-void SdlPlatform::controlChosen(screen::PlayerControl control) {
+void SdlPlatform::controlChosen(machine::PlayerControl control) {
   impl_->tell([control](realtime::GameTold& t) { t.control = control; });
 }
 

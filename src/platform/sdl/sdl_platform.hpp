@@ -9,8 +9,8 @@
 
 #include "platform/realtime/flash_keeper.hpp"
 #include "platform/script.hpp"
-#include "screen/devices.hpp"
-#include "screen/host.hpp"
+#include "machine/devices.hpp"
+#include "machine/host.hpp"
 
 namespace leaper::platform::sdl {
 
@@ -22,19 +22,19 @@ struct WindowOptions {
   int volume = 50;
   // The sound and video libraries' own messages reach the terminal; otherwise only the program's own do.
   bool verbose = false;
-  screen::StartupDisplay display = screen::StartupDisplay::Colour;
+  machine::StartupDisplay display = machine::StartupDisplay::Colour;
   std::vector<ScriptEvent> script;
 };
 
 // The keeper of the screen's flashes that a window presents from: built before the devices, which are built
-// with it as their display's watcher (screen::Devices devices(&flashes)), and handed to the window.
+// with it as their display's watcher (machine::Devices devices(&flashes)), and handed to the window.
 realtime::FlashKeeper windowFlashKeeper();
 
-class SdlPlatform final : public screen::Host {
+class SdlPlatform final : public machine::Host {
  public:
   // `flashes` watches `devices.display` and outlives the window. Throws std::runtime_error with a readable
   // message when no window can be opened.
-  SdlPlatform(screen::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes);
+  SdlPlatform(machine::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes);
   ~SdlPlatform() override;
 
   // Runs `game` on the game thread while the calling (main) thread runs the window; returns when `game` has
@@ -42,17 +42,17 @@ class SdlPlatform final : public screen::Host {
   void run(const std::function<void()>& game);
 
   // Host, on the game thread: the clock and the waits, which a cut from the main thread wakes.
-  screen::Nanos now() override;
-  void waitUntil(screen::Nanos deadline) override;
+  machine::Nanos now() override;
+  void waitUntil(machine::Nanos deadline) override;
   void waitForKey() override;
   void poll() override;
   // The inputs the main thread keeps, and the end.
-  screen::TimeOfDay timeOfDay() override;
-  screen::StickSample sampleStick() override;
-  screen::StartupDisplay startupDisplay() override;
-  void holdScreen(screen::Nanos atMost) override;
+  machine::TimeOfDay timeOfDay() override;
+  machine::StickSample sampleStick() override;
+  machine::StartupDisplay startupDisplay() override;
+  void holdScreen(machine::Nanos atMost) override;
   // Shown in the window's title.
-  void controlChosen(screen::PlayerControl control) override;
+  void controlChosen(machine::PlayerControl control) override;
   void pauseChanged(bool paused) override;
   void finish() override;
 

@@ -99,7 +99,7 @@ void SdlVideo::measurePresents() {
   framePeriod_ = presentsWait_ ? refreshPeriod : kFallbackFramePeriod;
 }
 
-void SdlVideo::present(const screen::Frame& frame, bool whole) {
+void SdlVideo::present(const video::Frame& frame, bool whole) {
   const auto start = Clock::now();
   const auto& pixels = converter_.convert(frame);
   // The converter tells only what changed since its last frame: a frame that could not be drawn is owed whole.

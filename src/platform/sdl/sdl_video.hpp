@@ -15,7 +15,7 @@
 #include "platform/sdl/picture_scaler.hpp"
 #include "platform/realtime/picture.hpp"
 #include "platform/sdl/sdl_handles.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::sdl {
 
@@ -32,7 +32,7 @@ class SdlVideo {
   SdlVideo& operator=(const SdlVideo&) = delete;
 
   // Shows `frame`; `whole` draws and sends the whole window again (after it was uncovered or resized).
-  void present(const screen::Frame& frame, bool whole);
+  void present(const video::Frame& frame, bool whole);
   void toggleFullscreen();
   void setTitle(const std::string& title);
   void hide();

@@ -7,10 +7,10 @@
 
 namespace leaper::platform::sdl {
 
-WindowKeyboard::WindowKeyboard(screen::KeyQueue& keys, std::function<bool()> delivering)
+WindowKeyboard::WindowKeyboard(input::KeyQueue& keys, std::function<bool()> delivering)
     : keys_(keys), delivering_(std::move(delivering)) {}
 
-WindowKeyboard::WindowKey WindowKeyboard::handle(const SDL_Event& event, screen::Nanos now) {
+WindowKeyboard::WindowKey WindowKeyboard::handle(const SDL_Event& event, machine::Nanos now) {
   switch (event.type) {
     case SDL_KEYDOWN:
       // The host's own repeats are not the PC's: the typematic makes those.
@@ -30,7 +30,7 @@ WindowKeyboard::WindowKey WindowKeyboard::handle(const SDL_Event& event, screen:
   return WindowKey::None;
 }
 
-WindowKeyboard::WindowKey WindowKeyboard::press(const SDL_Keysym& keysym, screen::Nanos now) {
+WindowKeyboard::WindowKey WindowKeyboard::press(const SDL_Keysym& keysym, machine::Nanos now) {
   using Kind = realtime::KeyAction::Kind;
   const auto physical = physicalKeyOf(keysym);
   const auto mods = modifiersOf(keysym.mod);
@@ -42,7 +42,7 @@ WindowKeyboard::WindowKey WindowKeyboard::press(const SDL_Keysym& keysym, screen
   return WindowKey::None;
 }
 
-void WindowKeyboard::deliverRepeats(screen::Nanos now) {
+void WindowKeyboard::deliverRepeats(machine::Nanos now) {
   const int due = typematic_.takeDue(now);
   for (int i = 0; i < due; ++i) deliver(keyText_.repeat());
 }

@@ -9,8 +9,8 @@
 
 #include "platform/realtime/typematic.hpp"
 #include "platform/sdl/key_text_filter.hpp"
-#include "screen/host.hpp"
-#include "screen/input/key_queue.hpp"
+#include "machine/host.hpp"
+#include "machine/input/key_queue.hpp"
 
 namespace leaper::platform::sdl {
 
@@ -19,21 +19,21 @@ class WindowKeyboard {
   enum class WindowKey : std::uint8_t { None, Screenshot, ToggleFullscreen };
 
   // `delivering` says whether keys still go to the queue (not once the run is cut or has ended).
-  WindowKeyboard(screen::KeyQueue& keys, std::function<bool()> delivering);
+  WindowKeyboard(input::KeyQueue& keys, std::function<bool()> delivering);
 
   // A key or text event (others change nothing); the window's own key it pressed, if any.
-  WindowKey handle(const SDL_Event& event, screen::Nanos now);
+  WindowKey handle(const SDL_Event& event, machine::Nanos now);
   // The keys held are no longer seen going up.
   void focusLost() { typematic_.stop(); }
   // The repeats of the key held that are due by now.
-  void deliverRepeats(screen::Nanos now);
-  std::optional<screen::Nanos> nextRepeatAt() const { return typematic_.nextAt(); }
+  void deliverRepeats(machine::Nanos now);
+  std::optional<machine::Nanos> nextRepeatAt() const { return typematic_.nextAt(); }
 
  private:
-  WindowKey press(const SDL_Keysym& keysym, screen::Nanos now);
+  WindowKey press(const SDL_Keysym& keysym, machine::Nanos now);
   void deliver(const Delivery& d);
 
-  screen::KeyQueue& keys_;
+  input::KeyQueue& keys_;
   std::function<bool()> delivering_;
   realtime::Typematic typematic_;
   KeyTextFilter keyText_;

@@ -8,7 +8,7 @@
 namespace leaper::platform::sdl {
 namespace {
 
-std::string millisecondsText(screen::Nanos t) {
+std::string millisecondsText(machine::Nanos t) {
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(t).count();
   char text[32];
   std::snprintf(text, sizeof text, "%.2f ms", static_cast<double>(micros) / 1000.0);

@@ -69,7 +69,7 @@ inline realtime::PhysicalKey namedKey(std::string_view name) {
 // The one code point of a key name that is a single character, or 0.
 inline char32_t singleCharacter(std::string_view name) {
   std::size_t pos = 0;
-  const auto cp = screen::nextCodePoint(name, pos);
+  const auto cp = input::nextCodePoint(name, pos);
   return cp && pos == name.size() ? *cp : 0;
 }
 
@@ -93,7 +93,7 @@ inline BrowserKeyAction browserKeyAction(std::string_view name, bool ctrl, bool 
   // Ctrl or Alt alone makes a shortcut of a character key; both together (AltGr on many layouts) type.
   const bool shortcut = ctrl != alt;
   if (character != 0 && character >= 0x20 && !shortcut) {
-    if (const auto c = screen::cp437FromUnicode(character)) out.characters.push_back(*c);
+    if (const auto c = input::cp437FromUnicode(character)) out.characters.push_back(*c);
     return out;
   }
   realtime::PhysicalKey key = detail::namedKey(name);
@@ -110,10 +110,10 @@ inline BrowserKeyAction browserKeyAction(std::string_view name, bool ctrl, bool 
 inline std::vector<std::uint8_t> typedText(std::string_view utf8) {
   std::vector<std::uint8_t> out;
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const auto cp = screen::nextCodePoint(utf8, pos);
+    const auto cp = input::nextCodePoint(utf8, pos);
     if (!cp) break;
     if (*cp < 0x20 || *cp == 0x7F) continue;
-    if (const auto c = screen::cp437FromUnicode(*cp)) out.push_back(*c);
+    if (const auto c = input::cp437FromUnicode(*cp)) out.push_back(*c);
   }
   return out;
 }

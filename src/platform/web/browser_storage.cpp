@@ -42,33 +42,33 @@ void openStorage() {
 
 void saveStorage() { save(); }
 
-screen::FileFailure StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
-  const screen::FileFailure failure = PosixFileSystem::openPath(path, access, fd);
-  if (failure == screen::FileFailure::None && access != Access::Read) writing_.insert(fd);
+files::FileFailure StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
+  const files::FileFailure failure = PosixFileSystem::openPath(path, access, fd);
+  if (failure == files::FileFailure::None && access != Access::Read) writing_.insert(fd);
   return failure;
 }
 
-screen::FileFailure StoredFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
-  const screen::FileFailure failure = PosixFileSystem::createBeside(path, fd, temporary);
-  if (failure == screen::FileFailure::None) writing_.insert(fd);
+files::FileFailure StoredFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
+  const files::FileFailure failure = PosixFileSystem::createBeside(path, fd, temporary);
+  if (failure == files::FileFailure::None) writing_.insert(fd);
   return failure;
 }
 
-screen::FileFailure StoredFileSystem::closeFile(int fd) {
-  const screen::FileFailure failure = PosixFileSystem::closeFile(fd);
+files::FileFailure StoredFileSystem::closeFile(int fd) {
+  const files::FileFailure failure = PosixFileSystem::closeFile(fd);
   if (writing_.erase(fd) > 0) save();
   return failure;
 }
 
-screen::FileFailure StoredFileSystem::renamePath(const std::string& from, const std::string& to) {
-  const screen::FileFailure failure = PosixFileSystem::renamePath(from, to);
-  if (failure == screen::FileFailure::None) save();
+files::FileFailure StoredFileSystem::renamePath(const std::string& from, const std::string& to) {
+  const files::FileFailure failure = PosixFileSystem::renamePath(from, to);
+  if (failure == files::FileFailure::None) save();
   return failure;
 }
 
-screen::FileFailure StoredFileSystem::removePath(const std::string& path) {
-  const screen::FileFailure failure = PosixFileSystem::removePath(path);
-  if (failure == screen::FileFailure::None) save();
+files::FileFailure StoredFileSystem::removePath(const std::string& path) {
+  const files::FileFailure failure = PosixFileSystem::removePath(path);
+  if (failure == files::FileFailure::None) save();
   return failure;
 }
 

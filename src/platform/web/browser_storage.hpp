@@ -27,11 +27,11 @@ void saveStorage();
 // call that completes a change: closing a file opened for writing, a rename, a removal.
 class StoredFileSystem final : public PosixFileSystem {
  public:
-  screen::FileFailure openPath(const std::string& path, Access access, int& fd) override;
-  screen::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
-  screen::FileFailure closeFile(int fd) override;
-  screen::FileFailure renamePath(const std::string& from, const std::string& to) override;
-  screen::FileFailure removePath(const std::string& path) override;
+  files::FileFailure openPath(const std::string& path, Access access, int& fd) override;
+  files::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  files::FileFailure closeFile(int fd) override;
+  files::FileFailure renamePath(const std::string& from, const std::string& to) override;
+  files::FileFailure removePath(const std::string& path) override;
 
  private:
   std::set<int> writing_;

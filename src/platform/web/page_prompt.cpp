@@ -32,8 +32,8 @@ bool blank(std::string_view line) { return line.find_first_not_of(' ') == std::s
 
 }  // namespace
 
-PagePrompt promptOnScreen(const screen::Frame& frame) {
-  return promptOfText(screenText(frame), frame.mode == screen::ScreenMode::Graphics);
+PagePrompt promptOnScreen(const video::Frame& frame) {
+  return promptOfText(screenText(frame), frame.mode == video::ScreenMode::Graphics);
 }
 
 PagePrompt promptOfText(std::string_view text, bool graphics) {

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/video/video_memory.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::web {
 
 // The numbers are the page's (web/leaper.js names them).
 enum class PagePrompt : std::uint8_t { None = 0, Controls = 1, Number = 2, Name = 3, Replay = 4, Play = 5 };
 
-PagePrompt promptOnScreen(const screen::Frame& frame);
+PagePrompt promptOnScreen(const video::Frame& frame);
 // The same from the screen read back as text (25 LF-ended lines) and whether it is in graphics mode.
 PagePrompt promptOfText(std::string_view text, bool graphics);
 

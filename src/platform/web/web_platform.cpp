@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "platform/realtime/frame_time.hpp"
-#include "screen/sound/tone_timeline.hpp"
+#include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::web {
 namespace {
 
-using screen::Nanos;
+using machine::Nanos;
 
 // Sleeps `ms` milliseconds (forever when negative) or until the page wakes the game with a key.
 EM_ASYNC_JS(void, sleepInBrowser, (double ms), { await Module.leaper.sleep(ms); });
@@ -86,12 +86,12 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* host) {
 }  // namespace
 
 realtime::FlashKeeper pageFlashKeeper() {
-  return realtime::FlashKeeper(screen::blankFrame(), [] {
+  return realtime::FlashKeeper(video::blankFrame(), [] {
     return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
   });
 }
 
-WebPlatform::WebPlatform(screen::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes)
+WebPlatform::WebPlatform(machine::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes)
     : devices_(devices),
       options_(std::move(options)),
       startMs_(emscripten_get_now()),
@@ -178,11 +178,11 @@ void WebPlatform::waitForKey() {
   end_.waitForKey();
 }
 
-screen::TimeOfDay WebPlatform::timeOfDay() {
-  return screen::TimeOfDay::afterMidnight(static_cast<long long>(localHundredths()));
+machine::TimeOfDay WebPlatform::timeOfDay() {
+  return machine::TimeOfDay::afterMidnight(static_cast<long long>(localHundredths()));
 }
 
-screen::StickSample WebPlatform::sampleStick() { return stick_.sample(); }
+machine::StickSample WebPlatform::sampleStick() { return stick_.sample(); }
 
 void WebPlatform::finish() {
   // What is due at this instant still happens (a dump shows the screen the end left); nothing later.
@@ -206,7 +206,7 @@ void WebPlatform::present() {
   if (flashes_.due(devices_.display)) requestFrame();
 }
 
-void WebPlatform::showPrompt(const screen::Frame& frame) {
+void WebPlatform::showPrompt(const video::Frame& frame) {
   if (!followPrompts_) return;
   const PagePrompt prompt = promptOnScreen(frame);
   if (prompt == shownPrompt_) return;
@@ -227,7 +227,7 @@ void WebPlatform::showTitle() {
   setTitle(shownTitle_.c_str());
 }
 
-void WebPlatform::controlChosen(screen::PlayerControl control) {
+void WebPlatform::controlChosen(machine::PlayerControl control) {
   told_.control = control;
   showTitle();
 }
@@ -240,7 +240,7 @@ void WebPlatform::pauseChanged(bool paused) {
 // The samples lie one block and a margin behind the clock: a block then holds only what the game has settled.
 static realtime::AudioClock soundClock(int sampleRate) {
   const Nanos block{std::int64_t{1'000'000'000} * kSoundBlockFrames / sampleRate};
-  return realtime::AudioClock(sampleRate, block + std::chrono::milliseconds(3), screen::synthesisReach(sampleRate));
+  return realtime::AudioClock(sampleRate, block + std::chrono::milliseconds(3), sound::synthesisReach(sampleRate));
 }
 
 void WebPlatform::soundStarted(int sampleRate) {

@@ -24,14 +24,14 @@
 #include "platform/realtime/window_title.hpp"
 #include "platform/web/browser_keys.hpp"
 #include "platform/web/page_prompt.hpp"
-#include "screen/devices.hpp"
-#include "screen/host.hpp"
-#include "screen/video/video_memory.hpp"
+#include "machine/devices.hpp"
+#include "machine/host.hpp"
+#include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::web {
 
 struct WebOptions {
-  screen::StartupDisplay display = screen::StartupDisplay::Colour;
+  machine::StartupDisplay display = machine::StartupDisplay::Colour;
   int volume = 50;
   std::vector<ScriptEvent> script;
 };
@@ -40,23 +40,23 @@ struct WebOptions {
 // it as their display's watcher, and handed to the page's platform.
 realtime::FlashKeeper pageFlashKeeper();
 
-class WebPlatform final : public screen::Host, private WaitPrimitives {
+class WebPlatform final : public machine::Host, private WaitPrimitives {
  public:
   // `flashes` watches `devices.display` (see pageFlashKeeper) and outlives the platform.
-  WebPlatform(screen::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes);
+  WebPlatform(machine::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes);
   ~WebPlatform() override;
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
 
   // Host
-  screen::Nanos now() override;
-  void waitUntil(screen::Nanos deadline) override;
+  machine::Nanos now() override;
+  void waitUntil(machine::Nanos deadline) override;
   void waitForKey() override;
   void poll() override;
-  screen::TimeOfDay timeOfDay() override;
-  screen::StickSample sampleStick() override;
-  screen::StartupDisplay startupDisplay() override { return options_.display; }
-  void controlChosen(screen::PlayerControl control) override;
+  machine::TimeOfDay timeOfDay() override;
+  machine::StickSample sampleStick() override;
+  machine::StartupDisplay startupDisplay() override { return options_.display; }
+  void controlChosen(machine::PlayerControl control) override;
   void pauseChanged(bool paused) override;
   void finish() override;
 
@@ -88,24 +88,24 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   std::string cutReason() const { return cut_.reason(); }
 
  private:
-  screen::Nanos elapsed() const;
+  machine::Nanos elapsed() const;
   // Asks for an animation frame when the screen has changed since the last request, and wakes a resting audio
   // worklet when the tones have changed.
   void announceChanges();
   // WaitPrimitives: scripted events and key repeats due by now; a sleep that hands control to the browser until
   // the deadline, the next thing due or a key that wakes the game.
-  screen::Nanos clock() const override { return elapsed(); }
+  machine::Nanos clock() const override { return elapsed(); }
   void deliverDue() override;
-  void sleepUntil(std::optional<screen::Nanos> deadline) override;
+  void sleepUntil(std::optional<machine::Nanos> deadline) override;
   // The earliest time something is due to be delivered.
-  std::optional<screen::Nanos> nextDue() const;
+  std::optional<machine::Nanos> nextDue() const;
   void deliverHeldKey();
   // The page's title, as the window's: the control chosen, the pause, what steers; and the touch controls, for
   // what the game asks for now.
   void showTitle();
-  void showPrompt(const screen::Frame& frame);
+  void showPrompt(const video::Frame& frame);
 
-  screen::Devices& devices_;
+  machine::Devices& devices_;
   WebOptions options_;
   double startMs_;
   CutState cut_;
@@ -118,7 +118,7 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   realtime::Typematic typematic_;
   BrowserKeyAction held_;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};
-  screen::Frame frame_;
+  video::Frame frame_;
   bool followPrompts_ = false;
   std::optional<PagePrompt> shownPrompt_;
   realtime::PictureConverter converter_;
@@ -126,8 +126,8 @@ class WebPlatform final : public screen::Host, private WaitPrimitives {
   std::optional<realtime::AudioClock> audioClock_;
   int sampleRate_ = 0;
   bool soundResting_ = false;
-  screen::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest
-  std::optional<screen::Nanos> soundWokenAt_;  // when a tone woke it, until its first block is rendered
+  machine::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest
+  std::optional<machine::Nanos> soundWokenAt_;  // when a tone woke it, until its first block is rendered
   float gain_ = 0;
   std::vector<float> samples_;
 };

@@ -14,15 +14,15 @@
 #include "support/scratch_directory.hpp"
 
 namespace leaper::platform::headless {
-using screen::Nanos;
-using screen::TimeOfDay;
-using screen::StartupDisplay;
+using machine::Nanos;
+using machine::TimeOfDay;
+using machine::StartupDisplay;
 namespace {
 
 using leaper::testing::HeadlessMachine;
 using namespace std::chrono_literals;
-using screen::Interruption;
-using screen::ExitStatus;
+using machine::Interruption;
+using machine::ExitStatus;
 
 ScriptEvent dumpEvent(ScriptEvent::Kind kind, const std::filesystem::path& path) {
   ScriptEvent e;
@@ -38,8 +38,8 @@ ScriptEvent closeEvent() {
 }
 
 
-void paint(screen::Machine& m, std::uint8_t value) {
-  m.display.edit([&](screen::Frame& f) { f.vram[0] = value; });
+void paint(machine::Machine& m, std::uint8_t value) {
+  m.display.edit([&](video::Frame& f) { f.vram[0] = value; });
 }
 
 class HeadlessTime : public ::testing::Test {

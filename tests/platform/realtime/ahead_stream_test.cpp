@@ -80,13 +80,13 @@ struct GameTone {
 std::vector<GameTone> gameTones(Nanos until, unsigned seed, bool dense) {
   std::mt19937 random(seed);
   const auto halfPeriods = [](double length, int frequency) {
-    const double half = 1e9 / screen::timerFrequency(frequency) / 2.0;
+    const double half = 1e9 / sound::timerFrequency(frequency) / 2.0;
     return Nanos{static_cast<std::int64_t>((std::floor(length / half) + 0.5) * half)};
   };
   std::vector<GameTone> tones;
   for (Nanos t = 300ms; t < until; t += 100ms) {
     const Nanos click = t + Nanos{static_cast<std::int64_t>(random() % 3000) * 1000};
-    tones.push_back({click, halfPeriods(static_cast<double>(screen::toneUnitsToNanos(3).count()), 1000), 1000});
+    tones.push_back({click, halfPeriods(static_cast<double>(sound::toneUnitsToNanos(3).count()), 1000), 1000});
     if (dense || random() % 4 == 0) {
       const int frequency = 300 + static_cast<int>(random() % 1500);
       const double length = static_cast<double>(dense ? 40 + random() % 10 : 10 + random() % 20) * 1e6;
@@ -142,7 +142,7 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
   const Scenario& s = GetParam();
   const Nanos until = 20s;
   const std::vector<GameTone> tones = gameTones(until, 7, s.dense);
-  screen::ToneTimeline timeline;
+  sound::ToneTimeline timeline;
   AheadStream stream(timeline, kRate, kLatency, kAhead, kRefillBelow, kRewritable);
   FakeServer server{tones.front().start + s.openDelay + s.startDelay, s.ppm, {}, {}};
 
@@ -207,7 +207,7 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
     for (const GameTone& t : tones)
       if (around(static_cast<double>(t.start.count())))
         most += static_cast<std::size_t>(static_cast<double>(t.length.count()) * 2.0 *
-                                         screen::timerFrequency(t.frequency) / 1e9);
+                                         sound::timerFrequency(t.frequency) / 1e9);
     EXPECT_LE(std::count_if(edges.begin(), edges.end(), around), static_cast<std::ptrdiff_t>(most));
   }
   std::erase_if(edges, [&](double at) {
@@ -221,7 +221,7 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
   for (std::size_t i = 0; i < tones.size(); ++i) {
     const GameTone& t = tones[i];
     if (nearStall(t.start)) continue;
-    const double hertz = screen::timerFrequency(t.frequency);
+    const double hertz = sound::timerFrequency(t.frequency);
     const double halfPeriod = 1e9 / hertz / 2.0;
     const auto count = static_cast<int>(std::floor(static_cast<double>(t.length.count()) / halfPeriod - 1e-9));
     // The tone that opened the stream may come early (never before the game's moment) or late, as the server starts.

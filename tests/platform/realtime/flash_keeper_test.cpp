@@ -19,7 +19,7 @@ namespace leaper::platform::realtime {
 namespace {
 
 using namespace std::chrono_literals;
-using screen::Nanos;
+using machine::Nanos;
 
 constexpr Nanos kRefresh = 16'667'000ns;
 constexpr Nanos kLag = 3 * kRefresh;  // the lag after which a kept flash is dropped
@@ -28,17 +28,17 @@ constexpr Nanos kTone = 54'925'000ns;  // one clock tick
 // A synthetic game thread: screen states are named by one byte of the graphics memory (0: the frog's spot
 // empty, 1: the frog), made through the display as the services make them, at a virtual time.
 struct Synthetic {
-  Synthetic() { display.edit([](screen::Frame& f) { f.mode = screen::ScreenMode::Graphics; }); }
+  Synthetic() { display.edit([](video::Frame& f) { f.mode = video::ScreenMode::Graphics; }); }
 
   void show(std::uint8_t state, std::size_t at = 0) {
-    display.edit([&](screen::Frame& f) { f.vram[at] = state; });
+    display.edit([&](video::Frame& f) { f.vram[at] = state; });
   }
   void instantEnds() { keeper.instantEnds(); }
 
   Nanos now{0};
-  FlashKeeper keeper{screen::blankFrame(), [this] { return now; }};
-  screen::Display display{&keeper};
-  screen::Frame shown;
+  FlashKeeper keeper{video::blankFrame(), [this] { return now; }};
+  video::Display display{&keeper};
+  video::Frame shown;
 };
 
 // What a refresh every `period` (starting at `phase`) presents while the game runs `script` up to `until`:
@@ -165,7 +165,7 @@ TEST(FlashKeeperCrossThread, EveryFlashIsShownOrDroppedWhileTheGameThreadDraws) 
     }
     done = true;
   });
-  screen::Frame frame;
+  video::Frame frame;
   while (!done) {
     if (s.keeper.due(s.display)) s.keeper.next(kLag, s.display, frame);
   }
@@ -180,11 +180,11 @@ TEST(FlashKeeperCrossThread, EveryFlashIsShownOrDroppedWhileTheGameThreadDraws) 
 TEST(FrameLooks, FollowsEveryEditAsTheWholeFrameDigestWould) {
   std::mt19937 random(7);
   const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
-  screen::Frame frame = screen::blankFrame();
+  video::Frame frame = video::blankFrame();
   FrameLooks looks(frame);
   for (int edit = 0; edit < 2000; ++edit) {
     SCOPED_TRACE(edit);
-    screen::Frame next = looks.frame();
+    video::Frame next = looks.frame();
     switch (below(6)) {
       case 0:
         next.vram[below(next.vram.size())] ^= static_cast<std::uint8_t>(1 + below(255));
@@ -201,7 +201,7 @@ TEST(FrameLooks, FollowsEveryEditAsTheWholeFrameDigestWould) {
         next.chars[below(next.chars.size())] = static_cast<std::uint8_t>(below(256));
         break;
       case 4:
-        next.mode = next.mode == screen::ScreenMode::Text ? screen::ScreenMode::Graphics : screen::ScreenMode::Text;
+        next.mode = next.mode == video::ScreenMode::Text ? video::ScreenMode::Graphics : video::ScreenMode::Text;
         break;
       default:
         next.cursorVisible = !next.cursorVisible;
@@ -217,17 +217,17 @@ TEST(FrameLooks, FollowsEveryEditAsTheWholeFrameDigestWould) {
 }
 
 TEST(FrameLooks, OnlyWhatTheModeShowsCounts) {
-  screen::Frame graphics = screen::blankFrame();
-  graphics.mode = screen::ScreenMode::Graphics;
-  screen::Frame otherText = graphics;
+  video::Frame graphics = video::blankFrame();
+  graphics.mode = video::ScreenMode::Graphics;
+  video::Frame otherText = graphics;
   otherText.chars[5] = 'x';
   otherText.cursorColumn = 9;
   EXPECT_EQ(looksOf(graphics), looksOf(otherText));
-  screen::Frame otherPixels = graphics;
+  video::Frame otherPixels = graphics;
   otherPixels.vram[8191] = 1;
   EXPECT_NE(looksOf(graphics), looksOf(otherPixels));
   // A byte moved to another place is another look.
-  screen::Frame moved = graphics;
+  video::Frame moved = graphics;
   moved.vram[8190] = 1;
   EXPECT_NE(looksOf(otherPixels), looksOf(moved));
 }
@@ -250,10 +250,10 @@ class GameFlashes : public ::testing::Test {
     };
   }
 
-  FlashKeeper keeper{screen::blankFrame(), [this] { return f.clock(); }};
+  FlashKeeper keeper{video::blankFrame(), [this] { return f.clock(); }};
   game::testing::GameFixture f{1234, &keeper};
-  screen::Frame shown;
-  std::vector<screen::Frame> flashes;
+  video::Frame shown;
+  std::vector<video::Frame> flashes;
 };
 
 TEST_F(GameFlashes, TheDyingFrogIsShownBeforeEachOfTheTwentyOneTones) {
@@ -262,17 +262,17 @@ TEST_F(GameFlashes, TheDyingFrogIsShownBeforeEachOfTheTwentyOneTones) {
   game::placeFrog(f.m, f.g);
   game::loseFrog(f.m, f.g);
   ASSERT_EQ(flashes.size(), 21U);
-  for (const screen::Frame& frame : flashes) EXPECT_TRUE(game::testing::frogDrawnAt(frame.vram, 120, f.g.frogY));
+  for (const video::Frame& frame : flashes) EXPECT_TRUE(game::testing::frogDrawnAt(frame.vram, 120, f.g.frogY));
   EXPECT_FALSE(game::testing::frogDrawnAt(f.devices.display.state().vram, 120, game::spotTop(9)));
 }
 
 TEST_F(GameFlashes, TicksHomesAndTheLevelTuneKeepNothing) {
   game::clearLanes(f.m);
-  screen::fillBox(f.m, 0, game::spotTop(1), 255, game::spotTop(1) + 10, 2);
+  video::fillBox(f.m, 0, game::spotTop(1), 255, game::spotTop(1) + 10, 2);
   for (int x : {24, 72, 168, 216, 120}) {
     f.g.frogRow = 1;
     f.g.frogX = x;
-    f.m.keys.press(screen::Key::Up);
+    f.m.keys.press(input::Key::Up);
     game::playTick(f.m, f.g, game::TickEntry::Place);
   }
   EXPECT_EQ(f.g.level, 2);  // the fifth home completed the level

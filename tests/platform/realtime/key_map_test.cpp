@@ -9,7 +9,7 @@
 namespace leaper::platform::realtime {
 namespace {
 
-using screen::Key;
+using input::Key;
 
 constexpr Modifiers kNone{};
 constexpr Modifiers kCtrl{.ctrl = true};
@@ -131,10 +131,10 @@ TEST(WindowKeyMapping, AltWithALetterOrDigitGivesItsExtendedCode) {
     EXPECT_EQ(actionOf(c.key, c.mods), c.expected);
   }
   // Through the PC's table: the scan codes of the letters' keys and of the top row.
-  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::LetterA, kAlt).key), (screen::Keystroke{0, 30}));
-  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::LetterQ, kAlt).key), (screen::Keystroke{0, 16}));
-  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::Digit1, kAlt).key), (screen::Keystroke{0, 120}));
-  EXPECT_EQ(screen::keystrokeOf(actionOf(PhysicalKey::Digit0, kAlt).key), (screen::Keystroke{0, 129}));
+  EXPECT_EQ(input::keystrokeOf(actionOf(PhysicalKey::LetterA, kAlt).key), (input::Keystroke{0, 30}));
+  EXPECT_EQ(input::keystrokeOf(actionOf(PhysicalKey::LetterQ, kAlt).key), (input::Keystroke{0, 16}));
+  EXPECT_EQ(input::keystrokeOf(actionOf(PhysicalKey::Digit1, kAlt).key), (input::Keystroke{0, 120}));
+  EXPECT_EQ(input::keystrokeOf(actionOf(PhysicalKey::Digit0, kAlt).key), (input::Keystroke{0, 129}));
 }
 
 TEST(WindowKeyMapping, EveryKeyRepeatsButTheShiftAndLockKeys) {

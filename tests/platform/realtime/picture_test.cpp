@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/realtime/picture.hpp"
-#include "screen/video/font.hpp"
+#include "machine/video/font.hpp"
 
 namespace leaper::platform::realtime {
 namespace {
 
-using screen::Frame;
-using screen::ScreenMode;
+using video::Frame;
+using video::ScreenMode;
 
 std::uint32_t pixel(const std::vector<std::uint32_t>& pixels, Size size, int x, int y) {
   return pixels[static_cast<std::size_t>(y * size.width + x)];
@@ -26,17 +26,17 @@ TEST(WindowPicture, GraphicsScreenIsShownThroughThePalette) {
   };
   // Corners, both banks, and every position within a byte.
   const Dot dots[] = {{0, 0, 1}, {319, 199, 3}, {1, 1, 2}, {2, 100, 3}, {3, 101, 1}, {160, 57, 2}};
-  for (const auto& d : dots) screen::setPixel(frame.vram, d.x, d.y, d.colour);
+  for (const auto& d : dots) video::setPixel(frame.vram, d.x, d.y, d.colour);
   PictureConverter converter;
   const auto& pixels = converter.convert(frame);
   ASSERT_EQ(converter.size(), (Size{320, 200}));
   for (const auto& d : dots) {
     SCOPED_TRACE(testing::Message() << d.x << "," << d.y);
-    EXPECT_EQ(pixel(pixels, converter.size(), d.x, d.y), argb(screen::kPalette[static_cast<std::size_t>(d.colour)]));
+    EXPECT_EQ(pixel(pixels, converter.size(), d.x, d.y), argb(video::kPalette[static_cast<std::size_t>(d.colour)]));
   }
   EXPECT_EQ(pixel(pixels, converter.size(), 0, 1), 0xFF000000u);
   EXPECT_EQ(pixel(pixels, converter.size(), 1, 0), 0xFF000000u);
-  EXPECT_EQ(argb(screen::kPalette[3]), 0xFFAA5500u);
+  EXPECT_EQ(argb(video::kPalette[3]), 0xFFAA5500u);
 }
 
 TEST(WindowPicture, CharacterScreenIsDrawnWithTheFontAtEitherWidth) {
@@ -46,14 +46,14 @@ TEST(WindowPicture, CharacterScreenIsDrawnWithTheFontAtEitherWidth) {
     frame.textWidth = width;
     frame.cursorVisible = false;
     frame.chars[0] = 'A';
-    frame.chars[static_cast<std::size_t>(24 * screen::kTextColumnsMax + width - 1)] = 'z';
+    frame.chars[static_cast<std::size_t>(24 * video::kTextColumnsMax + width - 1)] = 'z';
     PictureConverter converter;
     const auto& pixels = converter.convert(frame);
     ASSERT_EQ(converter.size(), (Size{width * 8, 200}));
     for (int gy = 0; gy < 8; ++gy)
       for (int gx = 0; gx < 8; ++gx) {
-        const bool a = (screen::glyphOf('A')[gy] >> (7 - gx)) & 1;
-        const bool z = (screen::glyphOf('z')[gy] >> (7 - gx)) & 1;
+        const bool a = (video::glyphOf('A')[gy] >> (7 - gx)) & 1;
+        const bool z = (video::glyphOf('z')[gy] >> (7 - gx)) & 1;
         ASSERT_EQ(pixel(pixels, converter.size(), gx, gy), a ? kTextForeground : kTextBackground);
         ASSERT_EQ(pixel(pixels, converter.size(), width * 8 - 8 + gx, 192 + gy), z ? kTextForeground : kTextBackground);
       }
@@ -94,10 +94,10 @@ TEST(WindowPicture, ChangesTellTheColumnsThatDifferFromTheFrameBefore) {
   EXPECT_EQ(spansOf(converter.changes()), Rows(200, {Span{0, 320}}));  // the first frame is new everywhere
   converter.convert(frame);
   EXPECT_EQ(spansOf(converter.changes()), Rows(200));
-  screen::setPixel(frame.vram, 5, 1, 2);    // byte 1 of line 1
-  screen::setPixel(frame.vram, 9, 1, 2);    // byte 2, next to it
-  screen::setPixel(frame.vram, 318, 1, 3);  // its last byte
-  screen::setPixel(frame.vram, 0, 198, 1);
+  video::setPixel(frame.vram, 5, 1, 2);    // byte 1 of line 1
+  video::setPixel(frame.vram, 9, 1, 2);    // byte 2, next to it
+  video::setPixel(frame.vram, 318, 1, 3);  // its last byte
+  video::setPixel(frame.vram, 0, 198, 1);
   converter.convert(frame);
   Rows expected(200);
   expected[1] = {{4, 12}, {316, 320}};

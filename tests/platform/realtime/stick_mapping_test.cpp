@@ -11,7 +11,7 @@
 namespace leaper::platform::realtime {
 namespace {
 
-using screen::Key;
+using input::Key;
 using Step = std::function<void(StickMapping&)>;
 
 constexpr int kPad = 1;      // the steering controller

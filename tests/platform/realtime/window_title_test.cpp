@@ -6,7 +6,7 @@
 namespace leaper::platform::realtime {
 namespace {
 
-using screen::PlayerControl;
+using machine::PlayerControl;
 
 TEST(WindowTitle, SaysOnlyWhatTheGameHasToldAndThePauseAboveAll) {
   struct Case {

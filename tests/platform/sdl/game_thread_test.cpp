@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "platform/cut_state.hpp"
-#include "screen/input/key_queue.hpp"
+#include "machine/input/key_queue.hpp"
 
 namespace leaper::platform::sdl {
 namespace {
 
 using namespace std::chrono_literals;
-using screen::ExitStatus;
-using screen::Interruption;
+using machine::ExitStatus;
+using machine::Interruption;
 
 struct GameRun {
-  screen::KeyQueue keys;
+  input::KeyQueue keys;
   CutState cut;
   std::atomic<int> wakes{0};
   GameThread::Clock::time_point start = GameThread::Clock::now();
@@ -122,7 +122,7 @@ TEST(GameThreadCrossThread, AfterACutKeyWaitsAreCutAgainAndOtherWaitsNoLongerBlo
 
 TEST(GameThreadCrossThread, AKeyPressedOnTheMainThreadEndsAKeyWait) {
   GameRun run;
-  std::optional<screen::Keystroke> got;
+  std::optional<input::Keystroke> got;
   run.game.start([&] {
     run.game.waitForKey();
     got = run.keys.take();
@@ -177,7 +177,7 @@ TEST(GameThreadCrossThread, FinishWakesTheMainThreadAndEndsTheWaits) {
 // While the game sleeps, the frontier stands at the deadline; while it waits for a key, it follows the clock.
 TEST(GameThreadCrossThread, TheGamesTimeIsTheChainOfItsWaitsAndTheFrontierFollowsThem) {
   GameRun run;
-  std::vector<screen::Nanos> times;
+  std::vector<machine::Nanos> times;
   std::atomic<bool> inKeyWait{false};
   run.game.start([&] {
     for (int i = 0; i < 5; ++i) {
@@ -194,7 +194,7 @@ TEST(GameThreadCrossThread, TheGamesTimeIsTheChainOfItsWaitsAndTheFrontierFollow
   EXPECT_EQ(run.frontier.at(0ns), 215ms);
   for (int i = 0; i < 2000 && !inKeyWait.load(); ++i) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(20ms);
-  const screen::Nanos clock = GameThread::Clock::now() - run.start;
+  const machine::Nanos clock = GameThread::Clock::now() - run.start;
   EXPECT_GE(run.frontier.at(clock), clock);
   run.keys.type('K');
   ASSERT_TRUE(run.finishes());

@@ -14,8 +14,8 @@ namespace {
 using Kind = realtime::KeyAction::Kind;
 using Chars = std::vector<std::uint8_t>;
 
-const realtime::KeyAction kEnter{Kind::Press, screen::Key::Enter};
-const realtime::KeyAction kTypeA{Kind::Type, screen::Key::Enter, 'a'};
+const realtime::KeyAction kEnter{Kind::Press, input::Key::Enter};
+const realtime::KeyAction kTypeA{Kind::Type, input::Key::Enter, 'a'};
 const realtime::KeyAction kNoKeystroke{};  // a letter: its character comes as text
 const realtime::KeyAction kScreenshot{Kind::Screenshot};
 

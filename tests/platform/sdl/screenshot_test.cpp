@@ -25,7 +25,7 @@ using leaper::testing::putFileBytes;
 struct DecodedPng {
   int width = 0;
   int height = 0;
-  std::vector<screen::Rgb> palette;
+  std::vector<video::Rgb> palette;
   std::vector<std::uint8_t> indices;
   bool indexed = false;
 };
@@ -71,7 +71,7 @@ DecodedPng decode(const std::string& path) {
   return out;
 }
 
-bool sameColour(screen::Rgb a, screen::Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool sameColour(video::Rgb a, video::Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 std::tm aMoment() {
   std::tm t{};
@@ -89,11 +89,11 @@ class Screenshot : public leaper::testing::ScratchDirectory {};
 TEST_F(Screenshot, AGraphicsScreenshotDecodesToThePixelsOfTheVramDumpOfThatMoment) {
   leaper::testing::HeadlessMachine hm;
   auto& m = hm.machine;
-  screen::setScreenMode(m, screen::ScreenMode::Graphics);
-  screen::fillBox(m, 10, 20, 109, 59, 1);
-  screen::drawLine(m, 0, 199, 319, 0, 2);
-  screen::drawBox(m, 150, 100, 300, 190, 3);
-  screen::Frame frame;
+  video::setScreenMode(m, video::ScreenMode::Graphics);
+  video::fillBox(m, 10, 20, 109, 59, 1);
+  video::drawLine(m, 0, 199, 319, 0, 2);
+  video::drawBox(m, 150, 100, 300, 190, 3);
+  video::Frame frame;
   m.display.copyTo(frame);
   writeVramDump(frame, "moment.bin");
   const std::string name = saveScreenshot(frame, "", aMoment());
@@ -105,15 +105,15 @@ TEST_F(Screenshot, AGraphicsScreenshotDecodesToThePixelsOfTheVramDumpOfThatMomen
   ASSERT_EQ(png.height, 200);
   ASSERT_EQ(png.palette.size(), 4U);
   const std::string dump = fileBytes("moment.bin");
-  ASSERT_EQ(dump.size(), screen::kVideoBytes);
-  screen::VideoMemory vram{};
+  ASSERT_EQ(dump.size(), video::kVideoBytes);
+  video::VideoMemory vram{};
   std::copy(dump.begin(), dump.end(), vram.begin());
   int mismatches = 0;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       const std::uint8_t index = png.indices[static_cast<std::size_t>(y * 320 + x)];
       ASSERT_LT(index, png.palette.size());
-      const auto expected = screen::kPalette[static_cast<std::size_t>(screen::pixelAt(vram, x, y))];
+      const auto expected = video::kPalette[static_cast<std::size_t>(video::pixelAt(vram, x, y))];
       if (!sameColour(png.palette[index], expected) && ++mismatches <= 5)
         ADD_FAILURE() << "pixel " << x << "," << y;
     }
@@ -122,8 +122,8 @@ TEST_F(Screenshot, AGraphicsScreenshotDecodesToThePixelsOfTheVramDumpOfThatMomen
 }
 
 TEST_F(Screenshot, ATextScreenshotShowsTheCharacterScreenAsTheWindowDrawsIt) {
-  screen::Frame frame;
-  frame.mode = screen::ScreenMode::Text;
+  video::Frame frame;
+  frame.mode = video::ScreenMode::Text;
   const std::string line = "INITIALIZING...";
   std::copy(line.begin(), line.end(), frame.chars.begin());
   frame.cursorRow = 2;
@@ -140,7 +140,7 @@ TEST_F(Screenshot, ATextScreenshotShowsTheCharacterScreenAsTheWindowDrawsIt) {
     ASSERT_EQ(png.indices.size(), shown.size());
     int mismatches = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-      const screen::Rgb colour = png.palette.at(png.indices[i]);
+      const video::Rgb colour = png.palette.at(png.indices[i]);
       if (realtime::argb(colour) != shown[i] && ++mismatches <= 5) ADD_FAILURE() << "pixel " << i;
     }
     EXPECT_EQ(mismatches, 0);
@@ -150,7 +150,7 @@ TEST_F(Screenshot, ATextScreenshotShowsTheCharacterScreenAsTheWindowDrawsIt) {
 TEST_F(Screenshot, AScreenshotTakesTheFirstFreeNameOfItsSecondAndWritesOverNothing) {
   putFileBytes("leaper-20261221-030405.png", "mine");
   putFileBytes("leaper-20261221-030405-2.png", "mine too");
-  screen::Frame frame;
+  video::Frame frame;
   EXPECT_EQ(saveScreenshot(frame, "", aMoment()), "leaper-20261221-030405-3.png");
   EXPECT_EQ(saveScreenshot(frame, "", aMoment()), "leaper-20261221-030405-4.png");
   EXPECT_EQ(fileBytes("leaper-20261221-030405.png"), "mine");
@@ -159,7 +159,7 @@ TEST_F(Screenshot, AScreenshotTakesTheFirstFreeNameOfItsSecondAndWritesOverNothi
 }
 
 TEST_F(Screenshot, AScreenshotThatCannotBeWrittenSaysWhereAndWhy) {
-  screen::Frame frame;
+  video::Frame frame;
   try {
     saveScreenshot(frame, "no/such/folder", aMoment());
     ADD_FAILURE() << "written";

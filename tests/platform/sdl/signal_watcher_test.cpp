@@ -17,7 +17,7 @@
 #include "platform/cut_state.hpp"
 #include "platform/sdl/game_thread.hpp"
 #include "platform/stop_signals.hpp"
-#include "screen/input/key_queue.hpp"
+#include "machine/input/key_queue.hpp"
 
 namespace leaper::platform::sdl {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(StopSignals, AWatcherWithNothingToTellEndsAtOnceAndLeavesLaterSignalsPend
 }
 
 TEST_F(StopSignals, ASignalEndsAGameWaitingForAKeyAsStoppedByASignal) {
-  screen::KeyQueue keys;
+  input::KeyQueue keys;
   CutState cut;
   const auto start = GameThread::Clock::now();
   realtime::TimelineFrontier frontier{start};
@@ -103,20 +103,20 @@ TEST_F(StopSignals, ASignalEndsAGameWaitingForAKeyAsStoppedByASignal) {
   game.start([&] {
     try {
       game.waitForKey();
-    } catch (const screen::Interruption&) {
+    } catch (const machine::Interruption&) {
       interrupted = true;
     }
   });
   {
     // As the window's loop does with the watcher's event.
-    SignalWatcher watcher([&] { game.cut(screen::ExitStatus::Cut, "stopped by a signal"); });
+    SignalWatcher watcher([&] { game.cut(machine::ExitStatus::Cut, "stopped by a signal"); });
     std::this_thread::sleep_for(20ms);  // the game is in its key wait
     ASSERT_EQ(kill(getpid(), SIGINT), 0);
     for (int i = 0; i < 5000 && !game.finished(); ++i) std::this_thread::sleep_for(1ms);
   }
   game.join();
   EXPECT_TRUE(interrupted);
-  EXPECT_EQ(cut.how(), screen::ExitStatus::Cut);
+  EXPECT_EQ(cut.how(), machine::ExitStatus::Cut);
   EXPECT_EQ(static_cast<int>(*cut.how()), 3);
   EXPECT_EQ(cut.reason(), "stopped by a signal");
 }

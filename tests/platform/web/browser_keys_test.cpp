@@ -9,7 +9,7 @@
 namespace leaper::platform::web {
 namespace {
 
-using screen::Key;
+using input::Key;
 using realtime::KeyAction;
 
 struct BrowserKeyCase {

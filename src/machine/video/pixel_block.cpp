@@ -1,0 +1,100 @@
+// Capturing a rectangle of the graphics screen into a PixelBlock and writing one back with a PutAction.
+#include <algorithm>
+#include <cstdlib>
+
+#include "machine/files/run_error.hpp"
+#include "machine/machine.hpp"
+#include "machine/video/graphics.hpp"
+#include "machine/video/pixel_block.hpp"
+
+namespace leaper::video {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 4;
+
+std::size_t bytesPerRow(int widthPixels) { return (2 * static_cast<std::size_t>(widthPixels) + 7) / 8; }
+
+std::size_t bytesNeeded(int widthPixels, int heightPixels) {
+  return kHeaderBytes + static_cast<std::size_t>(heightPixels) * bytesPerRow(widthPixels);
+}
+
+bool onScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+bool knownAction(PutAction action) {
+  const int code = static_cast<int>(action);
+  return code >= static_cast<int>(PutAction::Xor) && code <= static_cast<int>(PutAction::And);
+}
+
+int combine(PutAction action, int screen, int block) {
+  switch (action) {
+    case PutAction::Xor: return screen ^ block;
+    case PutAction::Set: return block;
+    case PutAction::Reset: return 3 - block;
+    case PutAction::Or: return screen | block;
+    case PutAction::And: return screen & block;
+  }
+  return screen;
+}
+
+}  // namespace
+
+void getBlock(machine::Machine& m, int x1, int y1, int x2, int y2, PixelBlock& block) {
+  requireGraphicsMode(m);
+  const int left = std::min(x1, x2);
+  const int top = std::min(y1, y2);
+  const int w = std::abs(x2 - x1) + 1;
+  const int h = std::abs(y2 - y1) + 1;
+  if (bytesNeeded(w, h) > block.capacity()) throw files::RunError(files::ErrorCode::IllegalFunctionCall, files::RaisePlace::GetBlockTooSmall);
+  // The game never captures across the edge; the PC refused it, and so do we rather than invent pixels.
+  if (!onScreen(x1, y1) || !onScreen(x2, y2)) throw files::RunError(files::ErrorCode::IllegalFunctionCall, files::RaisePlace::GetBlockOffScreen);
+
+  const VideoMemory& vram = m.display.state().vram;
+  std::uint8_t* out = block.data();
+  const int bits = 2 * w;
+  out[0] = static_cast<std::uint8_t>(bits & 0xFF);
+  out[1] = static_cast<std::uint8_t>(bits >> 8);
+  out[2] = static_cast<std::uint8_t>(h & 0xFF);
+  out[3] = static_cast<std::uint8_t>(h >> 8);
+  std::uint8_t* row = out + kHeaderBytes;
+  const std::size_t rowBytes = bytesPerRow(w);
+  for (int line = top; line < top + h; ++line, row += rowBytes) {
+    std::fill(row, row + rowBytes, std::uint8_t{0});
+    for (int i = 0; i < w; ++i) {
+      const int shift = 6 - 2 * (i % 4);
+      row[i / 4] = static_cast<std::uint8_t>(row[i / 4] | (pixelAt(vram, left + i, line) << shift));
+    }
+  }
+  m.graphics.pointX = x2;
+  m.graphics.pointY = y2;
+}
+
+void putBlock(machine::Machine& m, int x, int y, const PixelBlock& block, PutAction action) {
+  requireGraphicsMode(m);
+  m.graphics.pointX = x;
+  m.graphics.pointY = y;
+  // A block too small for its header holds no size to read.
+  if (block.capacity() < kHeaderBytes) throw files::RunError(files::ErrorCode::IllegalFunctionCall, files::RaisePlace::PutBlockTooSmall);
+  const int w = block.word(0) / 2;
+  const int h = block.word(1);
+  const int farX = x + std::max(w, 1) - 1;
+  const int farY = y + std::max(h, 1) - 1;
+  // A top-left corner off the screen, a header that promises more rows than the block holds, or an unknown action
+  // is refused the same way as a far corner off the screen.
+  if (!onScreen(farX, farY) || !onScreen(x, y) || bytesNeeded(w, h) > block.capacity() || !knownAction(action))
+    throw files::RunError(files::ErrorCode::IllegalFunctionCall, files::RaisePlace::PutBlockRefused);
+  if (w == 0 || h == 0) return;
+
+  const std::size_t rowBytes = bytesPerRow(w);
+  const std::uint8_t* row = block.data() + kHeaderBytes;
+  m.display.edit([&](Frame& f) {
+    for (int r = 0; r < h; ++r, row += rowBytes) {
+      for (int i = 0; i < w; ++i) {
+        const int p = (row[i / 4] >> (6 - 2 * (i % 4))) & 3;
+        const int s = pixelAt(f.vram, x + i, y + r);
+        setPixel(f.vram, x + i, y + r, combine(action, s, p));
+      }
+    }
+  });
+}
+
+}  // namespace leaper::video

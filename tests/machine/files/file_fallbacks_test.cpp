@@ -1,0 +1,140 @@
+// What the file services do where the folder or the file refuses part of the work: a table that may only be read
+// is still played with, a folder that takes no new file gets the table written in place, and a file far larger
+// than any table is refused before it is read for long. Each failure's report on the terminal says why.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/headless/headless_platform.hpp"
+#include "machine/files/file_system.hpp"
+#include "platform/posix_file_system.hpp"
+#include "machine/devices.hpp"
+#include "machine/files/file_items.hpp"
+#include "machine/files/files.hpp"
+#include "machine/files/run_error.hpp"
+#include "machine/machine.hpp"
+#include "support/scratch_directory.hpp"
+
+namespace leaper::files {
+namespace {
+
+using testing::fileBytes;
+using testing::putFileBytes;
+
+constexpr const char* kName = "leaper.SCO";
+
+// The real calls, with opening for writing, or for reading, or creating a file beside, refused.
+class RefusingFileSystem : public platform::PosixFileSystem {
+ public:
+  FileFailure refuseWriting = FileFailure::None, refuseReading = FileFailure::None, refuseCreating = FileFailure::None;
+  FileFailure openPath(const std::string& path, Access access, int& fd) override {
+    if (access == Access::ReadWrite && refuseWriting != FileFailure::None) return refuseWriting;
+    if (access == Access::Read && refuseReading != FileFailure::None) return refuseReading;
+    return PosixFileSystem::openPath(path, access, fd);
+  }
+  FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override {
+    return refuseCreating != FileFailure::None ? refuseCreating : PosixFileSystem::createBeside(path, fd, temporary);
+  }
+};
+
+class FileFallbacks : public testing::ScratchDirectory {
+ protected:
+  machine::Devices devices;
+  RefusingFileSystem fs;
+  platform::headless::HeadlessPlatform platform{devices, {}};
+  machine::Machine m{platform, devices, fs};
+
+  std::optional<RunError> failureOf(FileMode mode, const std::string& text = "NEW") {
+    try {
+      openFile(m, 1, kName, mode);
+      if (mode == FileMode::Output) writeTextLine(m, 1, text);
+      closeAllFiles(m);
+    } catch (const RunError& e) {
+      closeAllFiles(m);
+      return e;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(FileFallbacks, ARandomOpenOfAFileThatMayOnlyBeReadSucceeds) {
+  const struct {
+    const char* what;
+    bool exists;
+    FileFailure writing, reading;
+    std::optional<ErrorCode> code;
+    std::string reason;
+  } cases[] = {
+      {"write-protected", true, FileFailure::PermissionDenied, FileFailure::None, std::nullopt, ""},
+      {"on a read-only medium", true, FileFailure::ReadOnly, FileFailure::None, std::nullopt, ""},
+      {"missing, in a folder that takes no new file", false, FileFailure::PermissionDenied, FileFailure::None,
+       ErrorCode::DiskWriteProtect, "cannot create it: permission denied"},
+      {"neither readable nor writable", true, FileFailure::PermissionDenied, FileFailure::PermissionDenied,
+       ErrorCode::DeviceIoError, "cannot open it: permission denied"},
+      {"full", true, FileFailure::NoSpace, FileFailure::None, ErrorCode::DiskFull,
+       "cannot create it: no space is left on the device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(kName);
+    if (c.exists) putFileBytes(kName, "OLD");
+    fs.refuseWriting = c.writing;
+    fs.refuseReading = c.reading;
+    const auto failure = failureOf(FileMode::Random);
+    EXPECT_EQ(failure ? std::optional(failure->code()) : std::nullopt, c.code);
+    if (failure) {
+      EXPECT_EQ(failure->file(), kName);
+      EXPECT_EQ(failure->reason(), c.reason);
+    }
+    EXPECT_EQ(std::filesystem::exists(kName), c.exists);
+  }
+}
+
+TEST_F(FileFallbacks, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
+  putFileBytes(kName, std::string(300, 'O'));
+  fs.refuseCreating = FileFailure::PermissionDenied;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(failureOf(FileMode::Output, std::string(130, 'N')), std::nullopt);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "leaper: leaper.SCO: the folder takes no new file, so the file was written over in place, not replaced "
+            "atomically\n");
+  std::string expected = std::string(130, 'N') + "\r\n\x1a";
+  expected.resize(256, '\0');
+  EXPECT_EQ(fileBytes(kName), expected) << "written whole, the old bytes gone";
+  EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
+
+  // A file that is itself write-protected stays as it was.
+  std::filesystem::permissions(kName, std::filesystem::perms::owner_read);
+  const auto failure = failureOf(FileMode::Output);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), ErrorCode::DiskWriteProtect);
+  EXPECT_EQ(fileBytes(kName), expected);
+}
+
+TEST_F(FileFallbacks, AFileLargerThanAnyTableIsRefusedWhenRead) {
+  for (const std::size_t size : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
+    SCOPED_TRACE(size);
+    putFileBytes(kName, std::string(size, '\0'));
+    openFile(m, 1, kName, FileMode::Input);
+    std::optional<RunError> failure;
+    try {
+      while (!endOfFile(m, 1)) readLineItem(m, 1);
+    } catch (const RunError& e) {
+      failure = e;
+    }
+    closeAllFiles(m);
+    if (size == 64 * 1024) {
+      EXPECT_EQ(failure ? failure->code() : ErrorCode::DeviceIoError, ErrorCode::InputPastEnd)
+          << "zeros are data that holds no line";
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), ErrorCode::DeviceIoError);
+    EXPECT_EQ(failure->reason(), "the file is larger than 64 KiB, more than any table");
+    EXPECT_EQ(std::filesystem::file_size(kName), size);
+  }
+}
+
+}  // namespace
+}  // namespace leaper::files
