@@ -10,7 +10,7 @@
 #include "game/game_loop.hpp"
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/machine.hpp"
 #include "machine/video/graphics.hpp"
 
@@ -50,7 +50,7 @@ struct Game {
     leaper::game::setUpLanes(m, g);
   }
   leaper::machine::Devices devices;
-  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::files::PosixFileSystem fileSystem;
   P platform{devices};
   leaper::machine::Machine m{platform, devices, fileSystem};
   GameState g;

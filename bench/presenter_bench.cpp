@@ -7,16 +7,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/realtime/flash_keeper.hpp"
-#include "platform/sdl/picture_scaler.hpp"
-#include "platform/realtime/picture.hpp"
+#include "platform/live/flash_keeper.hpp"
+#include "platform/window/picture_scaler.hpp"
+#include "platform/live/picture.hpp"
 #include "machine/video/video_memory.hpp"
 
 namespace {
 
-using leaper::platform::realtime::PictureConverter;
-using leaper::platform::sdl::PictureScaler;
-using leaper::platform::realtime::Size;
+using leaper::platform::live::PictureConverter;
+using leaper::platform::window::PictureScaler;
+using leaper::platform::live::Size;
 
 leaper::video::Frame playfield() {
   leaper::video::Frame frame;
@@ -100,7 +100,7 @@ BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 // What watching costs the game thread per edit of the graphics screen.
 void BM_WatchedEdit(benchmark::State& state) {
-  leaper::platform::realtime::FlashKeeper keeper(leaper::video::blankFrame(), [] { return leaper::machine::Nanos{0}; });
+  leaper::platform::live::FlashKeeper keeper(leaper::video::blankFrame(), [] { return leaper::machine::Nanos{0}; });
   leaper::video::Display display(&keeper);
   display.edit([](leaper::video::Frame& f) { f.mode = leaper::video::ScreenMode::Graphics; });
   std::uint8_t value = 0;
@@ -114,7 +114,7 @@ BENCHMARK(BM_WatchedEdit);
 
 // The same for an edit that moves the lanes: a byte in each of the lanes' lines changes.
 void BM_WatchedLaneMove(benchmark::State& state) {
-  leaper::platform::realtime::FlashKeeper keeper(leaper::video::blankFrame(), [] { return leaper::machine::Nanos{0}; });
+  leaper::platform::live::FlashKeeper keeper(leaper::video::blankFrame(), [] { return leaper::machine::Nanos{0}; });
   leaper::video::Display display(&keeper);
   display.edit([](leaper::video::Frame& f) { f.mode = leaper::video::ScreenMode::Graphics; });
   std::uint8_t value = 0;

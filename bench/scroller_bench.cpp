@@ -10,7 +10,7 @@
 
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/machine.hpp"
 #include "machine/video/draw_string.hpp"
 #include "machine/video/graphics.hpp"
@@ -113,7 +113,7 @@ BENCHMARK(BM_scrollLanesOverMemmoveLanes)->Iterations(200);
 
 void BM_drawStringFrog(benchmark::State& state) {
   leaper::machine::Devices devices;
-  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::files::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::machine::Machine m{platform, devices, fileSystem};
   leaper::video::setScreenMode(m, leaper::video::ScreenMode::Graphics);

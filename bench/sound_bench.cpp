@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/machine.hpp"
 #include "machine/sound/music_string.hpp"
 #include "machine/sound/tone_timeline.hpp"
@@ -37,7 +37,7 @@ BENCHMARK(BM_RenderSecondOfOneTone)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderSecondOfFastHighNotes(benchmark::State& state) {
   leaper::machine::Devices devices;
-  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::files::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::machine::Machine m{platform, devices, fileSystem};
   leaper::sound::playMusic(m, "MBT255L64O6");

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "scores/high_score_file.hpp"
 #include "scores/high_scores.hpp"
 #include "machine/files/run_error.hpp"
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(leaper::scores::kHighScoreFileName, std::ios::binary | std::ios::trunc) << bytes;
 
   leaper::machine::Devices devices;
-  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::files::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::machine::Machine machine{platform, devices, fileSystem};
   leaper::scores::HighScoreTable table;

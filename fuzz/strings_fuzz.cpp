@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/files/run_error.hpp"
 #include "machine/machine.hpp"
 #include "machine/sound/music_string.hpp"
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > 512) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   leaper::machine::Devices devices;
-  leaper::platform::PosixFileSystem fileSystem;
+  leaper::platform::files::PosixFileSystem fileSystem;
   leaper::platform::headless::HeadlessPlatform platform{devices};
   leaper::machine::Machine machine{platform, devices, fileSystem};
   leaper::video::setKeyLine(machine, false);

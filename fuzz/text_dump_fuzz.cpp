@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dumps.hpp"
+#include "platform/run/dumps.hpp"
 #include "machine/video/font.hpp"
 #include "machine/video/graphics.hpp"
 #include "machine/video/text_output.hpp"
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          data[next + 1] % video::kScreenHeight, data[next + 2] >> 1 & 3);
     });
   }
-  const std::string text = leaper::platform::screenText(m.display.state());
+  const std::string text = leaper::platform::run::screenText(m.display.state());
   const int columns = m.display.state().mode == video::ScreenMode::Graphics ? 40 : 80;
   if (text.size() != static_cast<std::size_t>(25 * (columns + 1))) __builtin_trap();
   for (int row = 0; row < 25; ++row)

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "machine/sound/tone_timeline.hpp"
-#include "platform/wav_file.hpp"
+#include "platform/run/wav_file.hpp"
 
 #include "scratch_folder.hpp"
 
@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Nanos end = std::chrono::milliseconds((data[0] << 8 | data[1]) % 501);
   if (timeline.lastEnd() > end) timeline.cutAt(end);
-  if (leaper::platform::writeWavFile(path, timeline, end)) __builtin_trap();
+  if (leaper::platform::run::writeWavFile(path, timeline, end)) __builtin_trap();
   const std::string bytes = readAll(path);
   const std::size_t samples = static_cast<std::size_t>(end.count() * 48000 / 1'000'000'000);
   if (bytes.size() != 44 + 2 * samples) __builtin_trap();
   if (bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0 || bytes.compare(36, 4, "data") != 0)
     __builtin_trap();
   if (le32(bytes, 4) != bytes.size() - 8 || le32(bytes, 40) != 2 * samples) __builtin_trap();
-  if (leaper::platform::writeWavFile(path, timeline, end) || readAll(path) != bytes) __builtin_trap();
+  if (leaper::platform::run::writeWavFile(path, timeline, end) || readAll(path) != bytes) __builtin_trap();
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/driver.hpp"
-#include "platform/script.hpp"
+#include "platform/run/script.hpp"
 #include "scores/high_scores.hpp"
 #include "support/headless_machine.hpp"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-using leaper::platform::ScriptEvent;
+using leaper::platform::run::ScriptEvent;
 
 constexpr std::chrono::seconds kVirtualTimeCap{20};
 
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream text(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   std::vector<ScriptEvent> script;
   try {
-    script = leaper::platform::parseScript(text);
-  } catch (const leaper::platform::ScriptError&) {
+    script = leaper::platform::run::parseScript(text);
+  } catch (const leaper::platform::run::ScriptError&) {
     return 0;
   }
   std::erase_if(script, [](const ScriptEvent& e) { return e.at > kVirtualTimeCap; });

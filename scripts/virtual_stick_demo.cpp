@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/driver.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "machine/machine.hpp"
 
@@ -119,11 +119,11 @@ int main(int argc, char** argv) {
   try {
     leaper::platform::sdl::WindowOptions options;
     options.mute = true;
-    options.script = leaper::platform::loadScript(argv[1]);
+    options.script = leaper::platform::run::loadScript(argv[1]);
     const std::vector<PlanStep> plan = loadPlan(argv[2]);
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
     leaper::machine::Devices devices(&flashes);
-    leaper::platform::PosixFileSystem fileSystem;
+    leaper::platform::files::PosixFileSystem fileSystem;
     leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
     leaper::machine::Machine machine(platform, devices, fileSystem);
 

@@ -13,7 +13,7 @@
 
 #include "game/frog.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/devices.hpp"
 #include "machine/machine.hpp"
 #include "machine/video/graphics.hpp"
@@ -32,7 +32,7 @@ constexpr int kSpotY = game::spotTop(game::kStartRow);
 // The colour index of each pixel of the frog's spot, row by row, as the game draws it.
 std::vector<int> drawnFrog() {
   machine::Devices devices;
-  platform::PosixFileSystem fileSystem;
+  platform::files::PosixFileSystem fileSystem;
   platform::headless::HeadlessPlatform host(devices);
   machine::Machine machine(host, devices, fileSystem);
   video::setScreenMode(machine, video::ScreenMode::Graphics);

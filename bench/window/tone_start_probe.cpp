@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "machine/machine.hpp"
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   try {
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
     leaper::machine::Devices devices(&flashes);
-    leaper::platform::PosixFileSystem fileSystem;
+    leaper::platform::files::PosixFileSystem fileSystem;
     leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
     leaper::machine::Machine machine(platform, devices, fileSystem);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());

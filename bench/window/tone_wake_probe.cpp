@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "machine/machine.hpp"
 
@@ -17,7 +17,7 @@ int main() {
   try {
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
     leaper::machine::Devices devices(&flashes);
-    leaper::platform::PosixFileSystem fileSystem;
+    leaper::platform::files::PosixFileSystem fileSystem;
     leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
     leaper::machine::Machine machine(platform, devices, fileSystem);
     platform.run([&] {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "entry/display_name.hpp"
-#include "platform/clock_option.hpp"
-#include "platform/data_dir.hpp"
-#include "platform/output_check.hpp"
+#include "platform/run/clock_option.hpp"
+#include "platform/files/data_dir.hpp"
+#include "platform/run/output_check.hpp"
 #include "platform/record/playback.hpp"
-#include "platform/script.hpp"
+#include "platform/run/script.hpp"
 #include "scores/high_scores.hpp"
 
 namespace leaper::entry {
@@ -24,7 +24,7 @@ namespace {
 
 // The keys and where the score file lives, below the options.
 std::string helpFooter() {
-  const auto own = platform::playerDataDir();
+  const auto own = platform::files::playerDataDir();
   return "Keys: K or J chooses the keyboard or a joystick; the cursor keys (or\n"
          "8 2 4 6) hop; Esc pauses; F10 or 1 aborts the game; digits and Enter\n"
          "answer the prompts, Y or N the question \"play again\"; Ctrl+Break (or\n"
@@ -40,12 +40,12 @@ std::string helpFooter() {
 }
 
 // Loads the script (a playback's may only add dumps); a script refused is reported, naming its line.
-bool loadRunScript(const std::string& path, bool playback, std::vector<platform::ScriptEvent>& script) {
+bool loadRunScript(const std::string& path, bool playback, std::vector<platform::run::ScriptEvent>& script) {
   try {
-    script = platform::loadScript(path);
+    script = platform::run::loadScript(path);
     if (playback) platform::record::checkPlaybackScript(script);
     return true;
-  } catch (const platform::ScriptError& e) {
+  } catch (const platform::run::ScriptError& e) {
     if (e.line() > 0)
       std::fprintf(stderr, "leaper: %s:%d: %s\n", path.c_str(), e.line(), e.what());
     else
@@ -57,13 +57,13 @@ bool loadRunScript(const std::string& path, bool playback, std::vector<platform:
 // The files the command line names, checked before anything starts: no output may be the same file as the score
 // file, an input or another output, and every output named on the command line must be one that can be written.
 std::optional<std::string> checkFiles(const std::string& scriptPath, const CommandLine& line) {
-  using platform::NamedFile;
+  using platform::run::NamedFile;
   const std::string scoreFile = scores::kHighScoreFileName;
   std::vector<NamedFile> files;
   // A playback never reads or writes the folder's table, but no output may eat it either, unless
   // --playback-scores names it on purpose.
   const bool playback = !line.playbackPath.empty();
-  if (!(playback && !line.playbackScoresPath.empty() && platform::sameFile(line.playbackScoresPath, scoreFile)))
+  if (!(playback && !line.playbackScoresPath.empty() && platform::run::sameFile(line.playbackScoresPath, scoreFile)))
     files.push_back({"the score file", scoreFile, !playback});
   if (!scriptPath.empty()) files.push_back({"--script", scriptPath, false});
   if (playback) files.push_back({"--playback", line.playbackPath, false});
@@ -72,13 +72,13 @@ std::optional<std::string> checkFiles(const std::string& scriptPath, const Comma
                                        {"--playback-scores", line.playbackScoresPath, true}};
   for (const auto& output : outputs) {
     if (output.path.empty()) continue;
-    if (const auto why = platform::cannotWrite(output.path)) return output.role + " " + output.path + ": " + *why;
+    if (const auto why = platform::run::cannotWrite(output.path)) return output.role + " " + output.path + ": " + *why;
     files.push_back(output);
   }
   for (const auto& event : line.window.script)
     if (!event.path.empty())
       files.push_back({"a dump of line " + std::to_string(event.line), event.path, true, "the script's dumps"});
-  return platform::clashAmong(files);
+  return platform::run::clashAmong(files);
 }
 
 // A whole number written in decimal digits alone, within [low, high]; nullopt for anything else.
@@ -172,7 +172,7 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
   auto* clockOption = valueOption("--clock", "HH:MM:SS[.hh]",
                                   "Headless only: the time of day at virtual\ntime 0 (default 00:00:00.00)",
                                   "a time of day, HH:MM:SS or HH:MM:SS.hh", [&line](const std::string& text) {
-                                    const auto t = platform::parseClockOption(text);
+                                    const auto t = platform::run::parseClockOption(text);
                                     if (t) line.clockAtZero = *t;
                                     return t.has_value();
                                   });
@@ -212,7 +212,7 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
 
   // Before anything else, so that the score file, the script, its dumps and the sound file are all found there.
   if (dataDirOption->count() > 0) {
-    if (const auto failure = platform::enterDataDir(dataDir)) {
+    if (const auto failure = platform::files::enterDataDir(dataDir)) {
       std::fprintf(stderr, "leaper: %s\n", failure->c_str());
       return 2;
     }

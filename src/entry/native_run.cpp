@@ -9,10 +9,10 @@
 
 #include "entry/run.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "platform/record/run_inputs.hpp"
 #include "platform/sdl/sdl_platform.hpp"
-#include "platform/stop_signals.hpp"
+#include "platform/run/stop_signals.hpp"
 
 namespace leaper::entry {
 namespace {
@@ -34,7 +34,7 @@ int runHeadless(Run& run, CommandLine& line) {
       });
 }
 
-int runWindow(Run& run, const CommandLine& line, platform::realtime::FlashKeeper& flashes) {
+int runWindow(Run& run, const CommandLine& line, platform::live::FlashKeeper& flashes) {
   platform::sdl::SdlPlatform platform(run.devices(), line.window, flashes);
   return run.play(
       platform, [&] { return platform.now(); },
@@ -57,8 +57,8 @@ int runNative(CommandLine& line) {
   }
   // SIGINT, SIGTERM and SIGHUP are blocked in every thread; the platforms look for them while they wait and end the run
   // as if the window had been closed.
-  platform::blockStopSignals();
-  platform::PosixFileSystem fileSystem;
+  platform::run::blockStopSignals();
+  platform::files::PosixFileSystem fileSystem;
   try {
     // The window watches the screen for the states it must show one refresh each; headless dumps what stands.
     auto flashes = platform::sdl::windowFlashKeeper();

@@ -7,7 +7,7 @@
 #include "app/driver.hpp"
 #include "scores/high_scores.hpp"
 #include "machine/machine.hpp"
-#include "platform/wav_file.hpp"
+#include "platform/run/wav_file.hpp"
 
 namespace leaper::entry {
 namespace {
@@ -24,7 +24,7 @@ int playProgram(machine::Machine& machine, bool printScores, const app::GameEnde
 }
 
 int writeWav(const std::string& path, const machine::Machine& machine, machine::Nanos end, int status) {
-  if (const auto why = platform::writeWavFile(path, machine.sound.timeline, end)) {
+  if (const auto why = platform::run::writeWavFile(path, machine.sound.timeline, end)) {
     std::fprintf(stderr, "leaper: cannot write the sound file %s: %s\n", path.c_str(), why->c_str());
     return status == 0 ? 2 : status;
   }

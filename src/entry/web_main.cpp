@@ -15,7 +15,7 @@
 #include "entry/run.hpp"
 #include "game/game_state.hpp"
 #include "platform/record/run_inputs.hpp"
-#include "platform/script.hpp"
+#include "platform/run/script.hpp"
 #include "platform/web/browser_storage.hpp"
 #include "platform/web/page_files.hpp"
 #include "platform/web/web_platform.hpp"
@@ -57,9 +57,9 @@ int main() {
   const std::string playbackPath = option("playback");
   if (const std::string script = option("script"); !script.empty()) {
     try {
-      options.script = leaper::platform::parseScript(std::string_view(script));
+      options.script = leaper::platform::run::parseScript(std::string_view(script));
       if (!playbackPath.empty()) leaper::platform::record::checkPlaybackScript(options.script);
-    } catch (const leaper::platform::ScriptError& e) {
+    } catch (const leaper::platform::run::ScriptError& e) {
       return end(static_cast<int>(ExitStatus::BadInput), "script line " + std::to_string(e.line()) + ": " + e.what());
     }
     leaper::platform::web::placeDumps(options.script);

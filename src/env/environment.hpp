@@ -14,7 +14,7 @@
 #include "app/driver.hpp"
 #include "env/env_host.hpp"
 #include "game/game_loop.hpp"
-#include "platform/memory_file_system.hpp"
+#include "platform/files/memory_file_system.hpp"
 #include "machine/machine.hpp"
 
 namespace leaper::env {
@@ -116,7 +116,7 @@ class Environment {
     explicit Core(std::uint64_t seed);
     machine::Devices devices;
     EnvHost host;
-    platform::MemoryFileSystem files;
+    platform::files::MemoryFileSystem files;
     ActionKeys keys;
     machine::Machine machine;
     app::Session session;

@@ -122,7 +122,7 @@ TEST(EndProgram, TheFatalReportAndBreakAreHeldOnViewAndAPlainEndIsNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     machine::Devices devices;
-    platform::PosixFileSystem fileSystem;
+    platform::files::PosixFileSystem fileSystem;
     HoldingHost host(devices);
     machine::Machine m(host, devices, fileSystem);
     video::setScreenMode(m, video::ScreenMode::Graphics);

@@ -14,7 +14,7 @@
 #include "game/game_state.hpp"
 #include "game/playfield.hpp"
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/machine.hpp"
 #include "support/screen_text.hpp"
 
@@ -168,7 +168,7 @@ struct GameFixture {
   void idle() { headless.waitUntil(headless.clock() + 10s); }
 
   machine::Devices devices;
-  platform::PosixFileSystem fileSystem;
+  platform::files::PosixFileSystem fileSystem;
   platform::headless::HeadlessPlatform headless{devices};
   WatchedPlatform watched{headless};
   machine::Machine m{watched, devices, fileSystem};

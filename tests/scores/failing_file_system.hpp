@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 
 namespace leaper::testing {
 
-class FailingFileSystem : public platform::PosixFileSystem {
+class FailingFileSystem : public platform::files::PosixFileSystem {
  public:
   enum class Call { Open, Write, Sync, Close, Rename };
   using Failure = files::FileFailure;

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "platform/headless/headless_platform.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/devices.hpp"
 #include "machine/machine.hpp"
 
@@ -20,7 +20,7 @@ struct HeadlessMachine {
   explicit HeadlessMachine(files::FileSystem& calls, platform::headless::HeadlessOptions options = {})
       : files(calls), platform(devices, std::move(options)) {}
   machine::Devices devices;
-  platform::PosixFileSystem fileSystem;
+  platform::files::PosixFileSystem fileSystem;
   files::FileSystem& files;
   platform::headless::HeadlessPlatform platform;
   machine::Machine machine{platform, devices, files};

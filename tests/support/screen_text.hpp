@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dumps.hpp"
+#include "platform/run/dumps.hpp"
 #include "machine/machine.hpp"
 
 namespace leaper::testing {
@@ -13,7 +13,7 @@ namespace leaper::testing {
 // The 25 rows of the screen as the text dump reads them, without their line ends; row r is rows[r - 1]. The rows
 // are cut by their length, not at line ends, since a cell may show the characters 10 and 13 of the code page.
 inline std::vector<std::string> screenRows(const video::Frame& f) {
-  const std::string text = platform::screenText(f);
+  const std::string text = platform::run::screenText(f);
   const std::size_t length = text.size() / video::kTextRows;
   std::vector<std::string> rows;
   for (std::size_t start = 0; start + length <= text.size(); start += length)

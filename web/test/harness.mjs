@@ -78,10 +78,21 @@ export function withScript(url, script) {
   return `${url}?script=${encodeURIComponent(script)}`;
 }
 
+// One scratch folder for the test process, in the temporary folder the environment names; every folder a test
+// asks for is made inside it, and it goes, with everything in it, when the process exits, however the tests end.
+let scratchRoot = null;
+export function scratchFolder(prefix) {
+  if (scratchRoot === null) {
+    scratchRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-tests-'));
+    process.on('exit', () => fs.rmSync(scratchRoot, { recursive: true, force: true }));
+  }
+  return fs.mkdtempSync(path.join(scratchRoot, prefix));
+}
+
 // Runs the native build headless on a script in a fresh folder (with `files` copied in first); returns the
 // folder and the exit status.
 export async function runHeadless(script, files = {}) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-test-'));
+  const dir = scratchFolder('headless-');
   fs.writeFileSync(path.join(dir, 'run.script'), script);
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
   try {

@@ -4,14 +4,13 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
-  fixtures, followPrompts, kFrogPicture, launchBrowser, nativeBinary, openPage, pageFile, serve, waitForPrompt,
-  watchFrogAt, webBuild, withScript,
+  fixtures, followPrompts, kFrogPicture, launchBrowser, nativeBinary, openPage, pageFile, scratchFolder, serve,
+  waitForPrompt, watchFrogAt, webBuild, withScript,
 } from './harness.mjs';
 
 // The frog's spot on the start strip and on the road's first lane, where a hop up from the start lands.
@@ -252,7 +251,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
 
   test('a new build replaces the cached one on the next visit', async () => {
     // A copy of the build whose worker names another cache, as a new build's does.
-    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-build-'));
+    const root = scratchFolder('build-');
     fs.cpSync(webBuild, root, { recursive: true, filter: (f) => !f.includes('CMakeFiles') });
     const local = await serve(root);
     try {
@@ -324,7 +323,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
       const recording = await downloadedRun(page);
       // Linux plays it back in an empty folder, to the same score, saved table and status (execFile fails on any
       // status but 0).
-      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-playback-'));
+      const dir = scratchFolder('playback-');
       fs.writeFileSync(path.join(dir, 'page.rec'), recording);
       const { stdout } = await promisify(execFile)(nativeBinary,
         ['--headless', '--playback', 'page.rec', '--playback-scores', 'played.SCO'], { cwd: dir });
@@ -333,7 +332,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
       assert.equal(stdout.trim(), `game 1: score ${scores[0]}`);
 
       // The other way: a run recorded on Linux, loaded into the page, plays back there to the same score.
-      const linuxDir = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-web-linux-'));
+      const linuxDir = scratchFolder('linux-');
       fs.writeFileSync(path.join(linuxDir, 'run.script'), script);
       await promisify(execFile)(nativeBinary, ['--headless', '--script', 'run.script', '--record', 'linux.rec'],
         { cwd: linuxDir });

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/stop_signals.hpp"
+#include "platform/run/stop_signals.hpp"
 
 namespace leaper::platform::headless {
 
@@ -20,26 +20,26 @@ HeadlessPlatform::HeadlessPlatform(machine::Devices& devices, HeadlessOptions op
       player_(std::move(options.script), devices, cut_),
       end_(cut_, devices.keys, *this) {}
 
-void HeadlessPlatform::scheduleEvent(Nanos at, ScriptEvent event) { player_.schedule(at, std::move(event)); }
+void HeadlessPlatform::scheduleEvent(Nanos at, run::ScriptEvent event) { player_.schedule(at, std::move(event)); }
 
 void HeadlessPlatform::scheduleKey(Nanos at, input::Key key) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::Key;
+  run::ScriptEvent e;
+  e.kind = run::ScriptEvent::Kind::Key;
   e.key = key;
   scheduleEvent(at, e);
 }
 
 void HeadlessPlatform::scheduleText(Nanos at, std::string_view characters) {
   if (characters.empty()) return;
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::Characters;
+  run::ScriptEvent e;
+  e.kind = run::ScriptEvent::Kind::Characters;
   e.characters = characters;
   scheduleEvent(at, std::move(e));
 }
 
 void HeadlessPlatform::scheduleStick(Nanos at, int x, int y) {
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::Stick;
+  run::ScriptEvent e;
+  e.kind = run::ScriptEvent::Kind::Stick;
   e.x = x;
   e.y = y;
   scheduleEvent(at, e);
@@ -50,7 +50,7 @@ bool HeadlessPlatform::deliverUpTo(Nanos until) {
 }
 
 void HeadlessPlatform::lookOutside() {
-  if (!end_.ended() && !cut_.isCut() && stopSignalPending()) cut_.cut(ExitStatus::Cut, "stopped by a signal");
+  if (!end_.ended() && !cut_.isCut() && run::stopSignalPending()) cut_.cut(ExitStatus::Cut, "stopped by a signal");
 }
 
 void HeadlessPlatform::sleepUntil(std::optional<Nanos> deadline) {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cut_state.hpp"
-#include "platform/run_end.hpp"
-#include "platform/script.hpp"
-#include "platform/script_player.hpp"
+#include "platform/run/cut_state.hpp"
+#include "platform/run/run_end.hpp"
+#include "platform/run/script.hpp"
+#include "platform/run/script_player.hpp"
 #include "machine/devices.hpp"
 #include "machine/program_end.hpp"
 #include "machine/host.hpp"
@@ -21,10 +21,10 @@ namespace leaper::platform::headless {
 struct HeadlessOptions {
   machine::TimeOfDay clockAtZero{};
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
-  std::vector<ScriptEvent> script{};
+  std::vector<run::ScriptEvent> script{};
 };
 
-class HeadlessPlatform final : public machine::Host, private WaitPrimitives {
+class HeadlessPlatform final : public machine::Host, private run::WaitPrimitives {
  public:
   HeadlessPlatform(machine::Devices& devices, HeadlessOptions options = {});
 
@@ -32,7 +32,7 @@ class HeadlessPlatform final : public machine::Host, private WaitPrimitives {
   void scheduleKey(machine::Nanos at, input::Key key);
   void scheduleText(machine::Nanos at, std::string_view characters);
   void scheduleStick(machine::Nanos at, int x, int y);
-  void scheduleEvent(machine::Nanos at, ScriptEvent event);
+  void scheduleEvent(machine::Nanos at, run::ScriptEvent event);
 
   // Host: the inputs, the clock and the program's end.
   machine::StartupDisplay startupDisplay() override { return display_; }
@@ -67,10 +67,10 @@ class HeadlessPlatform final : public machine::Host, private WaitPrimitives {
 
   machine::TimeOfDay clockAtZero_;
   machine::StartupDisplay display_;
-  CutState cut_;
-  ScriptPlayer player_;
+  run::CutState cut_;
+  run::ScriptPlayer player_;
   machine::Nanos clock_{0};
-  RunEnd end_;
+  run::RunEnd end_;
 };
 
 }  // namespace leaper::platform::headless

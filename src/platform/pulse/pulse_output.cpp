@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/realtime/ahead_stream.hpp"
+#include "platform/sound/ahead_stream.hpp"
 #include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::pulse {
@@ -55,8 +55,8 @@ std::uint32_t bytesFor(Nanos span, const pa_sample_spec& spec) {
 }  // namespace
 
 struct PulseOutput::Impl {
-  Impl(const sound::ToneTimeline& t, int volume, std::function<Nanos()> c)
-      : tones(t), gain(realtime::loudnessGain(volume)), clock(std::move(c)), loop(pa_mainloop_new()) {}
+  Impl(const leaper::sound::ToneTimeline& t, int volume, std::function<Nanos()> c)
+      : tones(t), gain(sound::loudnessGain(volume)), clock(std::move(c)), loop(pa_mainloop_new()) {}
 
   ~Impl() {
     stop();
@@ -292,7 +292,7 @@ struct PulseOutput::Impl {
     if (planned) send(*planned);
   }
 
-  void send(const realtime::AheadStream::Write& w) {
+  void send(const sound::AheadStream::Write& w) {
     const std::size_t frameBytes = pa_frame_size(&spec);
     const std::span<const float> samples = w.samples;
     std::int64_t offset = w.frame * static_cast<std::int64_t>(frameBytes);
@@ -331,7 +331,7 @@ struct PulseOutput::Impl {
     }
   }
 
-  const sound::ToneTimeline& tones;
+  const leaper::sound::ToneTimeline& tones;
   float gain;
   std::function<Nanos()> clock;
   std::string server;
@@ -351,7 +351,7 @@ struct PulseOutput::Impl {
   bool ready = false;
   pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 2};
   pa_channel_map map{};
-  std::optional<realtime::AheadStream> ahead;
+  std::optional<sound::AheadStream> ahead;
   Nanos refillAt{0};
   // The server's last word: at this platform time it played this frame.
   std::optional<std::pair<Nanos, std::int64_t>> heardAt;
@@ -366,7 +366,7 @@ struct PulseOutput::Impl {
   long underflows = 0;
 };
 
-std::unique_ptr<PulseOutput> PulseOutput::connect(const sound::ToneTimeline& tones, int volume,
+std::unique_ptr<PulseOutput> PulseOutput::connect(const leaper::sound::ToneTimeline& tones, int volume,
                                                   std::function<Nanos()> clock, const std::string& server) {
   auto impl = std::make_unique<Impl>(tones, volume, std::move(clock));
   impl->server = server;

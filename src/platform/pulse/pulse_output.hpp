@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/realtime/sound_output.hpp"
+#include "platform/sound/sound_output.hpp"
 
 namespace leaper::sound {
 class ToneTimeline;
@@ -23,7 +23,7 @@ class ToneTimeline;
 
 namespace leaper::platform::pulse {
 
-class PulseOutput final : public realtime::SoundOutput {
+class PulseOutput final : public sound::SoundOutput {
  public:
   using Nanos = std::chrono::nanoseconds;
   // Silence this long closes the stream.
@@ -36,7 +36,7 @@ class PulseOutput final : public realtime::SoundOutput {
 
   // Connected to the sound server (the user's own unless `server` names another), or nullptr when there is none
   // to be reached (the caller then tries another way). `clock` is the platform clock.
-  static std::unique_ptr<PulseOutput> connect(const sound::ToneTimeline& tones, int volume,
+  static std::unique_ptr<PulseOutput> connect(const leaper::sound::ToneTimeline& tones, int volume,
                                               std::function<Nanos()> clock, const std::string& server = {});
   ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;

@@ -12,11 +12,11 @@ using machine::Nanos;
 Playback::Playback(machine::Host& inner, Recording recording)
     : inner_(inner), recording_(std::move(recording)), next_(1), display_(recording_.line(0).entry->display) {}
 
-void checkPlaybackScript(const std::vector<ScriptEvent>& script) {
+void checkPlaybackScript(const std::vector<run::ScriptEvent>& script) {
   for (const auto& event : script)
-    if (event.kind != ScriptEvent::Kind::Vram && event.kind != ScriptEvent::Kind::Png &&
-        event.kind != ScriptEvent::Kind::Text)
-      throw ScriptError(event.line, "a playback takes its inputs from the recording: its script holds only dumps "
+    if (event.kind != run::ScriptEvent::Kind::Vram && event.kind != run::ScriptEvent::Kind::Png &&
+        event.kind != run::ScriptEvent::Kind::Text)
+      throw run::ScriptError(event.line, "a playback takes its inputs from the recording: its script holds only dumps "
                                     "(vram, png, text)");
 }
 

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "platform/record/recording.hpp"
-#include "platform/script.hpp"
+#include "platform/run/script.hpp"
 #include "machine/program_end.hpp"
 #include "machine/host.hpp"
 #include "machine/input/key_source.hpp"
 
 namespace leaper::platform::record {
 
-class Playback final : public machine::Host, public input::KeySource, public files::FileSystem {
+class Playback final : public machine::Host, public input::KeySource, public leaper::files::FileSystem {
  public:
   // The recording as parseRecording gives it, beginning with the start-up display.
   Playback(machine::Host& inner, Recording recording);
@@ -97,6 +97,6 @@ class Playback final : public machine::Host, public input::KeySource, public fil
 };
 
 // A playback's script may only add dumps: throws ScriptError naming the first line with anything else.
-void checkPlaybackScript(const std::vector<ScriptEvent>& script);
+void checkPlaybackScript(const std::vector<run::ScriptEvent>& script);
 
 }  // namespace leaper::platform::record

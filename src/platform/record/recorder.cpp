@@ -9,7 +9,7 @@
 
 namespace leaper::platform::record {
 
-Recorder::Recorder(machine::Host& inner, files::FileSystem& files, std::FILE* out, std::string_view programVersion)
+Recorder::Recorder(machine::Host& inner, leaper::files::FileSystem& files, std::FILE* out, std::string_view programVersion)
     : inner_(inner), files_(files), out_(out), display_(inner.startupDisplay()) {
   writeLine(headerLine(programVersion));
   Entry display{Entry::Kind::Display};

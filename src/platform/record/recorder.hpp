@@ -15,10 +15,10 @@
 
 namespace leaper::platform::record {
 
-class Recorder final : public machine::Host, public input::KeySource, public files::FileSystem {
+class Recorder final : public machine::Host, public input::KeySource, public leaper::files::FileSystem {
  public:
   // Writes the header and the start-up display to `out` (open for writing, owned by the caller) at once.
-  Recorder(machine::Host& inner, files::FileSystem& files, std::FILE* out, std::string_view programVersion);
+  Recorder(machine::Host& inner, leaper::files::FileSystem& files, std::FILE* out, std::string_view programVersion);
 
   // Host
   machine::Nanos now() override;
@@ -60,7 +60,7 @@ class Recorder final : public machine::Host, public input::KeySource, public fil
   void writeLine(const std::string& line);
 
   machine::Host& inner_;
-  files::FileSystem& files_;
+  leaper::files::FileSystem& files_;
   std::FILE* out_;
   machine::StartupDisplay display_;
   bool cutRecorded_ = false;

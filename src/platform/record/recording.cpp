@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/input_file.hpp"
+#include "platform/run/input_file.hpp"
 
 namespace leaper::platform::record {
 namespace {
@@ -53,18 +53,18 @@ struct OutcomeName {
   std::string_view word;
 };
 constexpr std::array<OutcomeName, 12> kOutcomes{{
-    {files::FileFailure::None, "ok"},
-    {files::FileFailure::NotFound, "not-found"},
-    {files::FileFailure::NoSpace, "no-space"},
-    {files::FileFailure::ReadOnly, "read-only"},
-    {files::FileFailure::PermissionDenied, "permission-denied"},
-    {files::FileFailure::NotReady, "not-ready"},
-    {files::FileFailure::MediaError, "media-error"},
-    {files::FileFailure::DeviceError, "device-error"},
-    {files::FileFailure::BadName, "bad-name"},
-    {files::FileFailure::NotARegularFile, "not-a-regular-file"},
-    {files::FileFailure::TooManyOpen, "too-many-open"},
-    {files::FileFailure::Other, "other"},
+    {leaper::files::FileFailure::None, "ok"},
+    {leaper::files::FileFailure::NotFound, "not-found"},
+    {leaper::files::FileFailure::NoSpace, "no-space"},
+    {leaper::files::FileFailure::ReadOnly, "read-only"},
+    {leaper::files::FileFailure::PermissionDenied, "permission-denied"},
+    {leaper::files::FileFailure::NotReady, "not-ready"},
+    {leaper::files::FileFailure::MediaError, "media-error"},
+    {leaper::files::FileFailure::DeviceError, "device-error"},
+    {leaper::files::FileFailure::BadName, "bad-name"},
+    {leaper::files::FileFailure::NotARegularFile, "not-a-regular-file"},
+    {leaper::files::FileFailure::TooManyOpen, "too-many-open"},
+    {leaper::files::FileFailure::Other, "other"},
 }};
 
 // A kind of failure the table does not know is written as the last, "other".
@@ -347,8 +347,8 @@ Recording parseRecording(std::string text, std::string name, std::string_view pr
 Recording loadRecording(const std::string& path, std::string_view programVersion) {
   std::string bytes;
   try {
-    bytes = readInputFile(path, kMaxRecordingBytes);
-  } catch (const InputFileError& e) {
+    bytes = run::readInputFile(path, kMaxRecordingBytes);
+  } catch (const run::InputFileError& e) {
     if (e.tooLarge())
       fault("the recording " + path + " is larger than " + std::to_string(kMaxRecordingBytes >> 20) + " MiB");
     fault("cannot read the recording " + path + ": " + e.what());

@@ -37,8 +37,8 @@ inline constexpr std::size_t kMaxRecordingBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxRecordingLine = 64 * 1024;
 
 // How a file call went, as the file system says it: success, or the kind of failure.
-using FileOutcome = files::FileFailure;
-inline constexpr FileOutcome kFileOk = files::FileFailure::None;
+using FileOutcome = leaper::files::FileFailure;
+inline constexpr FileOutcome kFileOk = leaper::files::FileFailure::None;
 
 // The calls of the file system a recording holds.
 enum class FileOp { Open, OpenRead, OpenOverwrite, Create, Read, Write, Sync, Close, Rename, Remove, Lock };

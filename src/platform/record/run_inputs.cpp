@@ -17,7 +17,7 @@ RecordingFiles::RecordingFiles(const std::string& recordPath, const std::string&
   }
 }
 
-RunInputs::RunInputs(machine::Host& platform, files::FileSystem& fileSystem, RecordingFiles& files)
+RunInputs::RunInputs(machine::Host& platform, leaper::files::FileSystem& fileSystem, RecordingFiles& files)
     : platform_(platform), fileSystem_(fileSystem), files_(files) {
   if (files.out_) recorder_.emplace(platform, fileSystem, files.out_.get(), files.version_);
   if (files.playback_) playback_.emplace(platform, std::move(*files.playback_));

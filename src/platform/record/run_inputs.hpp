@@ -37,15 +37,15 @@ class RecordingFiles {
 
 class RunInputs {
  public:
-  RunInputs(machine::Host& platform, files::FileSystem& fileSystem, RecordingFiles& files);
+  RunInputs(machine::Host& platform, leaper::files::FileSystem& fileSystem, RecordingFiles& files);
 
   // What the machine is built on.
   machine::Host& host() { return recorder_ ? *recorder_ : playback_ ? static_cast<machine::Host&>(*playback_) : platform_; }
   input::KeySource* keySource() {
     return recorder_ ? static_cast<input::KeySource*>(&*recorder_) : playback_ ? &*playback_ : nullptr;
   }
-  files::FileSystem& fileSystem() {
-    return recorder_ ? *recorder_ : playback_ ? static_cast<files::FileSystem&>(*playback_) : fileSystem_;
+  leaper::files::FileSystem& fileSystem() {
+    return recorder_ ? *recorder_ : playback_ ? static_cast<leaper::files::FileSystem&>(*playback_) : fileSystem_;
   }
   bool playingBack() const { return playback_.has_value(); }
 
@@ -66,7 +66,7 @@ class RunInputs {
 
  private:
   machine::Host& platform_;
-  files::FileSystem& fileSystem_;
+  leaper::files::FileSystem& fileSystem_;
   RecordingFiles& files_;
   std::optional<Recorder> recorder_;
   std::optional<Playback> playback_;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <span>
 
-#include "platform/realtime/frame_time.hpp"
-#include "platform/sdl/library_lines.hpp"
+#include "platform/sound/frame_time.hpp"
+#include "platform/window/library_lines.hpp"
 #include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::sdl {
@@ -32,18 +32,18 @@ Uint16 blockFramesFor(int rate) {
 
 }  // namespace
 
-SdlAudio::SdlAudio(const sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
-                   realtime::TimelineFrontier& frontier)
+SdlAudio::SdlAudio(const leaper::sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
+                   sound::TimelineFrontier& frontier)
     : tones_(tones),
-      gain_(realtime::loudnessGain(volume)),
+      gain_(sound::loudnessGain(volume)),
       verbose_(verbose),
       clock_(std::move(clock)),
       frontier_(frontier),
-      firstTone_(realtime::firstToneOf(tones)) {
+      firstTone_(sound::firstToneOf(tones)) {
   int started = -1;
   {
     // Built before the game thread starts: every line written meanwhile is the sound libraries'.
-    const HeldLibraryLines held(verbose_, nullptr);
+    const window::HeldLibraryLines held(verbose_, nullptr);
     started = SDL_InitSubSystem(SDL_INIT_AUDIO);
   }
   if (started != 0) {
@@ -59,7 +59,7 @@ SdlAudio::~SdlAudio() {
 }
 
 SdlAudio::Nanos SdlAudio::lead() const {
-  return realtime::AudioClock::leadWithWaits(realtime::framesToNanos(obtained_.samples, obtained_.freq));
+  return sound::AudioClock::leadWithWaits(sound::framesToNanos(obtained_.samples, obtained_.freq));
 }
 
 bool SdlAudio::openDevice(Nanos from) {
@@ -70,7 +70,7 @@ bool SdlAudio::openDevice(Nanos from) {
   int asked = -1;
   {
     // The game thread runs meanwhile and may report something itself: only ALSA's lines are held back.
-    const HeldLibraryLines held(verbose_, isAlsaLine);
+    const window::HeldLibraryLines held(verbose_, window::isAlsaLine);
     asked = SDL_GetDefaultAudioInfo(nullptr, &preferred, 0);
   }
   if (asked == 0) {
@@ -87,7 +87,7 @@ bool SdlAudio::openDevice(Nanos from) {
   const Nanos began = clock_();
   // The rate, the channels and the block size the device settles on are taken as they come.
   {
-    const HeldLibraryLines held(verbose_, isAlsaLine);
+    const window::HeldLibraryLines held(verbose_, window::isAlsaLine);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained_,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
                                       SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
@@ -102,7 +102,7 @@ bool SdlAudio::openDevice(Nanos from) {
   if (const char* name = SDL_GetCurrentAudioDriver()) driver_ = name;
   // The callback has not run yet: the clock and the buffer are the main thread's until the device is unpaused.
   mono_.assign(std::max<std::size_t>(obtained_.samples, 256), 0.0F);
-  sampleClock_.emplace(obtained_.freq, lead(), sound::synthesisReach(obtained_.freq));
+  sampleClock_.emplace(obtained_.freq, lead(), leaper::sound::synthesisReach(obtained_.freq));
   sampleClock_->startFrom(from);
   asleep_.store(false);
   SDL_PauseAudioDevice(device_, 0);
@@ -142,15 +142,15 @@ void SdlAudio::render(float* out, int frames) {
 }
 
 void SdlAudio::renderBlock(float* out, int frames) {
-  realtime::AudioClock& clock = *sampleClock_;
+  sound::AudioClock& clock = *sampleClock_;
   const int rate = obtained_.freq;
   const Nanos now = clock_();
   const Nanos start = clock.blockStart(now, frames, frontier_.at(now), firstTone_);
-  const Nanos end = start + realtime::framesToNanos(frames, rate) + clock.reach();
+  const Nanos end = start + sound::framesToNanos(frames, rate) + clock.reach();
   if (frontier_.at(now) < end) {
     // The game has not settled all of the block yet: it is about to (it settles each wait as it begins it).
     const Nanos reached = frontier_.waitUntilFixed(
-        end, now + realtime::AudioClock::longestWait(realtime::framesToNanos(obtained_.samples, rate)));
+        end, now + sound::AudioClock::longestWait(sound::framesToNanos(obtained_.samples, rate)));
     const Nanos waited = clock_() - now;
     waits_.fetch_add(1, std::memory_order_relaxed);
     if (reached < end) unsettled_.fetch_add(1, std::memory_order_relaxed);

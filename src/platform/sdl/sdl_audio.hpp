@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/realtime/audio_clock.hpp"
-#include "platform/realtime/sound_output.hpp"
-#include "platform/realtime/timeline_frontier.hpp"
+#include "platform/sound/audio_clock.hpp"
+#include "platform/sound/sound_output.hpp"
+#include "platform/sound/timeline_frontier.hpp"
 
 namespace leaper::sound {
 class ToneTimeline;
@@ -31,7 +31,7 @@ class ToneTimeline;
 
 namespace leaper::platform::sdl {
 
-class SdlAudio final : public realtime::SoundOutput {
+class SdlAudio final : public sound::SoundOutput {
  public:
   using Nanos = std::chrono::nanoseconds;
   // Silence this long closes the device.
@@ -42,8 +42,8 @@ class SdlAudio final : public realtime::SoundOutput {
   // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
   // (available() is false) and says so in one line of its own; the sound libraries' lines about it reach the
   // terminal only when `verbose` asks for them.
-  SdlAudio(const sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
-           realtime::TimelineFrontier& frontier);
+  SdlAudio(const leaper::sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
+           sound::TimelineFrontier& frontier);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -68,14 +68,14 @@ class SdlAudio final : public realtime::SoundOutput {
   // How far behind the clock the samples lie, for the device obtained.
   Nanos lead() const;
 
-  const sound::ToneTimeline& tones_;
+  const leaper::sound::ToneTimeline& tones_;
   float gain_;
   bool verbose_;
   std::function<Nanos()> clock_;
-  realtime::TimelineFrontier& frontier_;
-  realtime::AudioClock::FirstTone firstTone_;
+  sound::TimelineFrontier& frontier_;
+  sound::AudioClock::FirstTone firstTone_;
   // Set when the device opens, before its callback runs; the callback's own from then on.
-  std::optional<realtime::AudioClock> sampleClock_;
+  std::optional<sound::AudioClock> sampleClock_;
   std::vector<float> mono_;
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec obtained_{};

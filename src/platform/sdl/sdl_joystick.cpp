@@ -9,25 +9,25 @@ namespace {
 
 // The keys that stand in for the stick, by key code (following the layout) or, on the keypad, by scan code
 // (whatever Num Lock makes of them): the same keys that steer the frog in keyboard mode.
-constexpr std::array<std::pair<SDL_Keycode, realtime::StickDirection>, 8> kStandInKeys{{
-    {SDLK_UP, realtime::StickDirection::Up},
-    {SDLK_DOWN, realtime::StickDirection::Down},
-    {SDLK_LEFT, realtime::StickDirection::Left},
-    {SDLK_RIGHT, realtime::StickDirection::Right},
-    {SDLK_8, realtime::StickDirection::Up},
-    {SDLK_2, realtime::StickDirection::Down},
-    {SDLK_4, realtime::StickDirection::Left},
-    {SDLK_6, realtime::StickDirection::Right},
+constexpr std::array<std::pair<SDL_Keycode, live::StickDirection>, 8> kStandInKeys{{
+    {SDLK_UP, live::StickDirection::Up},
+    {SDLK_DOWN, live::StickDirection::Down},
+    {SDLK_LEFT, live::StickDirection::Left},
+    {SDLK_RIGHT, live::StickDirection::Right},
+    {SDLK_8, live::StickDirection::Up},
+    {SDLK_2, live::StickDirection::Down},
+    {SDLK_4, live::StickDirection::Left},
+    {SDLK_6, live::StickDirection::Right},
 }};
 
-constexpr std::array<std::pair<SDL_Scancode, realtime::StickDirection>, 4> kStandInKeypad{{
-    {SDL_SCANCODE_KP_8, realtime::StickDirection::Up},
-    {SDL_SCANCODE_KP_2, realtime::StickDirection::Down},
-    {SDL_SCANCODE_KP_4, realtime::StickDirection::Left},
-    {SDL_SCANCODE_KP_6, realtime::StickDirection::Right},
+constexpr std::array<std::pair<SDL_Scancode, live::StickDirection>, 4> kStandInKeypad{{
+    {SDL_SCANCODE_KP_8, live::StickDirection::Up},
+    {SDL_SCANCODE_KP_2, live::StickDirection::Down},
+    {SDL_SCANCODE_KP_4, live::StickDirection::Left},
+    {SDL_SCANCODE_KP_6, live::StickDirection::Right},
 }};
 
-std::optional<realtime::StickDirection> standInDirection(const SDL_Keysym& key) {
+std::optional<live::StickDirection> standInDirection(const SDL_Keysym& key) {
   for (const auto& [scancode, direction] : kStandInKeypad)
     if (key.scancode == scancode) return direction;
   for (const auto& [keycode, direction] : kStandInKeys)
@@ -35,19 +35,19 @@ std::optional<realtime::StickDirection> standInDirection(const SDL_Keysym& key) 
   return std::nullopt;
 }
 
-constexpr std::array<std::pair<SDL_GameControllerButton, realtime::ControllerButton>, 6> kButtons{{
-    {SDL_CONTROLLER_BUTTON_START, realtime::ControllerButton::Start},
-    {SDL_CONTROLLER_BUTTON_BACK, realtime::ControllerButton::Back},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, realtime::ControllerButton::DpadUp},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, realtime::ControllerButton::DpadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, realtime::ControllerButton::DpadLeft},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, realtime::ControllerButton::DpadRight},
+constexpr std::array<std::pair<SDL_GameControllerButton, live::ControllerButton>, 6> kButtons{{
+    {SDL_CONTROLLER_BUTTON_START, live::ControllerButton::Start},
+    {SDL_CONTROLLER_BUTTON_BACK, live::ControllerButton::Back},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, live::ControllerButton::DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, live::ControllerButton::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, live::ControllerButton::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, live::ControllerButton::DpadRight},
 }};
 
-realtime::ControllerButton buttonOf(int sdlButton) {
+live::ControllerButton buttonOf(int sdlButton) {
   for (const auto& [sdl, button] : kButtons)
     if (sdl == sdlButton) return button;
-  return realtime::ControllerButton::Other;
+  return live::ControllerButton::Other;
 }
 
 }  // namespace

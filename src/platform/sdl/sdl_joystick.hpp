@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/realtime/stick_mapping.hpp"
+#include "platform/live/stick_mapping.hpp"
 #include "machine/host.hpp"
 #include "machine/input/key_codes.hpp"
 
@@ -43,9 +43,9 @@ class SdlJoystick {
   SDL_GameController* controller_ = nullptr;
   SDL_Joystick* joystick_ = nullptr;
   SDL_JoystickID id_ = -1;
-  realtime::StickMapping mapping_;
+  live::StickMapping mapping_;
   mutable std::mutex mutex_;
-  machine::StickSample latest_ = realtime::StickMapping{}.sample();
+  machine::StickSample latest_ = live::StickMapping{}.sample();
 };
 
 }  // namespace leaper::platform::sdl

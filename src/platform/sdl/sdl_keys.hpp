@@ -3,11 +3,11 @@
 
 #include <SDL.h>
 
-#include "platform/realtime/key_map.hpp"
+#include "platform/live/key_map.hpp"
 
 namespace leaper::platform::sdl {
 
-realtime::PhysicalKey physicalKeyOf(const SDL_Keysym& key);
-realtime::Modifiers modifiersOf(Uint16 mod);
+live::PhysicalKey physicalKeyOf(const SDL_Keysym& key);
+live::Modifiers modifiersOf(Uint16 mod);
 
 }  // namespace leaper::platform::sdl

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/sdl/library_lines.hpp"
-#include "platform/sdl/video_driver.hpp"
+#include "platform/window/library_lines.hpp"
+#include "platform/window/video_driver.hpp"
 #include "platform/sdl/x11_errors.hpp"
 
 namespace leaper::platform::sdl {
@@ -26,12 +26,12 @@ SdlLibrary::SdlLibrary(bool verbose) {
   {
     // The drivers SDL tries in turn may each say why they cannot connect; nothing else runs yet, so every line
     // written meanwhile is theirs. What failed is said below, in the program's words.
-    const HeldLibraryLines held(verbose, nullptr);
+    const window::HeldLibraryLines held(verbose, nullptr);
     started = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   if (!started) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (const auto refusal = refusalOf(driver ? driver : "", std::getenv("SDL_VIDEODRIVER") != nullptr)) {
+  if (const auto refusal = window::refusalOf(driver ? driver : "", std::getenv("SDL_VIDEODRIVER") != nullptr)) {
     SDL_Quit();
     throw std::runtime_error(*refusal);
   }

@@ -21,17 +21,17 @@
 #include <vector>
 
 #include "platform/pulse/pulse_output.hpp"
-#include "platform/realtime/flash_keeper.hpp"
-#include "platform/realtime/window_title.hpp"
-#include "platform/script_player.hpp"
-#include "platform/sdl/game_thread.hpp"
+#include "platform/live/flash_keeper.hpp"
+#include "platform/live/window_title.hpp"
+#include "platform/run/script_player.hpp"
+#include "platform/window/game_thread.hpp"
 #include "platform/sdl/screen_hold.hpp"
-#include "platform/sdl/screenshot.hpp"
+#include "platform/window/screenshot.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/sdl_video.hpp"
-#include "platform/sdl/signal_watcher.hpp"
+#include "platform/window/signal_watcher.hpp"
 #include "platform/sdl/window_keyboard.hpp"
 #include "platform/sdl/window_stats.hpp"
 #include "machine/input/key_codes.hpp"
@@ -62,7 +62,7 @@ constexpr int kFlashLagFrames = 3;
 }  // namespace
 
 struct SdlPlatform::Impl {
-  Impl(machine::Devices& d, const WindowOptions& o, realtime::FlashKeeper& f)
+  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f)
       : options(o),
         devices(d),
         start(Clock::now()),
@@ -90,7 +90,7 @@ struct SdlPlatform::Impl {
   Nanos elapsed() const { return Clock::now() - start; }
 
   // The sound server reached directly, or SDL's device where there is none (or where SDL's driver is named).
-  std::unique_ptr<realtime::SoundOutput> openSound() {
+  std::unique_ptr<sound::SoundOutput> openSound() {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver == nullptr || *driver == '\0') {
       if (auto direct = pulse::PulseOutput::connect(devices.tones, options.volume, [this] { return elapsed(); }))
@@ -114,7 +114,7 @@ struct SdlPlatform::Impl {
   }
 
   // What the game tells the host for the title; the main thread shows it.
-  void tell(const std::function<void(realtime::GameTold&)>& change) {
+  void tell(const std::function<void(live::GameTold&)>& change) {
     {
       std::lock_guard lock(toldMutex);
       change(told);
@@ -167,12 +167,12 @@ struct SdlPlatform::Impl {
 
   // The title, when what the game told or what steers the joystick has changed it.
   void showTitle() {
-    realtime::GameTold now;
+    live::GameTold now;
     {
       std::lock_guard lock(toldMutex);
       now = told;
     }
-    std::string title = realtime::windowTitle(now, joystick.steering());
+    std::string title = live::windowTitle(now, joystick.steering());
     if (title == shownTitle) return;
     video.setTitle(title);
     shownTitle = std::move(title);
@@ -213,7 +213,7 @@ struct SdlPlatform::Impl {
     if (const auto key = joystick.handle(event); key && !cutState.isCut()) devices.keys.press(*key);
     switch (keyboard.handle(event, elapsed())) {
       case WindowKeyboard::WindowKey::Screenshot:
-        takeScreenshot(devices.display);
+        window::takeScreenshot(devices.display);
         break;
       case WindowKeyboard::WindowKey::ToggleFullscreen:
         video.toggleFullscreen();
@@ -260,7 +260,7 @@ struct SdlPlatform::Impl {
   SdlLibrary library{options.verbose};
   SdlVideo video;
   SdlJoystick joystick;
-  CutState cutState;
+  run::CutState cutState;
   Uint32 wakeEvent = 0;
   Uint32 stopEvent = 0;
   bool keepStats = false;
@@ -270,17 +270,17 @@ struct SdlPlatform::Impl {
 
   // How far the game has settled the tone timeline: written by the game thread's waits, read by the audio
   // callback, so it outlives both.
-  realtime::TimelineFrontier frontier;
+  sound::TimelineFrontier frontier;
   // Started with the window, stopped once the game thread has finished.
-  std::unique_ptr<realtime::SoundOutput> audio;
+  std::unique_ptr<sound::SoundOutput> audio;
 
   // Shared between the threads.
   std::atomic<bool> wakePending{false};
   std::mutex toldMutex;
-  realtime::GameTold told;  // under toldMutex
+  live::GameTold told;  // under toldMutex
 
   // The main thread's own.
-  ScriptPlayer player;
+  run::ScriptPlayer player;
   WindowKeyboard keyboard{devices.keys, [this] { return !cutState.isCut() && !game.ended(); }};
   video::Frame frame;
   bool repaint = true;
@@ -289,26 +289,26 @@ struct SdlPlatform::Impl {
   Nanos nextPresent{0};
 
   // Tells the main thread of the stop signals; started once the window and its events are there.
-  std::optional<SignalWatcher> signals;
+  std::optional<window::SignalWatcher> signals;
 
   // What the game thread shows: the display's watcher, which outlives the game thread.
-  realtime::FlashKeeper& flashes;
+  live::FlashKeeper& flashes;
 
   // Written by the game thread before its end (holdScreen), read by the main thread after it.
   std::optional<Nanos> holdFor;
   video::Frame heldFrame;
 
   // Last, so that its thread is joined before anything it uses goes.
-  GameThread game;
+  window::GameThread game;
 };
 
-realtime::FlashKeeper windowFlashKeeper() {
-  return realtime::FlashKeeper(video::blankFrame(), [] {
+live::FlashKeeper windowFlashKeeper() {
+  return live::FlashKeeper(video::blankFrame(), [] {
     return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
   });
 }
 
-SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes)
+SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes)
     : impl_(std::make_unique<Impl>(devices, options, flashes)) {}
 
 SdlPlatform::~SdlPlatform() = default;
@@ -370,11 +370,11 @@ void SdlPlatform::holdScreen(Nanos atMost) {
 }
 
 void SdlPlatform::controlChosen(machine::PlayerControl control) {
-  impl_->tell([control](realtime::GameTold& t) { t.control = control; });
+  impl_->tell([control](live::GameTold& t) { t.control = control; });
 }
 
 void SdlPlatform::pauseChanged(bool paused) {
-  impl_->tell([paused](realtime::GameTold& t) { t.paused = paused; });
+  impl_->tell([paused](live::GameTold& t) { t.paused = paused; });
 }
 
 void SdlPlatform::finish() {

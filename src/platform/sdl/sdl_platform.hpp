@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/realtime/flash_keeper.hpp"
-#include "platform/script.hpp"
+#include "platform/live/flash_keeper.hpp"
+#include "platform/run/script.hpp"
 #include "machine/devices.hpp"
 #include "machine/host.hpp"
 
@@ -23,18 +23,18 @@ struct WindowOptions {
   // The sound and video libraries' own messages reach the terminal; otherwise only the program's own do.
   bool verbose = false;
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
-  std::vector<ScriptEvent> script;
+  std::vector<run::ScriptEvent> script;
 };
 
 // The keeper of the screen's flashes that a window presents from: built before the devices, which are built
 // with it as their display's watcher (machine::Devices devices(&flashes)), and handed to the window.
-realtime::FlashKeeper windowFlashKeeper();
+live::FlashKeeper windowFlashKeeper();
 
 class SdlPlatform final : public machine::Host {
  public:
   // `flashes` watches `devices.display` and outlives the window. Throws std::runtime_error with a readable
   // message when no window can be opened.
-  SdlPlatform(machine::Devices& devices, const WindowOptions& options, realtime::FlashKeeper& flashes);
+  SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes);
   ~SdlPlatform() override;
 
   // Runs `game` on the game thread while the calling (main) thread runs the window; returns when `game` has

@@ -10,7 +10,7 @@ namespace leaper::platform::sdl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using realtime::Size;
+using live::Size;
 
 constexpr int kTimedPresents = 6;
 constexpr auto kFallbackFramePeriod = std::chrono::nanoseconds(1'000'000'000 / 60);
@@ -26,7 +26,7 @@ bool takesOurPixels(const SDL_Surface* surface) {
 }
 
 // The letterbox bars: the parts of the window around the picture.
-int barsAround(realtime::Size output, realtime::Rect place, SDL_Rect bars[2]) {
+int barsAround(live::Size output, live::Rect place, SDL_Rect bars[2]) {
   if (place.width < output.width) {
     bars[0] = SDL_Rect{0, 0, place.x, output.height};
     bars[1] = SDL_Rect{place.x + place.width, 0, output.width - place.x - place.width, output.height};
@@ -47,15 +47,15 @@ SdlVideo::SdlVideo(const WindowOptions& options) : squarePixels_(options.squareP
   if (scale <= 0) {
     SDL_Rect usable;
     scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
-                ? realtime::defaultScale(realtime::Size{usable.w, usable.h}, squarePixels_)
+                ? live::defaultScale(live::Size{usable.w, usable.h}, squarePixels_)
                 : 2;
   }
-  const realtime::Size size = realtime::pictureSize(scale, squarePixels_);
+  const live::Size size = live::pictureSize(scale, squarePixels_);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow("Leaper", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags));
   if (window_ == nullptr) fail("cannot open a window");
-  const realtime::Size smallest = realtime::pictureSize(1, squarePixels_);
+  const live::Size smallest = live::pictureSize(1, squarePixels_);
   SDL_SetWindowMinimumSize(window_.get(), smallest.width, smallest.height);
   const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (requested != nullptr && *requested != '\0') openRenderer();
@@ -111,15 +111,15 @@ void SdlVideo::present(const video::Frame& frame, bool whole) {
 
 // The scaled picture is drawn into the window's own pixels (or, when they are laid out otherwise, into ours and
 // converted by SDL), and only the parts drawn are sent to the display.
-bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                                const std::vector<realtime::RowChange>& changes, bool whole) {
+bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, live::Size source,
+                                const std::vector<live::RowChange>& changes, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr) return false;  // no pixels while the window is being changed: drawn when they come back
-  const realtime::Size output{surface->w, surface->h};
+  const live::Size output{surface->w, surface->h};
   if (surface != surface_ || output != surfaceSize_) whole = true;
   surface_ = surface;
   surfaceSize_ = output;
-  const realtime::Rect place = realtime::letterbox(output, squarePixels_);
+  const live::Rect place = live::letterbox(output, squarePixels_);
   const bool direct = takesOurPixels(surface);
   if (!direct && (shadow_ == nullptr || shadow_->w != place.width || shadow_->h != place.height)) {
     if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
@@ -133,11 +133,11 @@ bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realti
   auto* origin = static_cast<std::uint32_t*>(target->pixels);
   if (direct) origin += place.y * pitch + place.x;
   const auto& bands =
-      scaler_.draw(pixels.data(), source, changes, realtime::Size{place.width, place.height}, origin, pitch, whole);
+      scaler_.draw(pixels.data(), source, changes, live::Size{place.width, place.height}, origin, pitch, whole);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 
   rects_.clear();
-  for (const sdl::RowBand& band : bands) {
+  for (const window::RowBand& band : bands) {
     SDL_Rect rect{place.x + band.x, place.y + band.first, band.width, band.count};
     if (!direct) {
       SDL_Rect from{band.x, band.first, band.width, band.count};
@@ -158,12 +158,12 @@ bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, realti
 }
 
 // The renderer gets the picture already scaled, as a texture of its final size, which it copies as it is.
-bool SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                                   const std::vector<realtime::RowChange>& changes, bool whole) {
-  realtime::Size output;
+bool SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, live::Size source,
+                                   const std::vector<live::RowChange>& changes, bool whole) {
+  live::Size output;
   SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height);
-  const realtime::Rect place = realtime::letterbox(output, squarePixels_);
-  const realtime::Size size{place.width, place.height};
+  const live::Rect place = live::letterbox(output, squarePixels_);
+  const live::Size size{place.width, place.height};
   if (size.width <= 0 || size.height <= 0) return false;
   if (texture_ == nullptr || textureSize_ != size) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -175,7 +175,7 @@ bool SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, rea
     whole = true;
   }
   const auto& bands = scaler_.draw(pixels.data(), source, changes, size, scaled_.data(), size.width, whole);
-  for (const sdl::RowBand& band : bands) {
+  for (const window::RowBand& band : bands) {
     const SDL_Rect rect{band.x, band.first, band.width, band.count};
     SDL_UpdateTexture(texture_.get(), &rect,
                       scaled_.data() + static_cast<std::size_t>(band.first) * static_cast<std::size_t>(size.width) +

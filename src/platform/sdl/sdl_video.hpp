@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/picture_scaler.hpp"
-#include "platform/realtime/picture.hpp"
+#include "platform/window/picture_scaler.hpp"
+#include "platform/live/picture.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 #include "machine/video/video_memory.hpp"
 
@@ -51,20 +51,20 @@ class SdlVideo {
   void openRenderer();
   void measurePresents();
   // Whether the frame was drawn (there may be no pixels to draw into while the window is being changed).
-  bool presentToSurface(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                        const std::vector<realtime::RowChange>& changes, bool whole);
-  bool presentWithRenderer(const std::vector<std::uint32_t>& pixels, realtime::Size source,
-                           const std::vector<realtime::RowChange>& changes, bool whole);
+  bool presentToSurface(const std::vector<std::uint32_t>& pixels, live::Size source,
+                        const std::vector<live::RowChange>& changes, bool whole);
+  bool presentWithRenderer(const std::vector<std::uint32_t>& pixels, live::Size source,
+                           const std::vector<live::RowChange>& changes, bool whole);
 
   bool squarePixels_;
   WindowHandle window_;
-  realtime::PictureConverter converter_;
-  sdl::PictureScaler scaler_;
+  live::PictureConverter converter_;
+  window::PictureScaler scaler_;
   bool redrawOwed_ = false;
 
   // Drawing into the window's own pixels.
   SDL_Surface* surface_ = nullptr;  // the window's, as last seen
-  realtime::Size surfaceSize_{};
+  live::Size surfaceSize_{};
   SDL_Surface* shadow_ = nullptr;  // 32-bit pixels of ours when the window's are of another layout
   std::vector<SDL_Rect> rects_;
 
@@ -72,7 +72,7 @@ class SdlVideo {
   // Declared after the window, so that they go before it.
   RendererHandle renderer_;
   TextureHandle texture_;
-  realtime::Size textureSize_{};
+  live::Size textureSize_{};
   std::vector<std::uint32_t> scaled_;
   std::string rendererName_;
 

@@ -22,7 +22,7 @@ WindowKeyboard::WindowKey WindowKeyboard::handle(const SDL_Event& event, machine
       typematic_.release(event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      deliver(keyText_.typed(realtime::typedCharacters(event.text.text)));
+      deliver(keyText_.typed(live::typedCharacters(event.text.text)));
       break;
     default:
       break;
@@ -31,11 +31,11 @@ WindowKeyboard::WindowKey WindowKeyboard::handle(const SDL_Event& event, machine
 }
 
 WindowKeyboard::WindowKey WindowKeyboard::press(const SDL_Keysym& keysym, machine::Nanos now) {
-  using Kind = realtime::KeyAction::Kind;
+  using Kind = live::KeyAction::Kind;
   const auto physical = physicalKeyOf(keysym);
   const auto mods = modifiersOf(keysym.mod);
-  const auto action = realtime::actionOf(physical, mods);
-  typematic_.press(keysym.scancode, now, realtime::repeatsOnPc(physical, mods));
+  const auto action = live::actionOf(physical, mods);
+  typematic_.press(keysym.scancode, now, live::repeatsOnPc(physical, mods));
   deliver(keyText_.pressed(action));
   if (action.kind == Kind::Screenshot) return WindowKey::Screenshot;
   if (action.kind == Kind::ToggleFullscreen) return WindowKey::ToggleFullscreen;
@@ -47,10 +47,10 @@ void WindowKeyboard::deliverRepeats(machine::Nanos now) {
   for (int i = 0; i < due; ++i) deliver(keyText_.repeat());
 }
 
-void WindowKeyboard::deliver(const Delivery& d) {
+void WindowKeyboard::deliver(const window::Delivery& d) {
   if (!delivering_()) return;
-  if (d.action.kind == realtime::KeyAction::Kind::Press) keys_.press(d.action.key);
-  if (d.action.kind == realtime::KeyAction::Kind::Type) keys_.type(d.action.character);
+  if (d.action.kind == live::KeyAction::Kind::Press) keys_.press(d.action.key);
+  if (d.action.kind == live::KeyAction::Kind::Type) keys_.type(d.action.character);
   for (std::uint8_t c : d.characters) keys_.type(c);
 }
 

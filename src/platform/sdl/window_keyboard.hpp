@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/realtime/typematic.hpp"
-#include "platform/sdl/key_text_filter.hpp"
+#include "platform/live/typematic.hpp"
+#include "platform/window/key_text_filter.hpp"
 #include "machine/host.hpp"
 #include "machine/input/key_queue.hpp"
 
@@ -31,12 +31,12 @@ class WindowKeyboard {
 
  private:
   WindowKey press(const SDL_Keysym& keysym, machine::Nanos now);
-  void deliver(const Delivery& d);
+  void deliver(const window::Delivery& d);
 
   input::KeyQueue& keys_;
   std::function<bool()> delivering_;
-  realtime::Typematic typematic_;
-  KeyTextFilter keyText_;
+  live::Typematic typematic_;
+  window::KeyTextFilter keyText_;
 };
 
 }  // namespace leaper::platform::sdl

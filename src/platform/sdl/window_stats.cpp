@@ -17,7 +17,7 @@ std::string millisecondsText(machine::Nanos t) {
 
 }  // namespace
 
-void printWindowStats(const SdlVideo& video, const realtime::FlashKeeper& flashes,
+void printWindowStats(const SdlVideo& video, const live::FlashKeeper& flashes,
                       const std::optional<std::string>& audioReport) {
   auto times = video.frameTimes();
   std::sort(times.begin(), times.end());

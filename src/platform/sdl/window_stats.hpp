@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/realtime/flash_keeper.hpp"
+#include "platform/live/flash_keeper.hpp"
 #include "platform/sdl/sdl_video.hpp"
 
 namespace leaper::platform::sdl {
 
-void printWindowStats(const SdlVideo& video, const realtime::FlashKeeper& flashes,
+void printWindowStats(const SdlVideo& video, const live::FlashKeeper& flashes,
                       const std::optional<std::string>& audioReport);
 
 }  // namespace leaper::platform::sdl

@@ -42,33 +42,33 @@ void openStorage() {
 
 void saveStorage() { save(); }
 
-files::FileFailure StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
-  const files::FileFailure failure = PosixFileSystem::openPath(path, access, fd);
-  if (failure == files::FileFailure::None && access != Access::Read) writing_.insert(fd);
+leaper::files::FileFailure StoredFileSystem::openPath(const std::string& path, Access access, int& fd) {
+  const leaper::files::FileFailure failure = files::PosixFileSystem::openPath(path, access, fd);
+  if (failure == leaper::files::FileFailure::None && access != Access::Read) writing_.insert(fd);
   return failure;
 }
 
-files::FileFailure StoredFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
-  const files::FileFailure failure = PosixFileSystem::createBeside(path, fd, temporary);
-  if (failure == files::FileFailure::None) writing_.insert(fd);
+leaper::files::FileFailure StoredFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
+  const leaper::files::FileFailure failure = files::PosixFileSystem::createBeside(path, fd, temporary);
+  if (failure == leaper::files::FileFailure::None) writing_.insert(fd);
   return failure;
 }
 
-files::FileFailure StoredFileSystem::closeFile(int fd) {
-  const files::FileFailure failure = PosixFileSystem::closeFile(fd);
+leaper::files::FileFailure StoredFileSystem::closeFile(int fd) {
+  const leaper::files::FileFailure failure = files::PosixFileSystem::closeFile(fd);
   if (writing_.erase(fd) > 0) save();
   return failure;
 }
 
-files::FileFailure StoredFileSystem::renamePath(const std::string& from, const std::string& to) {
-  const files::FileFailure failure = PosixFileSystem::renamePath(from, to);
-  if (failure == files::FileFailure::None) save();
+leaper::files::FileFailure StoredFileSystem::renamePath(const std::string& from, const std::string& to) {
+  const leaper::files::FileFailure failure = files::PosixFileSystem::renamePath(from, to);
+  if (failure == leaper::files::FileFailure::None) save();
   return failure;
 }
 
-files::FileFailure StoredFileSystem::removePath(const std::string& path) {
-  const files::FileFailure failure = PosixFileSystem::removePath(path);
-  if (failure == files::FileFailure::None) save();
+leaper::files::FileFailure StoredFileSystem::removePath(const std::string& path) {
+  const leaper::files::FileFailure failure = files::PosixFileSystem::removePath(path);
+  if (failure == leaper::files::FileFailure::None) save();
   return failure;
 }
 

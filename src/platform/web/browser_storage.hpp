@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 
 namespace leaper::platform::web {
 
@@ -25,13 +25,13 @@ void saveStorage();
 
 // The POSIX calls on the page's file system, with the folder written back to the browser's storage after each
 // call that completes a change: closing a file opened for writing, a rename, a removal.
-class StoredFileSystem final : public PosixFileSystem {
+class StoredFileSystem final : public files::PosixFileSystem {
  public:
-  files::FileFailure openPath(const std::string& path, Access access, int& fd) override;
-  files::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
-  files::FileFailure closeFile(int fd) override;
-  files::FileFailure renamePath(const std::string& from, const std::string& to) override;
-  files::FileFailure removePath(const std::string& path) override;
+  leaper::files::FileFailure openPath(const std::string& path, Access access, int& fd) override;
+  leaper::files::FileFailure createBeside(const std::string& path, int& fd, std::string& temporary) override;
+  leaper::files::FileFailure closeFile(int fd) override;
+  leaper::files::FileFailure renamePath(const std::string& from, const std::string& to) override;
+  leaper::files::FileFailure removePath(const std::string& path) override;
 
  private:
   std::set<int> writing_;

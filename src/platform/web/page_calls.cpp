@@ -4,12 +4,12 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/realtime/stick_mapping.hpp"
+#include "platform/live/stick_mapping.hpp"
 #include "platform/web/web_platform.hpp"
 
 namespace {
 
-using leaper::platform::realtime::ControllerButton;
+using leaper::platform::live::ControllerButton;
 using leaper::platform::web::WebPlatform;
 
 // A gamepad's buttons by the page's numbers (leaper.js's kPadButtons).

@@ -28,7 +28,7 @@ bool holdsAKey(const std::string& path) {
 
 }  // namespace
 
-void placeDumps(std::vector<ScriptEvent>& events) {
+void placeDumps(std::vector<run::ScriptEvent>& events) {
   for (auto& event : events) {
     if (event.path.empty()) continue;
     const auto slash = event.path.find_last_of('/');

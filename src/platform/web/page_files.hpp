@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/script.hpp"
+#include "platform/run/script.hpp"
 
 namespace leaper::platform::web {
 
 // Where a script's dumps go: a folder of the page's memory, never the stored folder, under the file's own name.
 // Makes that folder.
-void placeDumps(std::vector<ScriptEvent>& events);
+void placeDumps(std::vector<run::ScriptEvent>& events);
 
 // The file a new run is recorded in: a new one in the stored recordings, named by the time it starts (`stamp`,
 // so that names sort by age), after the recordings without a keystroke and the oldest beyond the newest nine

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/realtime/frame_time.hpp"
+#include "platform/sound/frame_time.hpp"
 #include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::web {
@@ -85,13 +85,13 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* host) {
 
 }  // namespace
 
-realtime::FlashKeeper pageFlashKeeper() {
-  return realtime::FlashKeeper(video::blankFrame(), [] {
+live::FlashKeeper pageFlashKeeper() {
+  return live::FlashKeeper(video::blankFrame(), [] {
     return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(emscripten_get_now()));
   });
 }
 
-WebPlatform::WebPlatform(machine::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes)
+WebPlatform::WebPlatform(machine::Devices& devices, WebOptions options, live::FlashKeeper& flashes)
     : devices_(devices),
       options_(std::move(options)),
       startMs_(emscripten_get_now()),
@@ -135,7 +135,7 @@ void WebPlatform::announceChanges() {
 }
 
 void WebPlatform::deliverHeldKey() {
-  if (held_.action.kind == realtime::KeyAction::Kind::Press) devices_.keys.press(held_.action.key);
+  if (held_.action.kind == live::KeyAction::Kind::Press) devices_.keys.press(held_.action.key);
   for (std::uint8_t c : held_.characters) devices_.keys.type(c);
 }
 
@@ -208,7 +208,7 @@ void WebPlatform::present() {
 
 void WebPlatform::showPrompt(const video::Frame& frame) {
   if (!followPrompts_) return;
-  const PagePrompt prompt = promptOnScreen(frame);
+  const live::PagePrompt prompt = live::promptOnScreen(frame);
   if (prompt == shownPrompt_) return;
   shownPrompt_ = prompt;
   tellPrompt(static_cast<int>(prompt));
@@ -221,7 +221,7 @@ void WebPlatform::followPrompts(bool on) {
 }
 
 void WebPlatform::showTitle() {
-  std::string title = realtime::windowTitle(told_, stick_.steering());
+  std::string title = live::windowTitle(told_, stick_.steering());
   if (title == shownTitle_) return;
   shownTitle_ = std::move(title);
   setTitle(shownTitle_.c_str());
@@ -238,9 +238,9 @@ void WebPlatform::pauseChanged(bool paused) {
 }
 
 // The samples lie one block and a margin behind the clock: a block then holds only what the game has settled.
-static realtime::AudioClock soundClock(int sampleRate) {
+static sound::AudioClock soundClock(int sampleRate) {
   const Nanos block{std::int64_t{1'000'000'000} * kSoundBlockFrames / sampleRate};
-  return realtime::AudioClock(sampleRate, block + std::chrono::milliseconds(3), sound::synthesisReach(sampleRate));
+  return sound::AudioClock(sampleRate, block + std::chrono::milliseconds(3), leaper::sound::synthesisReach(sampleRate));
 }
 
 void WebPlatform::soundStarted(int sampleRate) {
@@ -258,12 +258,12 @@ const float* WebPlatform::renderSound(int frames) {
     audioClock_->startFrom(*soundWokenAt_ - kWakeMargin);
     soundWokenAt_.reset();
   }
-  const auto firstTone = realtime::firstToneOf(devices_.tones);
+  const auto firstTone = sound::firstToneOf(devices_.tones);
   const Nanos start = audioClock_->blockStart(now, frames, now, firstTone);
   const std::span<float> out(samples_);
   devices_.tones.render(start, sampleRate_, out);
   audioClock_->blockRendered(firstTone);
-  const Nanos end = start + realtime::framesToNanos(frames, sampleRate_);
+  const Nanos end = start + sound::framesToNanos(frames, sampleRate_);
   if (devices_.tones.lastEnd() < end && std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0F; })) {
     soundResting_ = true;
     restingToneEnd_ = devices_.tones.lastEnd();
@@ -274,11 +274,11 @@ const float* WebPlatform::renderSound(int frames) {
 }
 
 bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
-  if (const auto direction = standInDirection(key, code))
+  if (const auto direction = live::standInDirection(key, code))
     stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, true);
-  const BrowserKeyAction action = browserKeyAction(key, ctrl, alt, shift);
+  const live::BrowserKeyAction action = live::browserKeyAction(key, ctrl, alt, shift);
   // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
-  const bool delivers = action.delivers() && action.action.kind != realtime::KeyAction::Kind::ToggleFullscreen;
+  const bool delivers = action.delivers() && action.action.kind != live::KeyAction::Kind::ToggleFullscreen;
   // The browser's own repeat is ignored: the PC's repeat stands instead.
   if (repeat) return delivers;
   // Every key that goes down ends the repeat of the one before; those that deliver nothing do not repeat.
@@ -293,7 +293,7 @@ bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt
 }
 
 void WebPlatform::keyUp(const char* key, const char* code) {
-  if (const auto direction = standInDirection(key, code))
+  if (const auto direction = live::standInDirection(key, code))
     stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, false);
   typematic_.release(keyIdentity(key, code));
 }
@@ -305,7 +305,7 @@ void WebPlatform::focusLost() {
 
 void WebPlatform::typeText(const char* utf8) {
   if (!player_.delivering()) return;
-  const std::vector<std::uint8_t> characters = typedText(utf8);
+  const std::vector<std::uint8_t> characters = live::typedText(utf8);
   if (characters.empty()) return;
   for (std::uint8_t c : characters) devices_.keys.type(c);
   wakeGame();
@@ -323,7 +323,7 @@ void WebPlatform::padDetached(int id) {
 
 void WebPlatform::padAxis(int id, int axis, int raw) { stick_.axisMoved(id, axis, raw); }
 
-void WebPlatform::padButton(int id, realtime::ControllerButton button, bool pressed) {
+void WebPlatform::padButton(int id, live::ControllerButton button, bool pressed) {
   const auto key = stick_.buttonChanged(id, button, pressed);
   if (!key || !player_.delivering()) return;
   devices_.keys.press(*key);

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/cut_state.hpp"
-#include "platform/run_end.hpp"
-#include "platform/script.hpp"
-#include "platform/script_player.hpp"
-#include "platform/realtime/audio_clock.hpp"
-#include "platform/realtime/flash_keeper.hpp"
-#include "platform/realtime/picture.hpp"
-#include "platform/realtime/stick_mapping.hpp"
-#include "platform/realtime/typematic.hpp"
-#include "platform/realtime/window_title.hpp"
-#include "platform/web/browser_keys.hpp"
-#include "platform/web/page_prompt.hpp"
+#include "platform/run/cut_state.hpp"
+#include "platform/run/run_end.hpp"
+#include "platform/run/script.hpp"
+#include "platform/run/script_player.hpp"
+#include "platform/sound/audio_clock.hpp"
+#include "platform/live/flash_keeper.hpp"
+#include "platform/live/picture.hpp"
+#include "platform/live/stick_mapping.hpp"
+#include "platform/live/typematic.hpp"
+#include "platform/live/window_title.hpp"
+#include "platform/live/browser_keys.hpp"
+#include "platform/live/page_prompt.hpp"
 #include "machine/devices.hpp"
 #include "machine/host.hpp"
 #include "machine/video/video_memory.hpp"
@@ -33,17 +33,17 @@ namespace leaper::platform::web {
 struct WebOptions {
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
   int volume = 50;
-  std::vector<ScriptEvent> script;
+  std::vector<run::ScriptEvent> script;
 };
 
 // The keeper of the screen's flashes that the page presents from: built before the devices, which are built with
 // it as their display's watcher, and handed to the page's platform.
-realtime::FlashKeeper pageFlashKeeper();
+live::FlashKeeper pageFlashKeeper();
 
-class WebPlatform final : public machine::Host, private WaitPrimitives {
+class WebPlatform final : public machine::Host, private run::WaitPrimitives {
  public:
   // `flashes` watches `devices.display` (see pageFlashKeeper) and outlives the platform.
-  WebPlatform(machine::Devices& devices, WebOptions options, realtime::FlashKeeper& flashes);
+  WebPlatform(machine::Devices& devices, WebOptions options, live::FlashKeeper& flashes);
   ~WebPlatform() override;
   WebPlatform(const WebPlatform&) = delete;
   WebPlatform& operator=(const WebPlatform&) = delete;
@@ -81,7 +81,7 @@ class WebPlatform final : public machine::Host, private WaitPrimitives {
   void padAttached(int id, const char* name, int rawX, int rawY);
   void padDetached(int id);
   void padAxis(int id, int axis, int raw);
-  void padButton(int id, realtime::ControllerButton button, bool pressed);
+  void padButton(int id, live::ControllerButton button, bool pressed);
   // Whether the page shows touch controls: it is then told what the game asks for whenever that changes.
   void followPrompts(bool on);
   // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
@@ -108,22 +108,22 @@ class WebPlatform final : public machine::Host, private WaitPrimitives {
   machine::Devices& devices_;
   WebOptions options_;
   double startMs_;
-  CutState cut_;
-  realtime::StickMapping stick_;
-  realtime::GameTold told_;
+  run::CutState cut_;
+  live::StickMapping stick_;
+  live::GameTold told_;
   std::string shownTitle_;
-  ScriptPlayer player_;
-  RunEnd end_;
-  realtime::FlashKeeper& flashes_;
-  realtime::Typematic typematic_;
-  BrowserKeyAction held_;
+  run::ScriptPlayer player_;
+  run::RunEnd end_;
+  live::FlashKeeper& flashes_;
+  live::Typematic typematic_;
+  live::BrowserKeyAction held_;
   std::uint64_t announcedVersion_ = ~std::uint64_t{0};
   video::Frame frame_;
   bool followPrompts_ = false;
-  std::optional<PagePrompt> shownPrompt_;
-  realtime::PictureConverter converter_;
+  std::optional<live::PagePrompt> shownPrompt_;
+  live::PictureConverter converter_;
   std::vector<std::uint32_t> rgba_;
-  std::optional<realtime::AudioClock> audioClock_;
+  std::optional<sound::AudioClock> audioClock_;
   int sampleRate_ = 0;
   bool soundResting_ = false;
   machine::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest

@@ -8,7 +8,7 @@
 
 #include "platform/headless/headless_platform.hpp"
 #include "machine/files/file_system.hpp"
-#include "platform/posix_file_system.hpp"
+#include "platform/files/posix_file_system.hpp"
 #include "machine/devices.hpp"
 #include "machine/files/file_items.hpp"
 #include "machine/files/files.hpp"
@@ -25,7 +25,7 @@ using testing::putFileBytes;
 constexpr const char* kName = "leaper.SCO";
 
 // The real calls, with opening for writing, or for reading, or creating a file beside, refused.
-class RefusingFileSystem : public platform::PosixFileSystem {
+class RefusingFileSystem : public platform::files::PosixFileSystem {
  public:
   FileFailure refuseWriting = FileFailure::None, refuseReading = FileFailure::None, refuseCreating = FileFailure::None;
   FileFailure openPath(const std::string& path, Access access, int& fd) override {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/dumps.hpp"
+#include "platform/run/dumps.hpp"
 #include "machine/input/key_codes.hpp"
 #include "machine/input/line_editor.hpp"
 #include "machine/input/number_input.hpp"
@@ -53,7 +53,7 @@ class LineEditor : public ::testing::Test {
 
   // Row r (from 1) of the screen read back.
   std::string row(int r) const {
-    const std::string text = platform::screenText(m.display.state());
+    const std::string text = platform::run::screenText(m.display.state());
     const std::size_t width = static_cast<std::size_t>(video::textWidth(m));
     return text.substr(static_cast<std::size_t>(r - 1) * (width + 1), width);
   }
@@ -116,7 +116,7 @@ TEST_F(LineEditor, EditingKeys) {
     scheduleInputs(fresh.platform, c.keys);
     fresh.platform.scheduleKey(std::chrono::seconds(5), Key::Enter);
     EXPECT_EQ(inputLine(fresh.machine, "", true), c.line);
-    const std::string screen = platform::screenText(fresh.machine.display.state());
+    const std::string screen = platform::run::screenText(fresh.machine.display.state());
     EXPECT_EQ(screen.substr(0, 40), padded(c.line));
   }
 }
@@ -126,9 +126,9 @@ TEST_F(LineEditor, CursorBlockMarksTheNextCellAndGoesWithTheLine) {
   const std::string overwriteDump = (scratch / "overwrite.vram").string();
   const std::string insertDump = (scratch / "insert.vram").string();
   script({std::string("AB")});
-  hm.platform.scheduleEvent(nextMs(), platform::ScriptEvent{.kind = platform::ScriptEvent::Kind::Vram, .path = overwriteDump});
+  hm.platform.scheduleEvent(nextMs(), platform::run::ScriptEvent{.kind = platform::run::ScriptEvent::Kind::Vram, .path = overwriteDump});
   script({Key::Left, Key::Ins});
-  hm.platform.scheduleEvent(nextMs(), platform::ScriptEvent{.kind = platform::ScriptEvent::Kind::Vram, .path = insertDump});
+  hm.platform.scheduleEvent(nextMs(), platform::run::ScriptEvent{.kind = platform::run::ScriptEvent::Kind::Vram, .path = insertDump});
   script({Key::Enter});
   EXPECT_EQ(inputLine(m, "", true), "AB");
 
@@ -234,7 +234,7 @@ TEST_F(LineEditor, CtrlBreakPrintsBreakOnANewLineAndEndsTheProgram) {
 class ScreenWatchingPlatform final : public machine::Host {
  public:
   machine::Devices devices;
-  platform::PosixFileSystem fileSystem;
+  platform::files::PosixFileSystem fileSystem;
   platform::headless::HeadlessPlatform inner{devices};
   std::vector<std::string> seen;
 
@@ -249,7 +249,7 @@ class ScreenWatchingPlatform final : public machine::Host {
 
  private:
   void look() {
-    std::string text = platform::screenText(devices.display.state());
+    std::string text = platform::run::screenText(devices.display.state());
     if (seen.empty() || seen.back() != text) seen.push_back(std::move(text));
   }
 };
@@ -271,7 +271,7 @@ TEST(LineEditorTextMode, EchoesIntoTheCharacterScreen) {
   HeadlessMachine hm;
   hm.platform.scheduleText(1ms, "HELLO\r");
   EXPECT_EQ(inputLine(hm.machine, "", true), "HELLO");
-  EXPECT_EQ(platform::screenText(hm.machine.display.state()).substr(0, 6), "HELLO ");
+  EXPECT_EQ(platform::run::screenText(hm.machine.display.state()).substr(0, 6), "HELLO ");
 }
 
 TEST_F(LineEditor, NumberAskedAgainUntilItReads) {

@@ -24,16 +24,16 @@ using namespace std::chrono_literals;
 using machine::Interruption;
 using machine::ExitStatus;
 
-ScriptEvent dumpEvent(ScriptEvent::Kind kind, const std::filesystem::path& path) {
-  ScriptEvent e;
+run::ScriptEvent dumpEvent(run::ScriptEvent::Kind kind, const std::filesystem::path& path) {
+  run::ScriptEvent e;
   e.kind = kind;
   e.path = path.string();
   return e;
 }
 
-ScriptEvent closeEvent() {
-  ScriptEvent e;
-  e.kind = ScriptEvent::Kind::Close;
+run::ScriptEvent closeEvent() {
+  run::ScriptEvent e;
+  e.kind = run::ScriptEvent::Kind::Close;
   return e;
 }
 
@@ -62,8 +62,8 @@ TEST_F(HeadlessTime, AKeyInsideAWaitIsSeenByTheReadAfterIt) {
 TEST_F(HeadlessTime, ADumpInsideAWaitShowsTheScreenAsItStoodThen) {
   paint(hm.machine, 0x11);
   hm.platform.waitUntil(200ms);
-  hm.platform.scheduleEvent(250ms, dumpEvent(ScriptEvent::Kind::Vram, file("during.bin")));
-  hm.platform.scheduleEvent(300ms, dumpEvent(ScriptEvent::Kind::Vram, file("at_end.bin")));
+  hm.platform.scheduleEvent(250ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("during.bin")));
+  hm.platform.scheduleEvent(300ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("at_end.bin")));
   hm.platform.waitUntil(300ms);
   EXPECT_EQ(testing::fileBytes(file("during.bin"))[0], '\x11');
   // Due exactly when the wait ends: it waits for the next call, so it shows what the program drew after the wait.
@@ -123,10 +123,10 @@ TEST_F(HeadlessTime, EventsAtOneTimeKeepTheirOrder) {
 
 TEST_F(HeadlessTime, AKeyReadMovesTheClockToTheNextKey) {
   hm.platform.scheduleStick(100ms, 5, 6);
-  hm.platform.scheduleEvent(200ms, dumpEvent(ScriptEvent::Kind::Vram, file("before.bin")));
+  hm.platform.scheduleEvent(200ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("before.bin")));
   hm.platform.scheduleText(500ms, "q");
-  hm.platform.scheduleEvent(500ms, dumpEvent(ScriptEvent::Kind::Vram, file("same_instant.bin")));
-  hm.platform.scheduleEvent(501ms, dumpEvent(ScriptEvent::Kind::Vram, file("later.bin")));
+  hm.platform.scheduleEvent(500ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("same_instant.bin")));
+  hm.platform.scheduleEvent(501ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("later.bin")));
   hm.platform.waitForKey();
   EXPECT_EQ(hm.platform.clock(), 500ms);
   EXPECT_EQ(hm.machine.keys.take()->character, 'q');
@@ -146,7 +146,7 @@ TEST_F(HeadlessTime, AKeyReadWithAKeyWaitingDoesNotMoveTheClock) {
 TEST_F(HeadlessTime, AKeyReadWithNoKeyLeftDeliversTheRestAndCutsTheRun) {
   hm.platform.scheduleText(10ms, "a");
   hm.platform.scheduleStick(700ms, 9, 9);
-  hm.platform.scheduleEvent(900ms, dumpEvent(ScriptEvent::Kind::Text, file("last.txt")));
+  hm.platform.scheduleEvent(900ms, dumpEvent(run::ScriptEvent::Kind::Text, file("last.txt")));
   hm.platform.waitForKey();
   hm.machine.keys.take();
   try {
@@ -164,7 +164,7 @@ TEST_F(HeadlessTime, AKeyReadWithNoKeyLeftDeliversTheRestAndCutsTheRun) {
 
 TEST_F(HeadlessTime, CloseCutsTheRunAndNothingAfterItIsDelivered) {
   hm.platform.scheduleEvent(50ms, closeEvent());
-  hm.platform.scheduleEvent(60ms, dumpEvent(ScriptEvent::Kind::Vram, file("after.bin")));
+  hm.platform.scheduleEvent(60ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("after.bin")));
   try {
     hm.platform.waitUntil(100ms);
     ADD_FAILURE() << "the wait ran through the close";
@@ -181,7 +181,7 @@ TEST_F(HeadlessTime, CloseCutsTheRunAndNothingAfterItIsDelivered) {
 
 TEST_F(HeadlessTime, AnUnwritableDumpCutsTheRunAsBadInput) {
   const auto path = file("no_such_folder") / "out.bin";
-  hm.platform.scheduleEvent(5ms, dumpEvent(ScriptEvent::Kind::Png, path));
+  hm.platform.scheduleEvent(5ms, dumpEvent(run::ScriptEvent::Kind::Png, path));
   try {
     hm.platform.waitUntil(10ms);
     ADD_FAILURE() << "the dump failure was not reported";
@@ -194,8 +194,8 @@ TEST_F(HeadlessTime, AnUnwritableDumpCutsTheRunAsBadInput) {
 
 TEST_F(HeadlessTime, TheEndDeliversWhatIsDueThenIgnoresTheRest) {
   hm.platform.waitUntil(40ms);
-  hm.platform.scheduleEvent(40ms, dumpEvent(ScriptEvent::Kind::Vram, file("at_end.bin")));
-  hm.platform.scheduleEvent(41ms, dumpEvent(ScriptEvent::Kind::Vram, file("after_end.bin")));
+  hm.platform.scheduleEvent(40ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("at_end.bin")));
+  hm.platform.scheduleEvent(41ms, dumpEvent(run::ScriptEvent::Kind::Vram, file("after_end.bin")));
   hm.platform.finish();
   hm.platform.waitUntil(100ms);
   hm.platform.waitForKey();
@@ -256,12 +256,12 @@ TEST(HeadlessTimeOfDay, StartsAtTheGivenClockAndAdvancesWithVirtualTime) {
 }
 
 TEST(HeadlessScript, DeliversTheScriptGivenAtConstruction) {
-  std::vector<ScriptEvent> script(2);
+  std::vector<run::ScriptEvent> script(2);
   script[0].at = std::chrono::milliseconds(100);
-  script[0].kind = ScriptEvent::Kind::Characters;
+  script[0].kind = run::ScriptEvent::Kind::Characters;
   script[0].characters = "z";
   script[1].at = std::chrono::milliseconds(200);
-  script[1].kind = ScriptEvent::Kind::Close;
+  script[1].kind = run::ScriptEvent::Kind::Close;
   HeadlessMachine hm(HeadlessOptions{{}, StartupDisplay::Colour, script});
   hm.platform.waitForKey();
   EXPECT_EQ(hm.platform.clock(), 100ms);

@@ -176,7 +176,7 @@ TEST(SoundServerOutput, TonesHeardAtTheirPitchAndTonesStartedWhilePlayingAsFarAp
   // recorder's short latency hold.
   std::this_thread::sleep_for(2200ms);
 
-  sound::ToneTimeline tones;
+  leaper::sound::ToneTimeline tones;
   auto output = PulseOutput::connect(tones, 100, clock, server.address());
   ASSERT_NE(output, nullptr);
   // As the game does: a tone at its moment, and a word to the output before its next wait.
@@ -206,8 +206,8 @@ TEST(SoundServerOutput, TonesHeardAtTheirPitchAndTonesStartedWhilePlayingAsFarAp
              std::to_string(static_cast<int>(h.hertz)) + " Hz;";
   ASSERT_EQ(heard.size(), 4U) << found << "\n" << report;
   const double lengths[] = {200.0, 100.0, 80.0, 150.0};
-  const double pitches[] = {sound::timerFrequency(1000), sound::timerFrequency(500), sound::timerFrequency(1500),
-                            sound::timerFrequency(2000)};
+  const double pitches[] = {leaper::sound::timerFrequency(1000), leaper::sound::timerFrequency(500), leaper::sound::timerFrequency(1500),
+                            leaper::sound::timerFrequency(2000)};
   // A tone may lose some of its start: on this sink a stream it mixes in now and then loses its first
   // milliseconds, and on a busy machine a tone's frames may come after the sink has played their place.
   for (std::size_t i = 0; i < heard.size(); ++i) {
@@ -226,7 +226,7 @@ TEST(SoundServerOutput, TonesHeardAtTheirPitchAndTonesStartedWhilePlayingAsFarAp
 }
 
 TEST(SoundServerOutput, NoServerToReachIsNoOutput) {
-  sound::ToneTimeline tones;
+  leaper::sound::ToneTimeline tones;
   const testing::ScratchFolder folder{"leaper-sound-"};
   const auto clock = [] { return Nanos{0}; };
   EXPECT_EQ(PulseOutput::connect(tones, 100, clock, "unix:" + (folder.path() / "none").string()), nullptr);

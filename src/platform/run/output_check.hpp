@@ -1,0 +1,32 @@
+// The files a command line names, checked before a run starts: no output may be the same file as an input, the
+// score file or another output, and every output must be one that can be created.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace leaper::platform::run {
+
+// A file the run reads or writes, with what names it in messages ("--wav", "the score file", "a dump of line 4").
+struct NamedFile {
+  std::string role;
+  std::string path;
+  bool output = false;
+  // Outputs of one group may share a file (a script's dumps may be written over each other); empty: the role.
+  std::string group{};
+};
+
+// The same file whatever the spelling: a file that exists is known by its device and inode (so a link or a hard
+// link to it is the same file), one that does not by its path with every link and "." or ".." resolved.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The first output that is the same file as an earlier file of another group, or an input that is the same file
+// as an earlier output, as a message naming both; nullopt when there is none.
+std::optional<std::string> clashAmong(const std::vector<NamedFile>& files);
+
+// Why the output cannot be created or written, or nullopt when it can: its folder must exist and take new files,
+// and an existing file must be writable and no folder. Nothing is created.
+std::optional<std::string> cannotWrite(const std::string& path);
+
+}  // namespace leaper::platform::run::run

@@ -1,0 +1,35 @@
+// The window's title: no control before one is chosen, the chosen one after, and the pause above everything.
+#include "platform/live/window_title.hpp"
+
+#include <gtest/gtest.h>
+
+namespace leaper::platform::live {
+namespace {
+
+using machine::PlayerControl;
+
+TEST(WindowTitle, SaysOnlyWhatTheGameHasToldAndThePauseAboveAll) {
+  struct Case {
+    GameTold told;
+    const char* steering;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{std::nullopt, false}, "keyboard", "Leaper"},
+      {{std::nullopt, false}, "Sofa Pad", "Leaper"},
+      {{PlayerControl::Keyboard, false}, "Sofa Pad", "Leaper - keyboard"},
+      {{PlayerControl::Joystick, false}, "keyboard", "Leaper - joystick: keyboard"},
+      {{PlayerControl::Joystick, false}, "Sofa Pad", "Leaper - joystick: Sofa Pad"},
+      {{PlayerControl::Keyboard, true}, "keyboard", "Leaper - paused (any key goes on)"},
+      {{PlayerControl::Joystick, true}, "Sofa Pad", "Leaper - paused (any key goes on)"},
+      // One '?' for each character that is not printable ASCII, and for each malformed byte.
+      {{PlayerControl::Joystick, false}, "Man\u00e9ge\tPad \xff", "Leaper - joystick: Man?ge?Pad ?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(windowTitle(c.told, c.steering), c.title);
+  }
+}
+
+}  // namespace
+}  // namespace leaper::platform::live::live
