@@ -58,4 +58,4 @@ std::optional<std::string> enterDataDir(const std::string& dir) {
   return std::nullopt;
 }
 
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

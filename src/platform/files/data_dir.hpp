@@ -18,4 +18,4 @@ std::optional<std::filesystem::path> playerDataDir();
 // first with mode 0700. Returns what went wrong, naming the folder, or nullopt.
 std::optional<std::string> enterDataDir(const std::string& dir);
 
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

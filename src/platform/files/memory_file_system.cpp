@@ -83,4 +83,4 @@ FileFailure MemoryFileSystem::lockFile(const std::string& path, int& fd) {
   return openPath(path, Access::ReadWrite, fd);
 }
 
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

@@ -43,4 +43,4 @@ class MemoryFileSystem : public leaper::files::FileSystem {
   int nextTemporary_ = 0;
 };
 
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

@@ -278,4 +278,4 @@ FileFailure PosixFileSystem::lockFile(const std::string& path, int& fd) {
   return FileFailure::NotReady;
 }
 
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

@@ -21,4 +21,4 @@ class PosixFileSystem : public leaper::files::FileSystem {
   leaper::files::FileFailure lockFile(const std::string& path, int& fd) override;
 };
 
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

@@ -146,4 +146,4 @@ inline std::optional<live::StickDirection> standInDirection(std::string_view key
   return std::nullopt;
 }
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -200,4 +200,4 @@ long FlashKeeper::dropped() const {
   return dropped_;
 }
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -120,4 +120,4 @@ class FlashKeeper final : public video::DisplayWatcher {
   long shown_ = 0;
 };
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

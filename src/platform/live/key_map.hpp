@@ -204,4 +204,4 @@ inline std::vector<std::uint8_t> typedCharacters(std::string_view utf8) {
   return out;
 }
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -52,4 +52,4 @@ PagePrompt promptOfText(std::string_view text, bool graphics) {
   return graphics ? PagePrompt::Play : PagePrompt::None;
 }
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

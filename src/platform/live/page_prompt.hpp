@@ -18,4 +18,4 @@ PagePrompt promptOnScreen(const video::Frame& frame);
 // The same from the screen read back as text (25 LF-ended lines) and whether it is in graphics mode.
 PagePrompt promptOfText(std::string_view text, bool graphics);
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

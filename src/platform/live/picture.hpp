@@ -220,4 +220,4 @@ class PictureConverter {
   bool converted_ = false;
 };
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

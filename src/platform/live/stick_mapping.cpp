@@ -98,4 +98,4 @@ machine::StickSample StickMapping::sample() const {
 
 std::string StickMapping::steering() const { return device_ ? device_->name : std::string("keyboard"); }
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

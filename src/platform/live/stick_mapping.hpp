@@ -83,4 +83,4 @@ class StickMapping {
   std::optional<std::pair<int, int>> placed_;
 };
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

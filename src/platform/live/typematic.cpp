@@ -32,4 +32,4 @@ int Typematic::takeDue(Nanos now) {
   return static_cast<int>(due);
 }
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

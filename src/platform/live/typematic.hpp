@@ -41,4 +41,4 @@ class Typematic {
   Nanos next_{0};
 };
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -36,4 +36,4 @@ class WaitChain {
   Nanos now_{0};
 };
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

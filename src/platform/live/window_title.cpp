@@ -19,4 +19,4 @@ std::string windowTitle(const GameTold& told, std::string_view steering) {
   return title;
 }
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -21,4 +21,4 @@ struct GameTold {
 // ASCII); "Leaper - paused (any key goes on)" while the game waits in its pause.
 std::string windowTitle(const GameTold& told, std::string_view steering);
 
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

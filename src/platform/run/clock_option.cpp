@@ -17,4 +17,4 @@ std::optional<machine::TimeOfDay> parseClockOption(std::string_view text) {
   return t;
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -11,4 +11,4 @@ namespace leaper::platform::run {
 // HH:MM:SS or HH:MM:SS.hh, each field two digits, at most 23:59:59.99; nullopt for anything else.
 std::optional<machine::TimeOfDay> parseClockOption(std::string_view text);
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -30,4 +30,4 @@ void CutState::raise() const {
   throw machine::Interruption{how_, reason_};
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

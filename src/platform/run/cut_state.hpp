@@ -31,4 +31,4 @@ class CutState {
   std::string reason_;                             // under mutex_
 };
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -124,4 +124,4 @@ void writePngDump(const video::Frame& frame, const std::string& path) {
 }
 #endif
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -25,4 +25,4 @@ void writeDump(const ScriptEvent& event, const video::Frame& frame);
 // The screen read back as 25 lines of LF-ended text (40 or 80 characters each).
 std::string screenText(const video::Frame& frame);
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -56,4 +56,4 @@ std::string readInputFile(const std::string& path, std::size_t limit) {
   }
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

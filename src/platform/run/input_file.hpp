@@ -22,4 +22,4 @@ class InputFileError : public std::runtime_error {
 // a folder is refused; anything that holds more than `limit` bytes is refused without reading further.
 std::string readInputFile(const std::string& path, std::size_t limit);
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

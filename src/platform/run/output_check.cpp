@@ -90,4 +90,4 @@ std::optional<std::string> cannotWrite(const std::string& path) {
   return std::nullopt;
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

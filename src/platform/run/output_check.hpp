@@ -29,4 +29,4 @@ std::optional<std::string> clashAmong(const std::vector<NamedFile>& files);
 // and an existing file must be writable and no folder. Nothing is created.
 std::optional<std::string> cannotWrite(const std::string& path);
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -46,4 +46,4 @@ void RunEnd::finish() {
   ended_.store(true);
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -59,4 +59,4 @@ class RunEnd {
   bool cutSeen_ = false;  // the game's own
 };
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -225,4 +225,4 @@ std::vector<ScriptEvent> loadScript(const std::string& path) {
   return parseScript(std::string_view(bytes));
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

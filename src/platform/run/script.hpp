@@ -46,4 +46,4 @@ std::vector<ScriptEvent> parseScript(std::string_view script);
 // Reads and parses a file; a file that cannot be read is a ScriptError of line 0.
 std::vector<ScriptEvent> loadScript(const std::string& path);
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -75,4 +75,4 @@ bool ScriptPlayer::deliver(const ScriptEvent& event) {
   return false;
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

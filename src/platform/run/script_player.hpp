@@ -57,4 +57,4 @@ class ScriptPlayer {
   std::atomic<bool> stopped_{false};
 };
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

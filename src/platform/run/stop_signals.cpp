@@ -28,4 +28,4 @@ bool stopSignalPending() {
          sigismember(&pending, SIGHUP) == 1;
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -14,4 +14,4 @@ void blockStopSignals();
 // Whether one of them is pending, without taking it.
 bool stopSignalPending();
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -90,4 +90,4 @@ std::optional<std::string> writeWavFile(const std::string& path, const leaper::s
   return std::nullopt;
 }
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

@@ -12,4 +12,4 @@ namespace leaper::platform::run {
 // (a run too long for the format, or the system's reason), nothing once it is written.
 std::optional<std::string> writeWavFile(const std::string& path, const leaper::sound::ToneTimeline& timeline, sound::Nanos end);
 
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

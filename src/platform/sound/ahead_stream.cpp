@@ -241,4 +241,4 @@ void AheadStream::refill(std::int64_t first, std::int64_t playing) {
   written_ = target;
 }
 
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

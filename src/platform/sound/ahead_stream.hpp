@@ -130,4 +130,4 @@ class AheadStream {
   Nanos offset_{0};
 };
 
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

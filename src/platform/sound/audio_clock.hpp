@@ -159,4 +159,4 @@ inline AudioClock::FirstTone firstToneOf(const leaper::sound::ToneTimeline& time
   };
 }
 
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

@@ -14,4 +14,4 @@ inline std::chrono::nanoseconds framesToNanos(std::int64_t frames, int rate) {
   return std::chrono::nanoseconds{whole * kNanosPerSecond + part * kNanosPerSecond / rate};
 }
 
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

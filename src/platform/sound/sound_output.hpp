@@ -28,4 +28,4 @@ inline float loudnessGain(int volume) {
   return v * v;
 }
 
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

@@ -66,4 +66,4 @@ class TimelineFrontier {
   bool followsClock_ = false;
 };
 
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

@@ -85,4 +85,4 @@ void GameThread::finish() {
   wakeMain_();
 }
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

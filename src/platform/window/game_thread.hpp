@@ -85,4 +85,4 @@ class GameThread : private run::WaitPrimitives {
   sound::TimelineFrontier& frontier_;
 };
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

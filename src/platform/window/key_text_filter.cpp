@@ -34,4 +34,4 @@ Delivery KeyTextFilter::typed(const std::vector<std::uint8_t>& characters) {
   return Delivery{{}, characters};
 }
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -38,4 +38,4 @@ class KeyTextFilter {
   Delivery none_;
 };
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

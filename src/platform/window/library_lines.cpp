@@ -78,4 +78,4 @@ HeldLibraryLines::~HeldLibraryLines() {
   ::close(scratch_);
 }
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -39,4 +39,4 @@ class HeldLibraryLines {
   int scratch_ = -1;  // where the lines go meanwhile
 };
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

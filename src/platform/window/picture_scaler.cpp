@@ -170,4 +170,4 @@ const std::vector<RowBand>& PictureScaler::draw(const std::uint32_t* picture, li
   return bands_;
 }
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

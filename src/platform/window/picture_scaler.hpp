@@ -59,4 +59,4 @@ class PictureScaler {
   std::vector<RowBand> bands_;
 };
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -116,4 +116,4 @@ void takeScreenshot(const video::Display& display) {
   }
 }
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -44,4 +44,4 @@ std::string saveScreenshot(const video::Frame& frame, const std::string& folder,
 // be written, goes to standard error. Taken on the main thread, so the game's timing is not touched.
 void takeScreenshot(const video::Display& display);
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

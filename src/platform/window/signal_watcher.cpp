@@ -60,4 +60,4 @@ void SignalWatcher::watch() {
   }
 }
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

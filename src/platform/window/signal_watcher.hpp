@@ -29,4 +29,4 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

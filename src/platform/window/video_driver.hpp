@@ -17,4 +17,4 @@ inline std::optional<std::string> refusalOf(std::string_view driver, bool userCh
          "one";
 }
 
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -89,4 +89,4 @@ TEST_F(EnterDataDir, WithoutAFolderNameItEntersThePlayersOwn) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

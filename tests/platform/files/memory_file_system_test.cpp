@@ -76,4 +76,4 @@ TEST(MemoryFileSystem, ALockMakesTheFileAndAnOverwriteEmptiesAnExistingOne) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

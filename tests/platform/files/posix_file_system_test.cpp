@@ -242,4 +242,4 @@ TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::files::files
+}  // namespace leaper::platform::files

@@ -100,4 +100,4 @@ TEST(BrowserKeys, CursorKeysAndTheirDigitsStandInForTheStickAsInTheWindow) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -281,4 +281,4 @@ TEST_F(GameFlashes, TicksHomesAndTheLevelTuneKeepNothing) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

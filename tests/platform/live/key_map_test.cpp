@@ -197,7 +197,7 @@ TEST(WindowTypedText, CharactersWithoutACodePageCharacterAreDropped) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live
 
 namespace leaper::platform::live {
 namespace {
@@ -223,4 +223,4 @@ TEST(WindowVideoDriver, DriversThatShowNothingAreRefusedUnlessAskedFor) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

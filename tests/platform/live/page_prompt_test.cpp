@@ -43,4 +43,4 @@ TEST(PagePrompt, ANameLongEnoughToWrapStillAsksForTheName) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -195,4 +195,4 @@ TEST(PictureSize, PictureKeepsItsShapeCentredInAnyWindow) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -181,4 +181,4 @@ TEST(StickMapping, SteeringNamesTheFirstDeviceOrTheKeyboard) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

@@ -92,4 +92,4 @@ TEST(Typematic, StopEndsAnyRepeat) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

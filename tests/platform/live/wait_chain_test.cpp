@@ -77,4 +77,4 @@ TEST(WaitChain, AKeyComesAtTheClockAndAWaitForThePastDoesNothing) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

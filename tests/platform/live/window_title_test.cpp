@@ -32,4 +32,4 @@ TEST(WindowTitle, SaysOnlyWhatTheGameHasToldAndThePauseAboveAll) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::live::live
+}  // namespace leaper::platform::live

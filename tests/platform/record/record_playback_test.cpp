@@ -362,4 +362,4 @@ TEST(RecordAndPlayBack, APlaybackScriptMayOnlyAddDumps) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::record::record::record
+}  // namespace leaper::platform::record

@@ -178,4 +178,4 @@ TEST(RecordingFormat, ALoadedRecordingIsRefusedBeyondSixteenMebibytes) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::record::record::record
+}  // namespace leaper::platform::record

@@ -25,4 +25,4 @@ TEST(ClockOption, ReadsTheTwoFormsAndRefusesAnythingElse) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

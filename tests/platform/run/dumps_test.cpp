@@ -146,4 +146,4 @@ TEST_F(Dumps, AFailedWriteSaysWhyAndRemovesNothing) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

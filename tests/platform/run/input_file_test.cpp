@@ -48,4 +48,4 @@ TEST_F(InputFile, ReadsUpToItsLimitAndRefusesWhatCannotBeReadOrNeverEnds) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

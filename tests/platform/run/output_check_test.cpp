@@ -93,4 +93,4 @@ TEST_F(OutputCheck, AnOutputMustBeOneThatCanBeWritten) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

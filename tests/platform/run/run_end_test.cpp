@@ -158,4 +158,4 @@ TEST(RunEnd, FinishAfterASeenCutDeliversNothing) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

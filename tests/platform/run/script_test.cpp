@@ -249,4 +249,4 @@ TEST(ScriptLoading, RefusesAScriptLargerThan16MiB) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

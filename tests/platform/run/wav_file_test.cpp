@@ -118,4 +118,4 @@ TEST(WavFile, EmptyRunIsAValidEmptyFile) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::run::run
+}  // namespace leaper::platform::run

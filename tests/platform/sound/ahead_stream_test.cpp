@@ -275,4 +275,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Scenario>& p) { return p.param.name; });
 
 }  // namespace
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

@@ -221,4 +221,4 @@ TEST(AudioSampleClock, AStalledDeviceStartsItsPaceAfresh) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::sound::sound
+}  // namespace leaper::platform::sound

@@ -229,4 +229,4 @@ TEST(GameThreadCrossThread, DestroyingARunningGameCutsAndJoinsIt) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -72,4 +72,4 @@ TEST(KeyTextFilter, TheWindowsOwnKeysAndAReleaseLeaveTextToTheInputMethodAndEndT
 }
 
 }  // namespace
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -69,4 +69,4 @@ TEST(HeldLibraryLines, WritesTheProgramsLinesAtItsEndAndEverythingWhenLetThrough
 }
 
 }  // namespace
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

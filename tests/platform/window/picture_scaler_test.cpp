@@ -241,4 +241,4 @@ TEST_F(Scaler, WritesOnlyThePictureAreaOfALargerBuffer) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -174,4 +174,4 @@ TEST_F(Screenshot, AScreenshotThatCannotBeWrittenSaysWhereAndWhy) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window

@@ -122,4 +122,4 @@ TEST_F(StopSignals, ASignalEndsAGameWaitingForAKeyAsStoppedByASignal) {
 }
 
 }  // namespace
-}  // namespace leaper::platform::window::window
+}  // namespace leaper::platform::window
