@@ -8,7 +8,7 @@ set(LEAPER_RELEASE_DATE "2026-12-21")
 # The icons: the game draws its frog and the tool scales it by whole factors to each size, at build time.
 add_executable(frog_icon tools/frog_icon.cpp)
 target_compile_options(frog_icon PRIVATE ${LEAPER_WARNINGS})
-target_link_libraries(frog_icon PRIVATE leaper_core)
+target_link_libraries(frog_icon PRIVATE leaper_portable)
 set(LEAPER_ICON_SIZES 16 32 48 64 128 256)
 set(LEAPER_ICONS "")
 foreach(size ${LEAPER_ICON_SIZES})

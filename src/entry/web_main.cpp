@@ -1,8 +1,6 @@
 // The browser build's entry point: the page's options (the address's query or the test hooks of leaper.js),
 // the stored files, the run's recording (or the recording it plays back), the game, and the end shown on the
 // page.
-#include <emscripten.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +16,7 @@
 #include "platform/run/script.hpp"
 #include "platform/web/browser_storage.hpp"
 #include "platform/web/page_files.hpp"
+#include "platform/web/page_hooks.hpp"
 #include "platform/web/web_platform.hpp"
 
 namespace {
@@ -25,26 +24,10 @@ namespace {
 using leaper::platform::web::WebPlatform;
 using leaper::machine::ExitStatus;
 
-// A page option (see leaper.js's option()); empty when not given.
-EM_JS(char*, pageOption, (const char* name), {
-  const value = Module.leaper.option(UTF8ToString(name));
-  if (value === null || value === undefined) return 0;
-  const size = lengthBytesUTF8(value) + 1;
-  const out = _malloc(size);
-  stringToUTF8(value, out, size);
-  return out;
-});
-EM_JS(void, showEnd, (int status, const char* message), { Module.leaper.ended(status, UTF8ToString(message)); });
-EM_JS(void, showGameEnd, (double score), { Module.leaper.gameEnded(score); });
-EM_JS(void, showRecording, (const char* path), { Module.leaper.recording(UTF8ToString(path)); });
-
-std::string option(const char* name) {
-  const std::unique_ptr<char, decltype(&std::free)> value(pageOption(name), &std::free);
-  return value ? std::string(value.get()) : std::string();
-}
+using leaper::platform::web::pageOption;
 
 int end(int status, const std::string& why) {
-  showEnd(status, why.c_str());
+  leaper::platform::web::showEnd(status, why);
   return status;
 }
 
@@ -52,10 +35,10 @@ int end(int status, const std::string& why) {
 
 int main() {
   leaper::platform::web::WebOptions options;
-  options.display = leaper::entry::displayNamed(option("display"));
-  if (const std::string volume = option("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
-  const std::string playbackPath = option("playback");
-  if (const std::string script = option("script"); !script.empty()) {
+  options.display = leaper::entry::displayNamed(pageOption("display"));
+  if (const std::string volume = pageOption("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
+  const std::string playbackPath = pageOption("playback");
+  if (const std::string script = pageOption("script"); !script.empty()) {
     try {
       options.script = leaper::platform::run::parseScript(std::string_view(script));
       if (!playbackPath.empty()) leaper::platform::record::checkPlaybackScript(options.script);
@@ -66,14 +49,14 @@ int main() {
   }
   leaper::platform::web::openStorage();
   // Every run is recorded, except the playback of one.
-  const std::string recordPath = playbackPath.empty() ? leaper::platform::web::newRecordingPath(option("stamp")) : std::string();
+  const std::string recordPath = playbackPath.empty() ? leaper::platform::web::newRecordingPath(pageOption("stamp")) : std::string();
   std::optional<leaper::platform::record::RecordingFiles> recording;
   try {
     recording.emplace(recordPath, playbackPath, LEAPER_VERSION);
   } catch (const leaper::platform::record::RecordingError& e) {
     return end(static_cast<int>(ExitStatus::BadInput), e.what());
   }
-  if (!recordPath.empty()) showRecording(recordPath.c_str());
+  if (!recordPath.empty()) leaper::platform::web::showRecording(recordPath);
   try {
     // Sound is rendered as it is played; nothing is kept for a sound file.
     leaper::platform::web::StoredFileSystem files;
@@ -81,7 +64,7 @@ int main() {
     leaper::entry::Run run(files,
                            {"", &*recording, "",
                             [](const leaper::game::GameState& game) {
-                              showGameEnd(static_cast<double>(game.score));
+                              leaper::platform::web::showGameEnd(static_cast<double>(game.score));
                               // The run's recording so far is kept, in case the page is left before the end.
                               leaper::platform::web::saveStorage();
                             }},
