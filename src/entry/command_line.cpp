@@ -104,127 +104,180 @@ struct ValueOption {
   throw CLI::ValidationError(option + " " + says);
 }
 
-}  // namespace
+// The parser, and the options that take a value as text. Every option with a value takes it as text, zero or one
+// word, so that a missing value and a malformed one are refused alike, by the option's own message, rather than in
+// the parser's words. Each is held on its own, so that the text the parser writes into stays where it is while
+// more are added.
+class Options {
+ public:
+  Options() : cli("Leaper: steer a frog across the road and the river into its five home bays.", "leaper") {
+    // Wide enough that every option, with its value, stays on one line of the help, and narrow enough that the
+    // descriptions, wrapped by hand, fit an 80-column terminal.
+    cli.get_formatter()->column_width(35);
+    cli.footer(helpFooter());
+    cli.set_version_flag("--version", std::string("leaper ") + LEAPER_VERSION);
+  }
 
-std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
-  CLI::App cli{"Leaper: steer a frog across the road and the river into its five home bays.", "leaper"};
-  // Wide enough that every option, with its value, stays on one line of the help, and narrow enough that the
-  // descriptions, wrapped by hand, fit an 80-column terminal.
-  cli.get_formatter()->column_width(35);
-  cli.footer(helpFooter());
-  cli.set_version_flag("--version", std::string("leaper ") + LEAPER_VERSION);
-  CommandLine line;
-  auto& window = line.window;
-  std::string display = "colour";
-  std::string scriptPath;
-  std::string dataDir;
-
-  // Every option with a value takes it as text, zero or one word, so that a missing value and a malformed one
-  // are refused alike, by the option's own message, rather than in the parser's words. Each is held on its own, so
-  // that the text the parser writes into stays where it is while more are added.
-  std::vector<std::unique_ptr<ValueOption>> values;
-  const auto valueOption = [&cli, &values](const std::string& name, const std::string& typeName,
-                                           const std::string& help, std::string wants,
-                                           std::function<bool(const std::string&)> take) {
-    auto& v = *values.emplace_back(
+  CLI::Option* value(const std::string& name, const std::string& typeName, const std::string& help, std::string wants,
+                     std::function<bool(const std::string&)> take) {
+    auto& v = *values_.emplace_back(
         std::make_unique<ValueOption>(ValueOption{nullptr, {}, std::move(wants), std::move(take)}));
     v.option = cli.add_option(name, v.text, help)->type_name(typeName)->expected(0, 1);
     return v.option;
-  };
-  const auto number = [](int& into, int low, int high) {
-    return [&into, low, high](const std::string& text) {
-      const auto n = wholeNumberIn(text, low, high);
-      if (n) into = *n;
-      return n.has_value();
-    };
-  };
-  const auto fileName = [](std::string& into) {
-    return [&into](const std::string& text) {
-      into = text;
-      return !text.empty();
-    };
-  };
+  }
 
-  valueOption("--scale", "N", "Window scale 1-16 (default: the largest\nthat fits, at most 5)",
-              "a whole number from 1 to 16", number(window.scale, 1, 16));
-  cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
-  cli.add_flag("--square-pixels", window.squarePixels, "Square pixels, not the monitor's 4:3 picture");
-  cli.add_flag("--mute", window.mute, "No sound from the device; timing and --wav\nstay unchanged");
-  valueOption("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
-              number(window.volume, 0, 100));
-  cli.add_flag("--verbose", line.window.verbose,
-               "Let the sound and video libraries' own\nmessages through to the terminal");
-  valueOption("--display", "colour|mono|mono-only", "What the start-up display check finds\n(default colour)",
-              "colour, mono or mono-only", [&display](const std::string& text) {
-                display = text;
-                return text == "colour" || text == "mono" || text == "mono-only";
-              });
-  auto* dataDirOption =
-      cli.add_option("--data-dir", dataDir,
-                     "Work in DIR, made if missing: the score file\nand relative paths are found there; without\n"
-                     "DIR, in the player's data folder (see below)")
-          ->type_name("[DIR]")
-          ->expected(0, 1);
-  cli.add_flag("--headless", line.headless,
-               "No window and no sound device, virtual\ntime; needs --script or --playback");
-  valueOption("--script", "FILE", "Keystrokes and other events at given\nmilliseconds (see leaper(6))", "a file name",
-              fileName(scriptPath));
-  auto* clockOption = valueOption("--clock", "HH:MM:SS[.hh]",
-                                  "Headless only: the time of day at virtual\ntime 0 (default 00:00:00.00)",
-                                  "a time of day, HH:MM:SS or HH:MM:SS.hh", [&line](const std::string& text) {
-                                    const auto t = platform::run::parseClockOption(text);
-                                    if (t) line.clockAtZero = *t;
-                                    return t.has_value();
-                                  });
-  valueOption("--wav", "FILE", "Write the run's sound to a WAV file\n(48 kHz, mono, 16 bit)", "a file name",
-              fileName(line.wavPath));
-  auto* recordOption = valueOption("--record", "FILE", "Write the run's inputs to a recording", "a file name",
-                                   fileName(line.recordPath));
-  auto* playbackOption = valueOption("--playback", "FILE", "Play a recording back exactly; a --script\nmay add dumps",
-                                     "a recording's file name", fileName(line.playbackPath));
-  auto* playbackScoresOption =
-      valueOption("--playback-scores", "FILE",
-                  "With --playback: write the table the played\nrun saved to FILE (by default nowhere)", "a file name",
-                  fileName(line.playbackScoresPath));
-  try {
-    cli.parse(argc, argv);
-    for (const auto& v : values) {
+  // After the parse: each value given is taken, or the command line is refused.
+  void takeValues() const {
+    for (const auto& v : values_) {
       if (v->option->count() == 0) continue;
       if (v->text.empty()) refuse(v->option->get_name(), "needs " + v->wants);
       if (!v->take(v->text)) refuse(v->option->get_name(), "needs " + v->wants + ", not '" + v->text + "'");
     }
-    if (recordOption->count() > 0 && playbackOption->count() > 0) refuse("--record", "cannot be given with --playback");
-    if (playbackScoresOption->count() > 0 && playbackOption->count() == 0)
-      refuse("--playback-scores", "needs --playback FILE");
-    if (line.headless && scriptPath.empty() && line.playbackPath.empty())
-      refuse("--headless", "needs --script FILE or --playback FILE");
-    for (const char* name : {"--clock", "--display"})
-      if (!line.playbackPath.empty() && cli.count(name) > 0) refuse(name, "comes from the recording in a playback");
-    if (clockOption->count() > 0 && !line.headless) refuse("--clock", "is for headless runs only");
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "leaper: %s\nTry leaper --help.\n", e.what());
-    return 2;
   }
 
-  // Before anything else, so that the score file, the script, its dumps and the sound file are all found there.
-  if (dataDirOption->count() > 0) {
-    if (const auto failure = platform::files::enterDataDir(dataDir)) {
+  CLI::App cli;
+
+ private:
+  std::vector<std::unique_ptr<ValueOption>> values_;
+};
+
+// The takings of a value: a whole number within [low, high], or a file name.
+std::function<bool(const std::string&)> number(int& into, int low, int high) {
+  return [&into, low, high](const std::string& text) {
+    const auto n = wholeNumberIn(text, low, high);
+    if (n) into = *n;
+    return n.has_value();
+  };
+}
+std::function<bool(const std::string&)> fileName(std::string& into) {
+  return [&into](const std::string& text) {
+    into = text;
+    return !text.empty();
+  };
+}
+
+// The command line as parsed, before the data folder is entered and the files are looked at: what the options
+// wrote, and the options whose presence the checks ask about.
+struct Parsed {
+  CommandLine line;
+  std::string display = "colour";
+  std::string scriptPath;
+  std::string dataDir;
+  CLI::Option* dataDirOption = nullptr;
+  CLI::Option* clockOption = nullptr;
+  CLI::Option* recordOption = nullptr;
+  CLI::Option* playbackOption = nullptr;
+  CLI::Option* playbackScoresOption = nullptr;
+};
+
+// What the window looks and sounds like, and what the display check finds.
+void addWindowOptions(Options& options, Parsed& p) {
+  auto& window = p.line.window;
+  options.value("--scale", "N", "Window scale 1-16 (default: the largest\nthat fits, at most 5)",
+                "a whole number from 1 to 16", number(window.scale, 1, 16));
+  options.cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
+  options.cli.add_flag("--square-pixels", window.squarePixels, "Square pixels, not the monitor's 4:3 picture");
+  options.cli.add_flag("--mute", window.mute, "No sound from the device; timing and --wav\nstay unchanged");
+  options.value("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
+                number(window.volume, 0, 100));
+  options.cli.add_flag("--verbose", window.verbose,
+                       "Let the sound and video libraries' own\nmessages through to the terminal");
+  options.value("--display", "colour|mono|mono-only", "What the start-up display check finds\n(default colour)",
+                "colour, mono or mono-only", [&p](const std::string& text) {
+                  p.display = text;
+                  return text == "colour" || text == "mono" || text == "mono-only";
+                });
+}
+
+// Where the run works, what drives it and what it leaves behind.
+void addRunOptions(Options& options, Parsed& p) {
+  auto& line = p.line;
+  p.dataDirOption =
+      options.cli
+          .add_option("--data-dir", p.dataDir,
+                      "Work in DIR, made if missing: the score file\nand relative paths are found there; without\n"
+                      "DIR, in the player's data folder (see below)")
+          ->type_name("[DIR]")
+          ->expected(0, 1);
+  options.cli.add_flag("--headless", line.headless,
+                       "No window and no sound device, virtual\ntime; needs --script or --playback");
+  options.value("--script", "FILE", "Keystrokes and other events at given\nmilliseconds (see leaper(6))",
+                "a file name", fileName(p.scriptPath));
+  p.clockOption = options.value("--clock", "HH:MM:SS[.hh]",
+                                "Headless only: the time of day at virtual\ntime 0 (default 00:00:00.00)",
+                                "a time of day, HH:MM:SS or HH:MM:SS.hh", [&line](const std::string& text) {
+                                  const auto t = platform::run::parseClockOption(text);
+                                  if (t) line.clockAtZero = *t;
+                                  return t.has_value();
+                                });
+  options.value("--wav", "FILE", "Write the run's sound to a WAV file\n(48 kHz, mono, 16 bit)", "a file name",
+                fileName(line.wavPath));
+  p.recordOption = options.value("--record", "FILE", "Write the run's inputs to a recording", "a file name",
+                                 fileName(line.recordPath));
+  p.playbackOption = options.value("--playback", "FILE", "Play a recording back exactly; a --script\nmay add dumps",
+                                   "a recording's file name", fileName(line.playbackPath));
+  p.playbackScoresOption =
+      options.value("--playback-scores", "FILE",
+                    "With --playback: write the table the played\nrun saved to FILE (by default nowhere)",
+                    "a file name", fileName(line.playbackScoresPath));
+}
+
+// The options that cannot go together, or need another.
+void checkCombinations(const Options& options, const Parsed& p) {
+  const auto& line = p.line;
+  if (p.recordOption->count() > 0 && p.playbackOption->count() > 0)
+    refuse("--record", "cannot be given with --playback");
+  if (p.playbackScoresOption->count() > 0 && p.playbackOption->count() == 0)
+    refuse("--playback-scores", "needs --playback FILE");
+  if (line.headless && p.scriptPath.empty() && line.playbackPath.empty())
+    refuse("--headless", "needs --script FILE or --playback FILE");
+  for (const char* name : {"--clock", "--display"})
+    if (!line.playbackPath.empty() && options.cli.count(name) > 0)
+      refuse(name, "comes from the recording in a playback");
+  if (p.clockOption->count() > 0 && !line.headless) refuse("--clock", "is for headless runs only");
+}
+
+// What the parsed line asks of the file system, in order: the data folder entered (before anything else, so that
+// the score file, the script, its dumps and the sound file are all found there), the script loaded and the files
+// checked against one another. The exit status when one of them refuses the run.
+std::optional<int> settle(Parsed& p) {
+  if (p.dataDirOption->count() > 0) {
+    if (const auto failure = platform::files::enterDataDir(p.dataDir)) {
       std::fprintf(stderr, "leaper: %s\n", failure->c_str());
       return 2;
     }
   }
-
-  window.display = displayNamed(display);
-  if (!scriptPath.empty() && !loadRunScript(scriptPath, !line.playbackPath.empty(), window.script)) return 2;
-  if (const auto refusal = checkFiles(scriptPath, line)) {
+  auto& line = p.line;
+  line.window.display = displayNamed(p.display);
+  if (!p.scriptPath.empty() && !loadRunScript(p.scriptPath, !line.playbackPath.empty(), line.window.script)) return 2;
+  if (const auto refusal = checkFiles(p.scriptPath, line)) {
     std::fprintf(stderr, "leaper: %s\n", refusal->c_str());
     return 2;
   }
-  return line;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
+  Options options;
+  Parsed parsed;
+  addWindowOptions(options, parsed);
+  addRunOptions(options, parsed);
+  try {
+    options.cli.parse(argc, argv);
+    options.takeValues();
+    checkCombinations(options, parsed);
+  } catch (const CLI::CallForHelp& e) {
+    return options.cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return options.cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "leaper: %s\nTry leaper --help.\n", e.what());
+    return 2;
+  }
+  if (const auto status = settle(parsed)) return *status;
+  return std::move(parsed.line);
 }
 
 }  // namespace leaper::entry
