@@ -15,7 +15,6 @@
 #include "platform/record/run_inputs.hpp"
 #include "platform/run/script.hpp"
 #include "platform/web/browser_storage.hpp"
-#include "platform/web/page_files.hpp"
 #include "platform/web/page_hooks.hpp"
 #include "platform/web/web_platform.hpp"
 

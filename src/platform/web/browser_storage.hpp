@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files/posix_file_system.hpp"
+#include "platform/run/script.hpp"
 
 namespace leaper::platform::web {
 
@@ -36,5 +38,15 @@ class StoredFileSystem final : public files::PosixFileSystem {
  private:
   std::set<int> writing_;
 };
+
+// The page's own files in that storage.
+// Where a script's dumps go: a folder of the page's memory, never the stored folder, under the file's own name.
+// Makes that folder.
+void placeDumps(std::vector<run::ScriptEvent>& events);
+
+// The file a new run is recorded in: a new one in the stored recordings, named by the time it starts (`stamp`,
+// so that names sort by age), after the recordings without a keystroke and the oldest beyond the newest nine
+// have been removed.
+std::string newRecordingPath(const std::string& stamp);
 
 }  // namespace leaper::platform::web
