@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/realtime/frame_time.hpp"
+#include "platform/web/page_numbers.hpp"
 #include "screen/sound/tone_timeline.hpp"
 
 namespace leaper::platform::web {
@@ -61,8 +62,6 @@ constexpr EM_BOOL kHandled = EM_TRUE;
 // three refreshes, since the page's frames come when the browser's busy main thread gives them.
 constexpr Nanos kFlashLag = std::chrono::milliseconds(100);
 
-// The audio worklet's block (leaper.js asks for blocks of this size), 10.7 ms at 48 kHz.
-constexpr int kSoundBlockFrames = 512;
 // How far before the moment a resting worklet is woken its first block starts.
 constexpr Nanos kWakeMargin = std::chrono::milliseconds(5);
 
