@@ -8,13 +8,35 @@ if(NOT EXISTS "${LEAPER_FROG_ICON}")
     "build it first (make web does), or give its path with -DLEAPER_FROG_ICON=...")
 endif()
 
+# The page's own files, each copied to the same place under the build folder: its script's modules are every
+# .js file of web/page/, so that a new one is copied and cached without being named here.
+file(GLOB LEAPER_PAGE_MODULES CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/web
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/page/*.js)
 set(LEAPER_PAGE_FILES)
-foreach(page index.html leaper.js sound-worklet.js manifest.webmanifest)
+foreach(page index.html leaper.js sound-worklet.js manifest.webmanifest ${LEAPER_PAGE_MODULES})
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${page}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/${page} ${CMAKE_CURRENT_BINARY_DIR}/${page}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/${page})
   list(APPEND LEAPER_PAGE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${page})
 endforeach()
+
+# The numbers and names the page shares with the C++ side, written into page/numbers.js from the headers that
+# define them.
+set(LEAPER_PAGE_NUMBER_HEADERS
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/web_platform.hpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/browser_storage.hpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/live/page_prompt.hpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/scores/high_scores.hpp)
+string(REPLACE ";" "|" LEAPER_PAGE_NUMBER_ARGUMENT "${LEAPER_PAGE_NUMBER_HEADERS}")
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/page/numbers.js
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/page/numbers.js.in
+    -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/page/numbers.js "-DHEADERS=${LEAPER_PAGE_NUMBER_ARGUMENT}"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_numbers.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/page/numbers.js.in ${LEAPER_PAGE_NUMBER_HEADERS}
+    ${CMAKE_CURRENT_SOURCE_DIR}/cmake/page_numbers.cmake
+  COMMENT "Writing the numbers the page shares with the game"
+  VERBATIM)
+list(APPEND LEAPER_PAGE_FILES ${CMAKE_CURRENT_BINARY_DIR}/page/numbers.js)
 
 # The favicon and the installed app's icons.
 foreach(size 32 192 512)
@@ -31,7 +53,8 @@ set(LEAPER_CACHED_FILES ${LEAPER_PAGE_FILES} ${CMAKE_CURRENT_BINARY_DIR}/game.js
 string(REPLACE ";" "|" LEAPER_CACHED_ARGUMENT "${LEAPER_CACHED_FILES}")
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/service-worker.js
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js
-    -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/service-worker.js -DVERSION=${PROJECT_VERSION}
+    -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/service-worker.js -DROOT=${CMAKE_CURRENT_BINARY_DIR}
+    -DVERSION=${PROJECT_VERSION}
     "-DFILES=${LEAPER_CACHED_ARGUMENT}" -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/service_worker.cmake
   DEPENDS leaper_web ${LEAPER_PAGE_FILES} ${CMAKE_CURRENT_SOURCE_DIR}/web/service-worker.js
     ${CMAKE_CURRENT_SOURCE_DIR}/cmake/service_worker.cmake

@@ -27,7 +27,7 @@ const kTypes = {
 
 // Serves the web build's folder on 127.0.0.1 at a port the system picks.
 export async function serve(root = webBuild) {
-  for (const file of ['index.html', 'leaper.js', 'game.js', 'game.wasm', 'sound-worklet.js'])
+  for (const file of ['index.html', 'leaper.js', 'page/numbers.js', 'game.js', 'game.wasm', 'sound-worklet.js'])
     if (!fs.existsSync(path.join(root, file))) throw new Error(`${root}/${file} is missing: run make web first`);
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -188,7 +188,7 @@ export function watchFrogAt({ x, y, frog }) {
   hook();
 }
 
-// The game's prompt (leaper.js's numbers: 1 controls, 2 a number, 3 a name, 4 play again, 5 the playfield) as
+// The game's prompt (PagePrompt's numbers: 1 controls, 2 a number, 3 a name, 4 play again, 5 the playfield) as
 // the page's touch controls follow it, followed on a page without them too.
 export async function followPrompts(page) {
   await page.waitForFunction(() => Module.leaper.firstFrameMs !== null);

@@ -11,7 +11,7 @@
 
 namespace leaper::platform::live {
 
-// The numbers are the page's (web/leaper.js names them).
+// The numbers are the page's too: the build writes this line into its numbers.js, so it stays on one line.
 enum class PagePrompt : std::uint8_t { None = 0, Controls = 1, Number = 2, Name = 3, Replay = 4, Play = 5 };
 
 PagePrompt promptOnScreen(const video::Frame& frame);

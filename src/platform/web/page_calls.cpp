@@ -12,7 +12,7 @@ namespace {
 using leaper::platform::live::ControllerButton;
 using leaper::platform::web::WebPlatform;
 
-// A gamepad's buttons by the page's numbers (leaper.js's kPadButtons).
+// A gamepad's buttons by the page's numbers (web/page/pads.js's kPadButtons).
 constexpr std::array<ControllerButton, 7> kPadButtons{
     ControllerButton::Other,  ControllerButton::Start,    ControllerButton::Back,      ControllerButton::DpadUp,
     ControllerButton::DpadDown, ControllerButton::DpadLeft, ControllerButton::DpadRight,

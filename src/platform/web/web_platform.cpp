@@ -61,8 +61,6 @@ constexpr EM_BOOL kHandled = EM_TRUE;
 // three refreshes, since the page's frames come when the browser's busy main thread gives them.
 constexpr Nanos kFlashLag = std::chrono::milliseconds(100);
 
-// The audio worklet's block (leaper.js asks for blocks of this size), 10.7 ms at 48 kHz.
-constexpr int kSoundBlockFrames = 512;
 // How far before the moment a resting worklet is woken its first block starts.
 constexpr Nanos kWakeMargin = std::chrono::milliseconds(5);
 
@@ -277,7 +275,7 @@ bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt
   if (const auto direction = live::standInDirection(key, code))
     stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, true);
   const live::BrowserKeyAction action = live::browserKeyAction(key, ctrl, alt, shift);
-  // The page's own full-screen toggle (leaper.js) answers Alt+Enter.
+  // The page's own full-screen toggle (web/page/layout.js) answers Alt+Enter.
   const bool delivers = action.delivers() && action.action.kind != live::KeyAction::Kind::ToggleFullscreen;
   // The browser's own repeat is ignored: the PC's repeat stands instead.
   if (repeat) return delivers;

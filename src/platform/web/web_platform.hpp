@@ -4,7 +4,7 @@
 // touch controls and gamepads through the page's calls) while the game sleeps, scripted events are delivered at
 // their real times by the waits, the screen is drawn into the page's canvas at the next animation frame after it
 // changed (every state the game took back at once, such as the dying frog, for one frame of its own first), and
-// the tones are rendered on demand for the page's audio worklet (web/leaper.js).
+// the tones are rendered on demand for the page's audio worklet (web/page/sound.js).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,10 @@
 #include "machine/video/video_memory.hpp"
 
 namespace leaper::platform::web {
+
+// The audio worklet's block, in frames: the page asks for blocks of this size, 10.7 ms at 48 kHz. The build writes
+// it into the page's numbers.js from this line (cmake/page_numbers.cmake), so that it is written down once.
+inline constexpr int kSoundBlockFrames = 512;
 
 struct WebOptions {
   machine::StartupDisplay display = machine::StartupDisplay::Colour;

@@ -1,0 +1,20 @@
+// The page's layout: its elements, the notes it shows under the screen, and the screen alone on the monitor.
+export const byId = (id) => document.getElementById(id);
+export const canvas = byId('screen');
+
+// A note shows its text; an empty one is hidden.
+export function note(id, text) {
+  const element = byId(id);
+  element.textContent = text;
+  element.hidden = text === '';
+}
+
+// Alt+Enter: the picture alone on the screen, as the window does it.
+export function watchFullScreen() {
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== 'Enter' || !event.altKey || event.ctrlKey) return;
+    event.preventDefault();
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (canvas.requestFullscreen) canvas.requestFullscreen();
+  });
+}

@@ -1,0 +1,152 @@
+// The runs: every run is recorded into the browser's storage (the game keeps the newest ten). The last one is
+// downloaded or shared as a link; a run loaded from the disk, dropped on the page or brought by a link is played
+// back, and each of its games' final scores is said.
+import { runEnded } from './host.js';
+import { byId, note } from './layout.js';
+import { linkedRun, linkToRun } from './links.js';
+import { kRecordingsFolder } from './numbers.js';
+import { offerFile } from './storage.js';
+
+const kPlaybackFolder = '/playback';
+const kLoadedRun = 'leaper-loaded-run';  // a run loaded from disk, for the reload that plays it
+let recordingPath = '';     // the file this run is recorded in
+let playback = null;        // { name, text } of the run played back, or null
+const scores = [];          // the final score of each game of this run
+
+export const currentRecording = () => recordingPath;
+export function recording(path) {
+  recordingPath = path;
+}
+
+export const gameScores = () => scores.slice();
+export function gameEnded(score) {
+  scores.push(score);
+  // A playback says each game's final score, as --playback does.
+  if (playback) note('run-note', byId('run-note').textContent + ` Game ${scores.length}: score ${score}.`);
+}
+
+// The name a new run's recording takes from the time it starts, so that the names sort by age.
+export function timeStamp(d) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-${two(d.getHours())}${two(d.getMinutes())}` +
+    `${two(d.getSeconds())}-${String(d.getMilliseconds()).padStart(3, '0')}`;
+}
+
+// The newest recording of a run that has ended: { name, bytes }, or null.
+export function lastRun() {
+  if (!window.Module || !Module.FS) return null;
+  let names;
+  try {
+    names = Module.FS.readdir(kRecordingsFolder).filter((n) => n.endsWith('.rec')).sort();
+  } catch (error) {
+    return null;
+  }
+  const current = recordingPath.slice(recordingPath.lastIndexOf('/') + 1);
+  for (let i = names.length - 1; i >= 0; --i) {
+    if (names[i] === current && !runEnded()) continue;
+    return { name: names[i], bytes: Module.FS.readFile(kRecordingsFolder + '/' + names[i]) };
+  }
+  return null;
+}
+
+export function updateRunButtons() {
+  const run = lastRun() !== null;
+  byId('download-run').disabled = !run;
+  byId('share').disabled = !run;
+}
+
+// The link that plays the last run back, or null.
+export async function shareLink() {
+  const run = lastRun();
+  return run ? linkToRun(run.bytes) : null;
+}
+
+// A run loaded from the disk or dropped on the page is played back after a reload, as a fresh start.
+async function playRunFromFile(file) {
+  const text = await file.text();
+  if (!text.startsWith('leaper-recording ')) {
+    note('run-note', file.name + ' is not a recording of a run.');
+    return;
+  }
+  try {
+    sessionStorage.setItem(kLoadedRun, JSON.stringify({ name: file.name.replace(/[^\w.-]/g, '_'), text }));
+  } catch (error) {
+    note('run-note', file.name + ' is too large to be played back here (' + error.message + ').');
+    return;
+  }
+  // A playback takes its inputs from the recording alone: a script of the address is left behind.
+  const address = new URL(location.href);
+  address.hash = '';
+  address.searchParams.delete('script');
+  if (address.href === location.href) location.reload();
+  else location.replace(address.href);
+}
+
+export function watchRunButtons() {
+  byId('download-run').addEventListener('click', () => {
+    const run = lastRun();
+    if (run) offerFile(run.bytes, run.name, 'text/plain');
+  });
+
+  byId('share').addEventListener('click', async () => {
+    const link = await shareLink();
+    if (!link) return;
+    const field = byId('share-link');
+    field.value = link;
+    field.hidden = false;
+    field.select();
+    let copied = false;
+    try {
+      await navigator.clipboard.writeText(link);
+      copied = true;
+    } catch (error) {
+      // the field shows it for copying by hand
+    }
+    note('run-note', `The link plays the last run back (${link.length} characters)` +
+      (copied ? '; it has been copied.' : '.'));
+  });
+
+  byId('load-run').addEventListener('change', (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (file) playRunFromFile(file);
+  });
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dropping');
+    const file = event.dataTransfer.files[0];
+    if (file) playRunFromFile(file);
+  });
+}
+
+// The run this load plays back, a shared link's, else one loaded from disk before the reload: { name, text },
+// or null. It is said on the page, and given to the game as its playback.
+export async function takePlayback() {
+  const linked = await linkedRun();
+  if (linked !== null) {
+    playback = { name: 'shared.rec', text: linked };
+  } else {
+    const loaded = sessionStorage.getItem(kLoadedRun);
+    if (loaded) {
+      sessionStorage.removeItem(kLoadedRun);
+      playback = JSON.parse(loaded);
+    }
+  }
+  if (playback) note('run-note', 'Playing a recorded run back (' + playback.name + '); reload without it to play.');
+  return playback;
+}
+
+// The playback's file in the game's file system, or null.
+export const playbackPath = () => (playback ? kPlaybackFolder + '/' + playback.name : null);
+
+// Writes the playback into the game's file system before the game starts.
+export function placePlayback() {
+  if (!playback) return;
+  Module.FS.mkdirTree(kPlaybackFolder);
+  Module.FS.writeFile(kPlaybackFolder + '/' + playback.name, playback.text);
+}
