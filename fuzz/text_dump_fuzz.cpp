@@ -13,7 +13,7 @@
 #include "support/headless_machine.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  namespace screen = leaper::screen;
+  namespace video = leaper::video;
   if (size == 0 || size > 4096) return 0;
   leaper::testing::HeadlessMachine hm;
   auto& m = hm.machine;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using leaper::machine::Nanos;
+using leaper::sound::Nanos;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
