@@ -4,7 +4,7 @@
 // moment, since the server takes the rewritten samples in place of those it holds. The stream is opened in the
 // default output's own rate and channel layout. While the timeline has had nothing to play for a while the stream
 // is closed (the connection to the server stays); it is opened again as soon as a tone is scheduled, starting a
-// little before the tone.
+// little before the tone (sound_rules.hpp).
 // Everything the library is asked runs on the output's own thread; the game thread only wakes it.
 #pragma once
 
@@ -26,8 +26,6 @@ namespace leaper::platform::pulse {
 class PulseOutput final : public sound::SoundOutput {
  public:
   using Nanos = std::chrono::nanoseconds;
-  // Silence this long closes the stream.
-  static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
   // How far ahead of what is heard the stream is written.
   // (A write of that much fits the library's blocks of shared memory: 64 KiB, 370 ms at 44.1 kHz in stereo.)
   static constexpr Nanos kAhead = std::chrono::milliseconds(300);

@@ -8,19 +8,16 @@
 #include "platform/sound/frame_time.hpp"
 #include "platform/window/library_lines.hpp"
 #include "machine/sound/tone_timeline.hpp"
+#include "platform/sound/sound_rules.hpp"
 
 namespace leaper::platform::sdl {
 namespace {
 
-using namespace std::chrono_literals;
 using Nanos = std::chrono::nanoseconds;
 
 // Without a word from the device on its format, this one.
 constexpr int kFallbackRate = 48000;
 constexpr int kFallbackChannels = 2;
-// A tone this far in the past when the main thread looks is still played whole.
-constexpr Nanos kLateOpen = 50ms;
-
 // The block size: the power of two nearest to kBlockTime at `rate` (SDL's devices want powers of two).
 Uint16 blockFramesFor(int rate) {
   const auto wanted = static_cast<double>(rate) * std::chrono::duration<double>(SdlAudio::kBlockTime).count();
@@ -31,7 +28,6 @@ Uint16 blockFramesFor(int rate) {
 
 
 }  // namespace
-
 SdlAudio::SdlAudio(const leaper::sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
                    sound::TimelineFrontier& frontier)
     : tones_(tones),
@@ -121,11 +117,11 @@ void SdlAudio::update(Nanos now) {
   const Nanos lastEnd = tones_.lastEnd();
   if (device_ == 0) {
     // A tone sounds, or sounded a moment ago: the stream starts from its first sample.
-    if (lastEnd > now - kLateOpen) openDevice(now - kLateOpen);
+    if (sound::opensFor(lastEnd, now)) openDevice(sound::earliestStart(now));
     return;
   }
   // Everything the timeline holds has been played, and for a while.
-  if (lastEnd + sampleClock_->lead() + kIdleClose <= now) closeDevice();
+  if (sound::closesAt(lastEnd, sampleClock_->lead()) <= now) closeDevice();
 }
 
 void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int bytes) {
@@ -161,11 +157,7 @@ void SdlAudio::renderBlock(float* out, int frames) {
   const std::span<float> mono(mono_.data(), static_cast<std::size_t>(frames));
   tones_.render(start, rate, mono);
   clock.blockRendered(firstTone_);
-  const int channels = std::max<int>(obtained_.channels, 1);
-  for (int i = 0; i < frames; ++i) {
-    const float v = mono[static_cast<std::size_t>(i)] * gain_;
-    for (int c = 0; c < channels; ++c) out[i * channels + c] = v;
-  }
+  sound::spreadToChannels(std::span<const float>(mono), gain_, obtained_.channels, out);
   blocks_.fetch_add(1, std::memory_order_relaxed);
   driftMicros_.store(static_cast<long>(clock.drift().count() / 1000), std::memory_order_relaxed);
   jumps_.store(clock.jumps(), std::memory_order_relaxed);

@@ -9,7 +9,7 @@
 // often, but the tone would lag the screen by as much more (36 ms with 20 ms blocks). While the timeline has had
 // nothing to play for a while the device is closed, since an open device (even a paused one) streams silence to
 // the sound server all the time; it is opened again as soon as a tone is scheduled, its stream starting from the
-// tone's first sample. Without a device the run is silent; the game's timing never depends on it.
+// tone's first sample (sound_rules.hpp). Without a device the run is silent; the game's timing never depends on it.
 #pragma once
 
 #include <SDL.h>
@@ -34,8 +34,6 @@ namespace leaper::platform::sdl {
 class SdlAudio final : public sound::SoundOutput {
  public:
   using Nanos = std::chrono::nanoseconds;
-  // Silence this long closes the device.
-  static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
   // A device block lasts about this long (the latency above, against the wake-ups of the device and the server).
   static constexpr Nanos kBlockTime = std::chrono::milliseconds(5);
 
@@ -51,7 +49,7 @@ class SdlAudio final : public sound::SoundOutput {
   bool available() const { return subsystem_ && !failed_; }
   // A tone scheduled while the device sleeps needs the main thread to open it.
   bool noticeTimeline() override;
-  // The main thread's look at the timeline: opens the device for a tone to play, closes it after kIdleClose of
+  // The main thread's look at the timeline: opens the device for a tone to play, closes it after a
   // silence.
   void update(Nanos now) override;
   // While the device is open: it closes from update().

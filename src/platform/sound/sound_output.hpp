@@ -22,10 +22,4 @@ class SoundOutput {
   virtual std::string stopAndDescribe() = 0;
 };
 
-// Loudness 0-100 on a square law, so that the scale sounds even: 50 is a quarter of the full amplitude.
-inline float loudnessGain(int volume) {
-  const float v = static_cast<float>(volume) / 100.0F;
-  return v * v;
-}
-
 }  // namespace leaper::platform::sound
