@@ -376,13 +376,11 @@ PulseOutput::PulseOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 PulseOutput::~PulseOutput() = default;
 
-bool PulseOutput::noticeTimeline() {
+void PulseOutput::noticeTimeline() {
   const std::uint64_t revision = impl_->tones.revision();
-  if (revision != noticed_) {
-    noticed_ = revision;
-    pa_mainloop_wakeup(impl_->loop);
-  }
-  return false;
+  if (revision == noticed_) return;
+  noticed_ = revision;
+  pa_mainloop_wakeup(impl_->loop);
 }
 
 std::string PulseOutput::stopAndDescribe() {

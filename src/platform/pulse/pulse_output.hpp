@@ -4,8 +4,8 @@
 // moment, since the server takes the rewritten samples in place of those it holds. The stream is opened in the
 // default output's own rate and channel layout. While the timeline has had nothing to play for a while the stream
 // is closed (the connection to the server stays); it is opened again as soon as a tone is scheduled, starting a
-// little before the tone (sound_rules.hpp).
-// Everything the library is asked runs on the output's own thread; the game thread only wakes it.
+// little before the tone (sound_rules.hpp). Everything the library is asked runs on the output's own thread; the
+// game thread only wakes it, and the main thread never looks at it.
 #pragma once
 
 #include <atomic>
@@ -40,10 +40,8 @@ class PulseOutput final : public sound::SoundOutput {
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
 
-  bool noticeTimeline() override;
-  // Its own thread opens and closes the stream.
-  void update(Nanos) override {}
-  bool needsLooks() const override { return false; }
+  // Wakes the output's thread when the timeline has changed; that thread opens and closes the stream.
+  void noticeTimeline() override;
   std::string stopAndDescribe() override;
 
  private:

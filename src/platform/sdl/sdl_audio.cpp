@@ -6,9 +6,9 @@
 #include <span>
 
 #include "platform/sound/frame_time.hpp"
+#include "platform/sound/sound_rules.hpp"
 #include "platform/window/library_lines.hpp"
 #include "machine/sound/tone_timeline.hpp"
-#include "platform/sound/sound_rules.hpp"
 
 namespace leaper::platform::sdl {
 namespace {
@@ -26,16 +26,16 @@ Uint16 blockFramesFor(int rate) {
   return static_cast<Uint16>(frames);
 }
 
-
 }  // namespace
-SdlAudio::SdlAudio(const leaper::sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
-                   sound::TimelineFrontier& frontier)
-    : tones_(tones),
+
+SdlAudio::SdlAudio(const sound::OutputWiring& wiring, int volume, bool verbose)
+    : tones_(wiring.tones),
       gain_(sound::loudnessGain(volume)),
       verbose_(verbose),
-      clock_(std::move(clock)),
-      frontier_(frontier),
-      firstTone_(sound::firstToneOf(tones)) {
+      clock_(wiring.clock),
+      frontier_(wiring.frontier),
+      wakeMainThread_(wiring.wakeMainThread),
+      firstTone_(sound::firstToneOf(wiring.tones)) {
   int started = -1;
   {
     // Built before the game thread starts: every line written meanwhile is the sound libraries'.
@@ -164,12 +164,12 @@ void SdlAudio::renderBlock(float* out, int frames) {
   resyncs_.store(clock.resyncs(), std::memory_order_relaxed);
 }
 
-bool SdlAudio::noticeTimeline() {
-  if (!asleep_.load(std::memory_order_relaxed)) return false;
+void SdlAudio::noticeTimeline() {
+  if (!asleep_.load(std::memory_order_relaxed)) return;
   const Nanos lastEnd = tones_.lastEnd();
-  if (lastEnd == noticedEnd_) return false;
+  if (lastEnd == noticedEnd_) return;
   noticedEnd_ = lastEnd;
-  return true;
+  wakeMainThread_();
 }
 
 std::string SdlAudio::stopAndDescribe() {

@@ -78,7 +78,10 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute) audio = openSound();
+    if (!o.mute) {
+      audio = openSound();
+      looks = audio->mainThreadLooks();
+    }
     // A signal that came before is pending still, and is told at once.
     signals.emplace([this] {
       SDL_Event event{};
@@ -91,21 +94,22 @@ struct SdlPlatform::Impl {
 
   // The sound server reached directly, or SDL's device where there is none (or where SDL's driver is named).
   std::unique_ptr<sound::SoundOutput> openSound() {
+    const sound::OutputWiring wiring{devices.tones, [this] { return elapsed(); }, frontier,
+                                     [this] { wakeMainThread(); }};
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (driver == nullptr || *driver == '\0') {
-      if (auto direct = pulse::PulseOutput::connect(devices.tones, options.volume, [this] { return elapsed(); }))
+      if (auto direct = pulse::PulseOutput::connect(wiring.tones, options.volume, wiring.clock))
         return direct;
     }
-    return std::make_unique<SdlAudio>(devices.tones, options.volume, options.verbose, [this] { return elapsed(); },
-                                      frontier);
+    return std::make_unique<SdlAudio>(wiring, options.volume, options.verbose);
   }
 
   // ---- the game thread's side
 
-  // Wakes the main thread when the screen has changed since it was last told, or when the sound output needs it
-  // for a tone just scheduled.
+  // Tells the sound output that the timeline may have changed (an output that needs the main thread for a tone
+  // just scheduled wakes it), and wakes the main thread when the screen has changed since it was last told.
   void announceScreen() {
-    if (audio && audio->noticeTimeline()) wakeMainThread();
+    if (audio) audio->noticeTimeline();
     const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
@@ -137,7 +141,7 @@ struct SdlPlatform::Impl {
     while (!game.finished()) {
       const Nanos now = elapsed();
       Nanos wake = now + (joystick.present()            ? kJoystickPeriod
-                          : audio && audio->needsLooks() ? kAudioCheck
+                          : looks && looks->needsLooks() ? kAudioCheck
                                                       : kLongestWait);
       // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
@@ -152,7 +156,7 @@ struct SdlPlatform::Impl {
       // for each one (what comes meanwhile wakes the next wait at once).
       while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
       showTitle();
-      if (audio) audio->update(elapsed());
+      if (looks) looks->update(elapsed());
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
       keyboard.deliverRepeats(elapsed());
@@ -271,8 +275,10 @@ struct SdlPlatform::Impl {
   // How far the game has settled the tone timeline: written by the game thread's waits, read by the audio
   // callback, so it outlives both.
   sound::TimelineFrontier frontier;
-  // Started with the window, stopped once the game thread has finished.
+  // Started with the window, stopped once the game thread has finished; its main-thread looks, if it needs them
+  // (the main thread's own).
   std::unique_ptr<sound::SoundOutput> audio;
+  sound::MainThreadLooks* looks = nullptr;
 
   // Shared between the threads.
   std::atomic<bool> wakePending{false};
@@ -321,6 +327,7 @@ void SdlPlatform::run(const std::function<void()>& game) {
   p.game.join();
   std::optional<std::string> audioReport;
   if (p.audio) audioReport = p.audio->stopAndDescribe();
+  p.looks = nullptr;
   p.audio.reset();
   p.video.hide();
   if (p.keepStats) printWindowStats(p.video, p.flashes, audioReport);
