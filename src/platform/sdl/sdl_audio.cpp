@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 
+#include "platform/sdl/sdl_platform.hpp"
 #include "platform/sound/frame_time.hpp"
 #include "platform/sound/sound_rules.hpp"
 #include "platform/window/library_lines.hpp"
@@ -186,6 +188,10 @@ std::string SdlAudio::stopAndDescribe() {
          std::to_string(jumps_.load()) + " jumps in silence, " + std::to_string(resyncs_.load()) +
          " fresh starts of the pace; " + std::to_string(waits_.load()) + " blocks waited for the game (the longest " +
          std::to_string(longestWaitMicros_.load()) + " us), " + std::to_string(unsettled_.load()) + " in vain";
+}
+
+std::unique_ptr<sound::SoundOutput> openSdlSound(const sound::OutputWiring& wiring, int volume, bool verbose) {
+  return std::make_unique<SdlAudio>(wiring, volume, verbose);
 }
 
 }  // namespace leaper::platform::sdl

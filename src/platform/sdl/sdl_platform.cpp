@@ -3,8 +3,9 @@
 // at their real times, notices the window closing and the stop signals, and presents the screen when it has
 // changed. It sleeps in SDL's event wait to the next thing it has to do; the game thread wakes it with an event
 // when the screen has changed or the run has ended, and the stop signals' watcher when one has come. The window
-// comes first, with its first frame; the joystick and the sound device are started after it. What the keys
-// deliver, the screen held after the end, screenshots and statistics are pieces of their own beside this file.
+// comes first, with its first frame; the joystick and the sound output the window is given are started after it.
+// What the keys deliver, the screen held after the end, screenshots and statistics are pieces of their own beside
+// this file.
 #include "platform/sdl/sdl_platform.hpp"
 
 #include <SDL.h>
@@ -20,14 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pulse/pulse_output.hpp"
 #include "platform/live/flash_keeper.hpp"
 #include "platform/live/window_title.hpp"
 #include "platform/run/script_player.hpp"
 #include "platform/window/game_thread.hpp"
 #include "platform/sdl/screen_hold.hpp"
 #include "platform/window/screenshot.hpp"
-#include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/sdl_video.hpp"
@@ -62,7 +61,7 @@ constexpr int kFlashLagFrames = 3;
 }  // namespace
 
 struct SdlPlatform::Impl {
-  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f)
+  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f, const sound::OutputFactory& openSound)
       : options(o),
         devices(d),
         start(Clock::now()),
@@ -78,9 +77,10 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute) {
-      audio = openSound();
-      looks = audio->mainThreadLooks();
+    if (!o.mute && openSound) {
+      audio = openSound(sound::OutputWiring{devices.tones, [this] { return elapsed(); }, frontier,
+                                            [this] { wakeMainThread(); }});
+      if (audio) looks = audio->mainThreadLooks();
     }
     // A signal that came before is pending still, and is told at once.
     signals.emplace([this] {
@@ -91,18 +91,6 @@ struct SdlPlatform::Impl {
   }
 
   Nanos elapsed() const { return Clock::now() - start; }
-
-  // The sound server reached directly, or SDL's device where there is none (or where SDL's driver is named).
-  std::unique_ptr<sound::SoundOutput> openSound() {
-    const sound::OutputWiring wiring{devices.tones, [this] { return elapsed(); }, frontier,
-                                     [this] { wakeMainThread(); }};
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver == nullptr || *driver == '\0') {
-      if (auto direct = pulse::PulseOutput::connect(wiring.tones, options.volume, wiring.clock))
-        return direct;
-    }
-    return std::make_unique<SdlAudio>(wiring, options.volume, options.verbose);
-  }
 
   // ---- the game thread's side
 
@@ -314,8 +302,9 @@ live::FlashKeeper windowFlashKeeper() {
   });
 }
 
-SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes)
-    : impl_(std::make_unique<Impl>(devices, options, flashes)) {}
+SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes,
+                         const sound::OutputFactory& openSound)
+    : impl_(std::make_unique<Impl>(devices, options, flashes, openSound)) {}
 
 SdlPlatform::~SdlPlatform() = default;
 
