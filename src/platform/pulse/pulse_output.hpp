@@ -26,8 +26,9 @@ namespace leaper::platform::pulse {
 class PulseOutput final : public sound::SoundOutput {
  public:
   using Nanos = std::chrono::nanoseconds;
-  // How far ahead of what is heard the stream is written.
-  // (A write of that much fits the library's blocks of shared memory: 64 KiB, 370 ms at 44.1 kHz in stereo.)
+  // How far ahead of what is heard the stream is written. (The library's blocks of shared memory hold 64 KiB: in
+  // stereo at 44.1 kHz, 370 ms of 16-bit samples, so a write of that much fits one, but 185 ms of floats, so it
+  // takes two; a write is spread over as many blocks as it needs.)
   static constexpr Nanos kAhead = std::chrono::milliseconds(300);
   // How long after the game's moment a tone is heard.
   static constexpr Nanos kLatency = std::chrono::milliseconds(8);

@@ -64,9 +64,8 @@ class SdlPlatform final : public machine::Host {
   void pauseChanged(bool paused) override;
   void finish() override;
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
