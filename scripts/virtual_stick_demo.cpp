@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
     leaper::machine::Devices devices(&flashes);
     leaper::platform::files::PosixFileSystem fileSystem;
-    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
+    // Muted: no sound output.
+    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes, {});
     leaper::machine::Machine machine(platform, devices, fileSystem);
 
     // The plan's times count from here, as the script's count from the platform's start just before.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "entry/window_sound.hpp"
 #include "platform/files/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "machine/machine.hpp"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
     leaper::machine::Devices devices(&flashes);
     leaper::platform::files::PosixFileSystem fileSystem;
-    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
+    // The sound output the program itself would choose.
+    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes, leaper::entry::windowSound(options));
     leaper::machine::Machine machine(platform, devices, fileSystem);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
     SDL_AudioSpec wanted{};

@@ -18,7 +18,8 @@ int main() {
     auto flashes = leaper::platform::sdl::windowFlashKeeper();
     leaper::machine::Devices devices(&flashes);
     leaper::platform::files::PosixFileSystem fileSystem;
-    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes);
+    // Muted: no sound output.
+    leaper::platform::sdl::SdlPlatform platform(devices, options, flashes, {});
     leaper::machine::Machine machine(platform, devices, fileSystem);
     platform.run([&] {
       Nanos scheduledEnd{0};

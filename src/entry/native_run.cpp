@@ -1,4 +1,4 @@
-// The Linux binary's two platforms, wired through the shared run.
+// The Linux binary's two platforms, wired through the shared run; the window with its choice of sound output.
 #include "entry/native_run.hpp"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "entry/run.hpp"
+#include "entry/window_sound.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/files/posix_file_system.hpp"
 #include "platform/record/run_inputs.hpp"
@@ -35,7 +36,7 @@ int runHeadless(Run& run, CommandLine& line) {
 }
 
 int runWindow(Run& run, const CommandLine& line, platform::live::FlashKeeper& flashes) {
-  platform::sdl::SdlPlatform platform(run.devices(), line.window, flashes);
+  platform::sdl::SdlPlatform platform(run.devices(), line.window, flashes, windowSound(line.window));
   return run.play(
       platform, [&] { return platform.now(); },
       [&](const std::function<int()>& play) {

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/sound/ahead_stream.hpp"
+#include "platform/sound/frame_time.hpp"
+#include "platform/sound/sound_rules.hpp"
 #include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::pulse {
@@ -26,8 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 using Nanos = std::chrono::nanoseconds;
 
-// A tone this far in the past when the thread looks is still played whole.
-constexpr Nanos kLateOpen = 50ms;
 // How long a new stream takes before its first frame is heard, as the start expects it; and the silence it starts
 // with at least, before the tone that opened it (a sink that mixes a new stream in by going back over what it has
 // not played may lose its first milliseconds).
@@ -165,7 +165,7 @@ struct PulseOutput::Impl {
   // How long the loop may sleep: until the stream needs more frames or closes for silence, or without end.
   int timeoutMicros() const {
     if (stream == nullptr) return -1;
-    Nanos wake = tones.lastEnd() + kLatency + kIdleClose;
+    Nanos wake = sound::closesAt(tones.lastEnd(), kLatency);
     if (ready) wake = std::min({wake, refillAt, askingTiming ? wake : nextTimingAt});
     const Nanos left = wake - clock();
     return static_cast<int>(std::clamp<std::int64_t>(left.count() / 1000 + 1, 0, 10'000'000));
@@ -176,11 +176,11 @@ struct PulseOutput::Impl {
     const Nanos lastEnd = tones.lastEnd();
     if (stream == nullptr) {
       // A tone sounds, or sounded a moment ago: the stream starts with it.
-      if (lastEnd > now - kLateOpen) openStream();
+      if (sound::opensFor(lastEnd, now)) openStream();
       return;
     }
     if (!ready) return;
-    if (lastEnd + kLatency + kIdleClose <= now) {
+    if (sound::closesAt(lastEnd, kLatency) <= now) {
       closeStream();
       return;
     }
@@ -219,7 +219,7 @@ struct PulseOutput::Impl {
         ++impl.opens;
         const Nanos now = impl.clock();
         impl.longestOpen = std::max(impl.longestOpen, now - impl.opening);
-        impl.ahead->start(now, kStartDelay, now - kLateOpen, kStartLead);
+        impl.ahead->start(now, kStartDelay, sound::earliestStart(now), kStartLead);
         impl.nextTimingAt = now + kStartDelay;
         impl.write(now);
         if (pa_operation* played = pa_stream_cork(s, 0, nullptr, nullptr)) pa_operation_unref(played);
@@ -255,8 +255,7 @@ struct PulseOutput::Impl {
   // said that the stream plays.
   std::optional<std::int64_t> playing(Nanos now) const {
     if (!heardAt) return std::nullopt;
-    const Nanos since = now - heardAt->first;
-    return heardAt->second + static_cast<std::int64_t>(since.count()) * spec.rate / 1'000'000'000;
+    return heardAt->second + sound::framesWithin(now - heardAt->first, static_cast<int>(spec.rate));
   }
 
   // The server is asked where it stands a few times as the stream starts, then every second (for the drift between
@@ -277,7 +276,8 @@ struct PulseOutput::Impl {
     const pa_timing_info* timing = ok != 0 ? pa_stream_get_timing_info(s) : nullptr;
     if (timing != nullptr && timing->playing != 0) {
       const auto frameBytes = static_cast<std::int64_t>(pa_frame_size(&impl.spec));
-      const auto held = static_cast<std::int64_t>(timing->sink_usec) * impl.spec.rate / 1'000'000;
+      const std::int64_t held = sound::framesWithin(
+          std::chrono::microseconds(static_cast<std::int64_t>(timing->sink_usec)), static_cast<int>(impl.spec.rate));
       impl.heardAt = std::pair{now, timing->read_index / frameBytes - held};
       ++impl.timings;
     }
@@ -314,21 +314,10 @@ struct PulseOutput::Impl {
 
   // Mono samples at the loudness chosen, in every channel, in the stream's format.
   void convert(std::span<const float> samples, void* out) const {
-    const unsigned channels = spec.channels;
-    if (spec.format == PA_SAMPLE_S16NE) {
-      auto* to = static_cast<std::int16_t*>(out);
-      for (std::size_t i = 0; i < samples.size(); ++i) {
-        const float v = std::clamp(samples[i] * gain, -1.0F, 1.0F) * 32767.0F;
-        const auto s16 = static_cast<std::int16_t>(v < 0.0F ? v - 0.5F : v + 0.5F);
-        for (unsigned c = 0; c < channels; ++c) to[i * channels + c] = s16;
-      }
-    } else {
-      auto* to = static_cast<float*>(out);
-      for (std::size_t i = 0; i < samples.size(); ++i) {
-        const float v = std::clamp(samples[i] * gain, -1.0F, 1.0F);
-        for (unsigned c = 0; c < channels; ++c) to[i * channels + c] = v;
-      }
-    }
+    if (spec.format == PA_SAMPLE_S16NE)
+      sound::spreadToChannels(samples, gain, spec.channels, static_cast<std::int16_t*>(out));
+    else
+      sound::spreadToChannels(samples, gain, spec.channels, static_cast<float*>(out));
   }
 
   const leaper::sound::ToneTimeline& tones;
@@ -387,13 +376,11 @@ PulseOutput::PulseOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 PulseOutput::~PulseOutput() = default;
 
-bool PulseOutput::noticeTimeline() {
+void PulseOutput::noticeTimeline() {
   const std::uint64_t revision = impl_->tones.revision();
-  if (revision != noticed_) {
-    noticed_ = revision;
-    pa_mainloop_wakeup(impl_->loop);
-  }
-  return false;
+  if (revision == noticed_) return;
+  noticed_ = revision;
+  pa_mainloop_wakeup(impl_->loop);
 }
 
 std::string PulseOutput::stopAndDescribe() {

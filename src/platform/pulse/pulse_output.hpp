@@ -4,8 +4,8 @@
 // moment, since the server takes the rewritten samples in place of those it holds. The stream is opened in the
 // default output's own rate and channel layout. While the timeline has had nothing to play for a while the stream
 // is closed (the connection to the server stays); it is opened again as soon as a tone is scheduled, starting a
-// little before the tone.
-// Everything the library is asked runs on the output's own thread; the game thread only wakes it.
+// little before the tone (sound_rules.hpp). Everything the library is asked runs on the output's own thread; the
+// game thread only wakes it, and the main thread never looks at it.
 #pragma once
 
 #include <atomic>
@@ -26,10 +26,9 @@ namespace leaper::platform::pulse {
 class PulseOutput final : public sound::SoundOutput {
  public:
   using Nanos = std::chrono::nanoseconds;
-  // Silence this long closes the stream.
-  static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
-  // How far ahead of what is heard the stream is written.
-  // (A write of that much fits the library's blocks of shared memory: 64 KiB, 370 ms at 44.1 kHz in stereo.)
+  // How far ahead of what is heard the stream is written. (The library's blocks of shared memory hold 64 KiB: in
+  // stereo at 44.1 kHz, 370 ms of 16-bit samples, so a write of that much fits one, but 185 ms of floats, so it
+  // takes two; a write is spread over as many blocks as it needs.)
   static constexpr Nanos kAhead = std::chrono::milliseconds(300);
   // How long after the game's moment a tone is heard.
   static constexpr Nanos kLatency = std::chrono::milliseconds(8);
@@ -42,10 +41,8 @@ class PulseOutput final : public sound::SoundOutput {
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
 
-  bool noticeTimeline() override;
-  // Its own thread opens and closes the stream.
-  void update(Nanos) override {}
-  bool needsLooks() const override { return false; }
+  // Wakes the output's thread when the timeline has changed; that thread opens and closes the stream.
+  void noticeTimeline() override;
   std::string stopAndDescribe() override;
 
  private:

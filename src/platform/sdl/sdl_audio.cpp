@@ -3,24 +3,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <span>
 
+#include "platform/sdl/sdl_platform.hpp"
 #include "platform/sound/frame_time.hpp"
+#include "platform/sound/sound_rules.hpp"
 #include "platform/window/library_lines.hpp"
 #include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::sdl {
 namespace {
 
-using namespace std::chrono_literals;
 using Nanos = std::chrono::nanoseconds;
 
 // Without a word from the device on its format, this one.
 constexpr int kFallbackRate = 48000;
 constexpr int kFallbackChannels = 2;
-// A tone this far in the past when the main thread looks is still played whole.
-constexpr Nanos kLateOpen = 50ms;
-
 // The block size: the power of two nearest to kBlockTime at `rate` (SDL's devices want powers of two).
 Uint16 blockFramesFor(int rate) {
   const auto wanted = static_cast<double>(rate) * std::chrono::duration<double>(SdlAudio::kBlockTime).count();
@@ -29,17 +28,16 @@ Uint16 blockFramesFor(int rate) {
   return static_cast<Uint16>(frames);
 }
 
-
 }  // namespace
 
-SdlAudio::SdlAudio(const leaper::sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
-                   sound::TimelineFrontier& frontier)
-    : tones_(tones),
+SdlAudio::SdlAudio(const sound::OutputWiring& wiring, int volume, bool verbose)
+    : tones_(wiring.tones),
       gain_(sound::loudnessGain(volume)),
       verbose_(verbose),
-      clock_(std::move(clock)),
-      frontier_(frontier),
-      firstTone_(sound::firstToneOf(tones)) {
+      clock_(wiring.clock),
+      frontier_(wiring.frontier),
+      wakeMainThread_(wiring.wakeMainThread),
+      firstTone_(sound::firstToneOf(wiring.tones)) {
   int started = -1;
   {
     // Built before the game thread starts: every line written meanwhile is the sound libraries'.
@@ -121,11 +119,11 @@ void SdlAudio::update(Nanos now) {
   const Nanos lastEnd = tones_.lastEnd();
   if (device_ == 0) {
     // A tone sounds, or sounded a moment ago: the stream starts from its first sample.
-    if (lastEnd > now - kLateOpen) openDevice(now - kLateOpen);
+    if (sound::opensFor(lastEnd, now)) openDevice(sound::earliestStart(now));
     return;
   }
   // Everything the timeline holds has been played, and for a while.
-  if (lastEnd + sampleClock_->lead() + kIdleClose <= now) closeDevice();
+  if (sound::closesAt(lastEnd, sampleClock_->lead()) <= now) closeDevice();
 }
 
 void SDLCALL SdlAudio::fill(void* self, Uint8* stream, int bytes) {
@@ -161,23 +159,19 @@ void SdlAudio::renderBlock(float* out, int frames) {
   const std::span<float> mono(mono_.data(), static_cast<std::size_t>(frames));
   tones_.render(start, rate, mono);
   clock.blockRendered(firstTone_);
-  const int channels = std::max<int>(obtained_.channels, 1);
-  for (int i = 0; i < frames; ++i) {
-    const float v = mono[static_cast<std::size_t>(i)] * gain_;
-    for (int c = 0; c < channels; ++c) out[i * channels + c] = v;
-  }
+  sound::spreadToChannels(std::span<const float>(mono), gain_, obtained_.channels, out);
   blocks_.fetch_add(1, std::memory_order_relaxed);
   driftMicros_.store(static_cast<long>(clock.drift().count() / 1000), std::memory_order_relaxed);
   jumps_.store(clock.jumps(), std::memory_order_relaxed);
   resyncs_.store(clock.resyncs(), std::memory_order_relaxed);
 }
 
-bool SdlAudio::noticeTimeline() {
-  if (!asleep_.load(std::memory_order_relaxed)) return false;
+void SdlAudio::noticeTimeline() {
+  if (!asleep_.load(std::memory_order_relaxed)) return;
   const Nanos lastEnd = tones_.lastEnd();
-  if (lastEnd == noticedEnd_) return false;
+  if (lastEnd == noticedEnd_) return;
   noticedEnd_ = lastEnd;
-  return true;
+  wakeMainThread_();
 }
 
 std::string SdlAudio::stopAndDescribe() {
@@ -194,6 +188,10 @@ std::string SdlAudio::stopAndDescribe() {
          std::to_string(jumps_.load()) + " jumps in silence, " + std::to_string(resyncs_.load()) +
          " fresh starts of the pace; " + std::to_string(waits_.load()) + " blocks waited for the game (the longest " +
          std::to_string(longestWaitMicros_.load()) + " us), " + std::to_string(unsettled_.load()) + " in vain";
+}
+
+std::unique_ptr<sound::SoundOutput> openSdlSound(const sound::OutputWiring& wiring, int volume, bool verbose) {
+  return std::make_unique<SdlAudio>(wiring, volume, verbose);
 }
 
 }  // namespace leaper::platform::sdl

@@ -9,7 +9,9 @@
 // often, but the tone would lag the screen by as much more (36 ms with 20 ms blocks). While the timeline has had
 // nothing to play for a while the device is closed, since an open device (even a paused one) streams silence to
 // the sound server all the time; it is opened again as soon as a tone is scheduled, its stream starting from the
-// tone's first sample. Without a device the run is silent; the game's timing never depends on it.
+// tone's first sample (sound_rules.hpp). The device is opened and closed on the main thread, which the game thread
+// wakes for a tone scheduled while the device sleeps. Without a device the run is silent; the game's timing never
+// depends on it.
 #pragma once
 
 #include <SDL.h>
@@ -31,33 +33,31 @@ class ToneTimeline;
 
 namespace leaper::platform::sdl {
 
-class SdlAudio final : public sound::SoundOutput {
+class SdlAudio final : public sound::SoundOutput, public sound::MainThreadLooks {
  public:
   using Nanos = std::chrono::nanoseconds;
-  // Silence this long closes the device.
-  static constexpr Nanos kIdleClose = std::chrono::milliseconds(500);
   // A device block lasts about this long (the latency above, against the wake-ups of the device and the server).
   static constexpr Nanos kBlockTime = std::chrono::milliseconds(5);
 
   // Starts the audio subsystem; the device is opened for the first tone. When there is no sound, stays silent
   // (available() is false) and says so in one line of its own; the sound libraries' lines about it reach the
   // terminal only when `verbose` asks for them.
-  SdlAudio(const leaper::sound::ToneTimeline& tones, int volume, bool verbose, std::function<Nanos()> clock,
-           sound::TimelineFrontier& frontier);
+  SdlAudio(const sound::OutputWiring& wiring, int volume, bool verbose);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   bool available() const { return subsystem_ && !failed_; }
-  // A tone scheduled while the device sleeps needs the main thread to open it.
-  bool noticeTimeline() override;
-  // The main thread's look at the timeline: opens the device for a tone to play, closes it after kIdleClose of
-  // silence.
+  // A tone scheduled while the device sleeps wakes the main thread to open it.
+  void noticeTimeline() override;
+  // The device obtained and how its clock kept in step, for the statistics.
+  std::string stopAndDescribe() override;
+  MainThreadLooks* mainThreadLooks() override { return this; }
+
+  // The main thread's look at the timeline: opens the device for a tone to play, closes it after a silence.
   void update(Nanos now) override;
   // While the device is open: it closes from update().
   bool needsLooks() const override { return !asleep_.load(std::memory_order_relaxed); }
-  // The device obtained and how its clock kept in step, for the statistics.
-  std::string stopAndDescribe() override;
 
  private:
   static void SDLCALL fill(void* self, Uint8* stream, int bytes);
@@ -73,6 +73,7 @@ class SdlAudio final : public sound::SoundOutput {
   bool verbose_;
   std::function<Nanos()> clock_;
   sound::TimelineFrontier& frontier_;
+  std::function<void()> wakeMainThread_;
   sound::AudioClock::FirstTone firstTone_;
   // Set when the device opens, before its callback runs; the callback's own from then on.
   std::optional<sound::AudioClock> sampleClock_;

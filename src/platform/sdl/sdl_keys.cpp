@@ -1,6 +1,6 @@
-// SDL's key events in the terms of the key map (platform/live/key_map.hpp). The keypad is told apart by its scan codes,
-// so that its keys are the same whatever Num Lock makes of them; every other key by its key code, which follows the
-// layout (Ctrl+C is the key that types a C).
+// SDL's key events in the terms of key_map.hpp (platform/live). The keypad is told apart by its scan codes, so that
+// its keys are the same whatever Num Lock makes of them; every other key by its key code, which follows the layout
+// (Ctrl+C is the key that types a C).
 #include "platform/sdl/sdl_keys.hpp"
 
 #include <array>

@@ -1,5 +1,5 @@
-// SDL's key events in the terms of the key map (platform/live/key_map.hpp): which physical key was pressed and which
-// modifiers were held.
+// SDL's key events in the terms of key_map.hpp (platform/live): which physical key was pressed and which modifiers
+// were held.
 #pragma once
 
 #include <SDL.h>

@@ -3,8 +3,9 @@
 // at their real times, notices the window closing and the stop signals, and presents the screen when it has
 // changed. It sleeps in SDL's event wait to the next thing it has to do; the game thread wakes it with an event
 // when the screen has changed or the run has ended, and the stop signals' watcher when one has come. The window
-// comes first, with its first frame; the joystick and the sound device are started after it. What the keys
-// deliver, the screen held after the end, screenshots and statistics are pieces of their own beside this file.
+// comes first, with its first frame; the joystick and the sound output the window is given are started after it.
+// What the keys deliver, the screen held after the end, screenshots and statistics are pieces of their own beside
+// this file.
 #include "platform/sdl/sdl_platform.hpp"
 
 #include <SDL.h>
@@ -20,14 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pulse/pulse_output.hpp"
 #include "platform/live/flash_keeper.hpp"
 #include "platform/live/window_title.hpp"
 #include "platform/run/script_player.hpp"
 #include "platform/window/game_thread.hpp"
 #include "platform/sdl/screen_hold.hpp"
 #include "platform/window/screenshot.hpp"
-#include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/sdl_video.hpp"
@@ -62,7 +61,7 @@ constexpr int kFlashLagFrames = 3;
 }  // namespace
 
 struct SdlPlatform::Impl {
-  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f)
+  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f, const sound::OutputFactory& openSound)
       : options(o),
         devices(d),
         start(Clock::now()),
@@ -78,7 +77,11 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute) audio = openSound();
+    if (!o.mute && openSound) {
+      audio = openSound(sound::OutputWiring{devices.tones, [this] { return elapsed(); }, frontier,
+                                            [this] { wakeMainThread(); }});
+      if (audio) looks = audio->mainThreadLooks();
+    }
     // A signal that came before is pending still, and is told at once.
     signals.emplace([this] {
       SDL_Event event{};
@@ -89,23 +92,12 @@ struct SdlPlatform::Impl {
 
   Nanos elapsed() const { return Clock::now() - start; }
 
-  // The sound server reached directly, or SDL's device where there is none (or where SDL's driver is named).
-  std::unique_ptr<sound::SoundOutput> openSound() {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver == nullptr || *driver == '\0') {
-      if (auto direct = pulse::PulseOutput::connect(devices.tones, options.volume, [this] { return elapsed(); }))
-        return direct;
-    }
-    return std::make_unique<SdlAudio>(devices.tones, options.volume, options.verbose, [this] { return elapsed(); },
-                                      frontier);
-  }
-
   // ---- the game thread's side
 
-  // Wakes the main thread when the screen has changed since it was last told, or when the sound output needs it
-  // for a tone just scheduled.
+  // Tells the sound output that the timeline may have changed (an output that needs the main thread for a tone
+  // just scheduled wakes it), and wakes the main thread when the screen has changed since it was last told.
   void announceScreen() {
-    if (audio && audio->noticeTimeline()) wakeMainThread();
+    if (audio) audio->noticeTimeline();
     const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
@@ -137,7 +129,7 @@ struct SdlPlatform::Impl {
     while (!game.finished()) {
       const Nanos now = elapsed();
       Nanos wake = now + (joystick.present()            ? kJoystickPeriod
-                          : audio && audio->needsLooks() ? kAudioCheck
+                          : looks && looks->needsLooks() ? kAudioCheck
                                                       : kLongestWait);
       // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
@@ -152,7 +144,7 @@ struct SdlPlatform::Impl {
       // for each one (what comes meanwhile wakes the next wait at once).
       while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(event);
       showTitle();
-      if (audio) audio->update(elapsed());
+      if (looks) looks->update(elapsed());
       // Scripted events due by now, in their order; none once the run is over.
       if (!game.ended()) deliverScript();
       keyboard.deliverRepeats(elapsed());
@@ -271,8 +263,10 @@ struct SdlPlatform::Impl {
   // How far the game has settled the tone timeline: written by the game thread's waits, read by the audio
   // callback, so it outlives both.
   sound::TimelineFrontier frontier;
-  // Started with the window, stopped once the game thread has finished.
+  // Started with the window, stopped once the game thread has finished; its main-thread looks, if it needs them
+  // (the main thread's own).
   std::unique_ptr<sound::SoundOutput> audio;
+  sound::MainThreadLooks* looks = nullptr;
 
   // Shared between the threads.
   std::atomic<bool> wakePending{false};
@@ -308,8 +302,9 @@ live::FlashKeeper windowFlashKeeper() {
   });
 }
 
-SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes)
-    : impl_(std::make_unique<Impl>(devices, options, flashes)) {}
+SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes,
+                         const sound::OutputFactory& openSound)
+    : impl_(std::make_unique<Impl>(devices, options, flashes, openSound)) {}
 
 SdlPlatform::~SdlPlatform() = default;
 
@@ -321,6 +316,7 @@ void SdlPlatform::run(const std::function<void()>& game) {
   p.game.join();
   std::optional<std::string> audioReport;
   if (p.audio) audioReport = p.audio->stopAndDescribe();
+  p.looks = nullptr;
   p.audio.reset();
   p.video.hide();
   if (p.keepStats) printWindowStats(p.video, p.flashes, audioReport);

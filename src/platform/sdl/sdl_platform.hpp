@@ -1,5 +1,5 @@
-// The window platform: SDL's window, audio device, keyboard and joystick. The game runs on a thread of its own;
-// the main thread runs SDL's event loop and presents the screen when it has changed.
+// The window platform: SDL's window, keyboard and joystick, and the sound output it is given. The game runs on a
+// thread of its own; the main thread runs SDL's event loop and presents the screen when it has changed.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "platform/live/flash_keeper.hpp"
 #include "platform/run/script.hpp"
+#include "platform/sound/sound_output.hpp"
 #include "machine/devices.hpp"
 #include "machine/host.hpp"
 
@@ -30,11 +31,18 @@ struct WindowOptions {
 // with it as their display's watcher (machine::Devices devices(&flashes)), and handed to the window.
 live::FlashKeeper windowFlashKeeper();
 
+// SDL's own sound device (the fallback where no sound server answers), at loudness `volume`; the sound libraries'
+// lines reach the terminal only when `verbose` asks for them. When there is no sound it plays silently and says
+// so in one line of its own.
+std::unique_ptr<sound::SoundOutput> openSdlSound(const sound::OutputWiring& wiring, int volume, bool verbose);
+
 class SdlPlatform final : public machine::Host {
  public:
-  // `flashes` watches `devices.display` and outlives the window. Throws std::runtime_error with a readable
+  // `flashes` watches `devices.display` and outlives the window. The sound output comes from `openSound`, once the
+  // window is there, unless `options.mute` (no factory: no sound). Throws std::runtime_error with a readable
   // message when no window can be opened.
-  SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes);
+  SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes,
+              const sound::OutputFactory& openSound);
   ~SdlPlatform() override;
 
   // Runs `game` on the game thread while the calling (main) thread runs the window; returns when `game` has
@@ -56,9 +64,8 @@ class SdlPlatform final : public machine::Host {
   void pauseChanged(bool paused) override;
   void finish() override;
 
-  struct Impl;
-
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -5,11 +5,10 @@
 #include <cstddef>
 
 #include "platform/sound/frame_time.hpp"
+#include "platform/sound/sound_rules.hpp"
 
 namespace leaper::platform::sound {
 namespace {
-
-constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
 bool sameEntry(const leaper::sound::ToneTimeline::Entry& a, const leaper::sound::ToneTimeline::Entry& b) {
   return a.start == b.start && a.end == b.end && a.frequency == b.frequency;
@@ -31,12 +30,7 @@ AheadStream::Nanos AheadStream::framesToNanos(std::int64_t frames) const {
   return sound::framesToNanos(frames, rate_);
 }
 
-std::int64_t AheadStream::nanosToFrames(Nanos span) const {
-  if (span <= Nanos{0}) return 0;
-  const std::int64_t whole = span.count() / kNanosPerSecond;
-  const std::int64_t part = span.count() % kNanosPerSecond;
-  return whole * rate_ + (part * rate_ + kNanosPerSecond - 1) / kNanosPerSecond;
-}
+std::int64_t AheadStream::nanosToFrames(Nanos span) const { return framesCovering(span, rate_); }
 
 std::size_t AheadStream::pieceOf(std::int64_t frame) const {
   const auto after = std::upper_bound(pieces_.begin(), pieces_.end(), frame,
@@ -187,7 +181,7 @@ void AheadStream::rewrite(std::int64_t first) {
 }
 
 bool AheadStream::needsJumpAt(std::int64_t frame) const {
-  return std::chrono::abs(*wanted_ + framesToNanos(frame) - timeOf(frame)) >= kJumpAtLeast;
+  return std::chrono::abs(*wanted_ + framesToNanos(frame) - timeOf(frame)) >= kSmallestJumpOnServerWord;
 }
 
 std::optional<AheadStream::Nanos> AheadStream::jumpBlockedUntil(std::int64_t frame) const {

@@ -34,9 +34,6 @@ class AheadStream {
     std::span<const float> samples;
   };
 
-  // Times apart by less than this are not worth a jump (the server's word on what it plays is good to a fraction of
-  // a millisecond: a smaller step would jump back and forth).
-  static constexpr Nanos kJumpAtLeast = std::chrono::milliseconds(2);
   // Frames heard this much later than their time jump where the stream is silent on both sides, whatever sounds
   // in what they skip (a server that started the stream late, or stalled); a jump back never repeats a sound.
   static constexpr Nanos kFarOff = std::chrono::milliseconds(50);

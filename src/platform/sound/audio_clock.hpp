@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/sound/frame_time.hpp"
+#include "platform/sound/sound_rules.hpp"
 #include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::sound {
@@ -42,11 +43,17 @@ class AudioClock {
   // A block is settled once the frontier has passed its end by this much (a tone's smoothing begins before it).
   Nanos reach() const { return reach_; }
 
-  // For an output that waits for the frontier: samples half a block and a margin behind the clock, so that a block
-  // reaches at most half a block past its request, which the game settles within half a block and a little more
-  // (the margin covers callbacks that come early against the device's pace and the game's work between waits;
-  // with less, a callback now and then waits for the game in vain and a tone starts late).
-  static Nanos leadWithWaits(Nanos block) { return block / 2 + std::chrono::milliseconds(3); }
+  // The margin a block's samples keep behind the part of the timeline they wait for: it covers callbacks that come
+  // early against the device's pace and the game's work between waits (with less, a callback now and then waits
+  // for the game in vain and a tone starts late).
+  static constexpr Nanos kLeadMargin = std::chrono::milliseconds(3);
+  // For an output that waits for the frontier: samples half a block and the margin behind the clock, so that a
+  // block reaches at most half a block past its request, which the game settles within half a block and a little
+  // more.
+  static Nanos leadWithWaits(Nanos block) { return block / 2 + kLeadMargin; }
+  // For an output that cannot wait (the page's worklet): a whole block and the margin behind the clock, so that a
+  // block holds only what the game has settled.
+  static Nanos leadWithoutWaits(Nanos block) { return block + kLeadMargin; }
   static Nanos longestWait(Nanos block) { return block / 2 + std::chrono::milliseconds(2); }
 
   // A device (re)opened: the stream starts afresh, no later than `at` if a tone is there.
@@ -88,8 +95,8 @@ class AudioClock {
         if (target > here) target = std::max(here, std::min(target, frontier - reach_));
         if (target < here && started_) target = std::min(here, std::max(target, heard_));
         if (tone && tone->start - reach_ < target) target = tone->start - reach_;
-        // Small moves are not worth a jump.
-        if (started_ && std::chrono::abs(target - here) < kJumpAtLeast) target = here;
+        // Small moves are not worth a jump (kSmallestJumpOnPace, sound_rules.hpp).
+        if (started_ && std::chrono::abs(target - here) < kSmallestJumpOnPace) target = here;
       }
       start = target;
     } else if (std::chrono::abs(here - desired) > kForceJump) {
@@ -125,7 +132,6 @@ class AudioClock {
 
  private:
   static constexpr int kRise = 256;
-  static constexpr Nanos kJumpAtLeast = std::chrono::milliseconds(1);
 
   Nanos samplesToNanos(std::int64_t samples) const { return framesToNanos(samples, rate_); }
 

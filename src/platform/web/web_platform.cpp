@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/sound/frame_time.hpp"
+#include "platform/sound/sound_rules.hpp"
 #include "machine/sound/tone_timeline.hpp"
 
 namespace leaper::platform::web {
@@ -36,12 +37,6 @@ EM_JS(double, localHundredths, (), {
   const d = new Date();
   return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 + Math.floor(d.getMilliseconds() / 10);
 });
-
-// Loudness 0-100 on a square law, as in the window: 50 is a quarter of the full amplitude.
-float gainOf(int volume) {
-  const float v = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0F;
-  return v * v;
-}
 
 // A key's identity for the repeat: its physical code (its name where the browser gives no code), hashed.
 std::uint32_t keyIdentity(std::string_view key, std::string_view code) {
@@ -97,7 +92,7 @@ WebPlatform::WebPlatform(machine::Devices& devices, WebOptions options, live::Fl
               [this](int x, int y) { stick_.place(x, y); }),
       end_(cut_, devices.keys, *this),
       flashes_(flashes),
-      gain_(gainOf(options_.volume)) {
+      gain_(sound::loudnessGain(options_.volume)) {
   attachHost(this);
   showTitle();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onKeyDown);
@@ -235,10 +230,11 @@ void WebPlatform::pauseChanged(bool paused) {
   showTitle();
 }
 
-// The samples lie one block and a margin behind the clock: a block then holds only what the game has settled.
+// The worklet cannot wait for the game: its samples lie a whole block and the margin behind the clock.
 static sound::AudioClock soundClock(int sampleRate) {
-  const Nanos block{std::int64_t{1'000'000'000} * kSoundBlockFrames / sampleRate};
-  return sound::AudioClock(sampleRate, block + std::chrono::milliseconds(3), leaper::sound::synthesisReach(sampleRate));
+  const Nanos block = sound::framesToNanos(kSoundBlockFrames, sampleRate);
+  return sound::AudioClock(sampleRate, sound::AudioClock::leadWithoutWaits(block),
+                           leaper::sound::synthesisReach(sampleRate));
 }
 
 void WebPlatform::soundStarted(int sampleRate) {
@@ -267,7 +263,7 @@ const float* WebPlatform::renderSound(int frames) {
     restingToneEnd_ = devices_.tones.lastEnd();
     return nullptr;
   }
-  for (float& s : out) s *= gain_;
+  sound::spreadToChannels(std::span<const float>(out), gain_, 1, samples_.data());
   return samples_.data();
 }
 
