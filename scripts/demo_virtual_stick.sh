@@ -7,8 +7,9 @@
 #
 #   scripts/demo_virtual_stick.sh [OUT]      (default OUT: a new temporary folder)
 #
-# Builds scripts/virtual_stick_demo.cpp in build-bench (JOBS parallel jobs, default: all cores). Needs Xvfb,
-# xdotool and xwininfo; as root, missing Debian packages are installed. The cars are not the script's to steer:
+# Builds bench/window/virtual_stick_demo.cpp in build-bench (JOBS parallel jobs, default: all cores). Needs
+# Xvfb, xdotool and xwininfo; as root, missing Debian packages are installed. The cars are not the script's to
+# steer:
 # a push that comes while a frog run over is being taken off moves nothing, so a run may show one hop fewer.
 set -euo pipefail
 
