@@ -14,19 +14,17 @@ if dpkg -s leaper >/dev/null 2>&1; then
   echo "the package leaper is installed already; remove it first (apt-get remove leaper)" >&2
   exit 2
 fi
-if ! command -v Xvfb >/dev/null; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xvfb >/dev/null
-fi
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+install_packages xvfb
 
-work=$(mktemp -d)
-xvfb_pid=""
+make_work_folder
+# The package is removed at the end, whatever happened, once it has been installed.
 installed=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$installed" ] && DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq leaper >/dev/null 2>&1 || true
-  rm -rf "$work"
+remove_package() {
+  [ -z "$installed" ] || DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq leaper >/dev/null 2>&1
 }
-trap cleanup EXIT
+at_exit remove_package
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 echo "== make deb"
@@ -55,8 +53,6 @@ exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/leaper.desktop)
 echo "== Exec=$exec_line"
 read -r -a command <<<"$exec_line"
 
-# shellcheck source=virtual_display.sh
-. "$root/scripts/virtual_display.sh"
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
 
 # The entry's command with a script added, in a player's fresh home, from a folder that is not the data folder,

@@ -7,9 +7,10 @@
 #
 #   scripts/demo_virtual_stick.sh [OUT]      (default OUT: a new temporary folder)
 #
-# Builds scripts/virtual_stick_demo.cpp in build-bench (JOBS parallel jobs, default: all cores). Needs Xvfb,
-# xdotool and xwininfo; as root, missing Debian packages are installed. The cars are not the script's to steer:
-# a push that comes while a frog run over is being taken off moves nothing, so a run may show one hop fewer.
+# Builds bench/window/virtual_stick_demo.cpp in build-bench (JOBS parallel jobs, default: all cores). Needs
+# Xvfb, xdotool and xwininfo: missing Debian packages are installed as `make install-packages` does. The cars
+# are not the script's to steer: a push that comes while a frog run over is being taken off moves nothing, so a
+# run may show one hop fewer.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,24 +18,11 @@ out=${1:-$(mktemp -d)}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-missing=""
-command -v Xvfb >/dev/null || missing="$missing xvfb"
-command -v xdotool >/dev/null || missing="$missing xdotool"
-command -v xwininfo >/dev/null || missing="$missing x11-utils"
-if [ -n "$missing" ]; then
-  [ "$(id -u)" = 0 ] || { echo "please install:$missing" >&2; exit 2; }
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-fi
-
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j "${JOBS:-$(nproc)}" --target virtual_stick_demo >/dev/null
-demo=$root/build-bench/virtual_stick_demo
-
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
+install_packages xvfb xdotool x11-utils
+demo=$(build_bench virtual_stick_demo)
+make_work_folder
 start_virtual_display 1280x1024x24 "$out/xvfb.log"
 
 # The keys typed and the dumps, at milliseconds since the game started.

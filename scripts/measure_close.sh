@@ -6,33 +6,22 @@
 #   scripts/measure_close.sh [path/to/leaper] [seconds after the start, default 1.5] [leaper options ...]
 #
 # At 1.5 s without a script the game waits at the keyboard/joystick prompt. Needs Xvfb, xdotool, python3 and
-# (optionally) PulseAudio; as root, missing Debian packages are installed.
+# (optionally) PulseAudio: missing Debian packages are installed as `make install-packages` does.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary=$(realpath "${1:-$root/build/leaper}")
-at=${2:-1.5}
-shift $(( $# > 2 ? 2 : $# ))
-[ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
-
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
-install_missing xvfb:Xvfb xdotool:xdotool python3:python3 pulseaudio:pulseaudio pulseaudio-utils:pactl
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 2; }
+binary=$(program_at "${1:-$root/build/leaper}")
+at=${2:-1.5}
+shift $(( $# > 2 ? 2 : $# ))
 
-work=$(mktemp -d)
-xvfb_pid=""
-pulse_pid=""
-leaper_pid=""
-cleanup() {
-  [ -n "$leaper_pid" ] && kill "$leaper_pid" 2>/dev/null || true
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+install_packages xvfb xdotool python3
+install_packages pulseaudio pulseaudio-utils || echo "(measuring without a sound server)" >&2
+
+make_work_folder
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
-start_null_sound_server "$work"
+start_null_sound_server
 
 # Sends WM_DELETE_WINDOW to a window and prints the time it was sent (ns, CLOCK_REALTIME).
 cat >"$work/close.py" <<'PY'
@@ -77,7 +66,6 @@ for _ in 1 2 3 4 5; do
   sent=$(python3 "$work/close.py" "$window")
   status=0
   wait "$leaper_pid" || status=$?
-  leaper_pid=""
   results="$results $(( ($(date +%s%N) - sent) / 1000000 ))"
 done
 echo "from the window's close to the exit:$results ms (exit status $status)"

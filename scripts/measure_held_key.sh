@@ -6,26 +6,17 @@
 #
 #   scripts/measure_held_key.sh [path/to/leaper] [runs]      (default: build/leaper, 3 runs)
 #
-# Needs Xvfb and xdotool; as root, missing Debian packages are installed.
+# Needs Xvfb, xdotool and python3: missing Debian packages are installed as `make install-packages` does.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary=$(realpath "${1:-$root/build/leaper}")
-runs=${2:-3}
-[ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
-
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
-install_missing xvfb:Xvfb xdotool:xdotool python3:python3
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "needs Xvfb and xdotool" >&2; exit 2; }
+binary=$(program_at "${1:-$root/build/leaper}")
+runs=${2:-3}
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+install_packages xvfb xdotool python3
+make_work_folder
 start_virtual_display 1920x1080x24 "$work/xvfb.log"
 
 # Keyboard, skill 1, speed 20; Esc ends the pause after the lanes are drawn; seven hops right (to column 232);

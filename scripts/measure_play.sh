@@ -12,43 +12,21 @@
 #   scripts/measure_play.sh [path/to/leaper]       (default: build/leaper; run `make build` first)
 #   PARTS=cpu or PARTS=playback runs one of the two; KEEP=1 keeps the captures and dumps.
 #
-# Needs Xvfb, PulseAudio and NumPy; as root, missing Debian packages are installed. Takes about three minutes.
+# Needs Xvfb, PulseAudio and NumPy: missing Debian packages are installed as `make install-packages` does. Takes
+# about three minutes.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
 binary=$(program_at "${1:-$root/build/leaper}")
-install_missing xvfb:Xvfb pulseaudio:pulseaudio pulseaudio-utils:parec
-# The analysis runs on the system's Python, with its NumPy.
-/usr/bin/python3 -c "import numpy" 2>/dev/null || install_missing python3-numpy:/nonexistent/numpy
-command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 2; }
-command -v pulseaudio >/dev/null || { echo "PulseAudio is needed" >&2; exit 2; }
-
-work=$(mktemp -d)
-xvfb_pid=""
-pulse_pid=""
-capture_pid=""
-cleanup() {
-  [ -n "$capture_pid" ] && kill "$capture_pid" 2>/dev/null || true
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  if [ -n "${KEEP:-}" ]; then echo "measurements kept in $work" >&2; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+install_packages xvfb pulseaudio pulseaudio-utils python3-numpy
+make_work_folder
+keep_work=${KEEP:-}
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
-start_null_sound_server "$work"
+start_null_sound_server
 [ -n "$pulse_pid" ] || { echo "no sound server" >&2; exit 2; }
 sink_format=$(null_sink_format)
-
-# CPU time of every thread of a process, in nanoseconds.
-cpu_ns() {
-  local total=0 t run
-  for t in /proc/"$1"/task/*/schedstat; do
-    read -r run _ <"$t" 2>/dev/null && total=$((total + run))
-  done
-  echo "$total"
-}
 
 # Play: keyboard, skill 1, speed 100 (the first frog is placed at 0.3 s); from 1 s on a hop every 300 ms, mostly up
 # into the traffic, so that ticks come every 100 ms with their clicks, hops and deaths.
@@ -132,7 +110,6 @@ sleep 0.5
 sleep 0.5
 kill "$capture_pid" 2>/dev/null || true
 wait "$capture_pid" 2>/dev/null || true
-capture_pid=""
 
 echo "== a game-length playback ($(awk '{ t = $1 } END { printf "%.0f", t / 1000 }' "$work/game.txt") s with" \
   "three games and their deaths) in the window, captured at the sink, against the headless WAV"

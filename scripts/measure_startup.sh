@@ -6,37 +6,18 @@
 #
 #   scripts/measure_startup.sh [path/to/leaper] [runs]     (default: build/leaper, 5 runs)
 #
-# Needs Xvfb, a C compiler and the X11, XDamage and SDL2 development files; as root, missing Debian packages
-# are installed.
+# Needs Xvfb, a C compiler and the X11, XDamage and SDL2 development files: missing Debian packages are
+# installed as `make install-packages` does.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary=${1:-$root/build/leaper}
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+binary=$(program_at "${1:-$root/build/leaper}")
 runs=${2:-5}
-[ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
 
-missing=""
-command -v Xvfb >/dev/null || missing="$missing xvfb"
-command -v cc >/dev/null || missing="$missing gcc"
-[ -e /usr/include/X11/extensions/Xdamage.h ] || missing="$missing libxdamage-dev"
-[ -e /usr/include/X11/Xlib.h ] || missing="$missing libx11-dev"
-command -v sdl2-config >/dev/null || missing="$missing libsdl2-dev"
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-  else
-    echo "needed: sudo apt-get install$missing" >&2
-    exit 2
-  fi
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+install_packages xvfb gcc libxdamage-dev libx11-dev libsdl2-dev
+make_work_folder
 
 # The watcher: listens to the root window for new top-level windows, asks for damage reports on each, starts the
 # program (the clock starts just before the exec) and prints the milliseconds to the first MapNotify of one of
@@ -136,8 +117,6 @@ cc -O2 -o "$work/watch" "$work/watch.c" -lXdamage -lX11
 # shellcheck disable=SC2046
 cc -O2 -o "$work/bare" "$work/bare.c" $(sdl2-config --cflags --libs)
 
-# shellcheck source=virtual_display.sh
-. "$root/scripts/virtual_display.sh"
 start_virtual_display 1920x1080x24 "$work/xvfb.log"
 # No sound server is started: the program's audio device is opened as on a desktop without one (SDL falls back
 # quickly); a run with one is the same apart from that device.

@@ -5,7 +5,8 @@
 #
 #   scripts/measure_tone_start.sh [path/to/tone_start_probe]     (default: build-bench/tone_start_probe)
 #
-# Needs Xvfb and PulseAudio; as root, missing Debian packages are installed. Takes about seven minutes.
+# Needs Xvfb and PulseAudio: missing Debian packages are installed as `make install-packages` does. Takes about
+# seven minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 probe=${1:-$root/build-bench/tone_start_probe}
@@ -13,18 +14,10 @@ probe=${1:-$root/build-bench/tone_start_probe}
 
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
-install_missing xvfb:Xvfb pulseaudio:pulseaudio pulseaudio-utils:pactl
-work=$(mktemp -d)
-xvfb_pid=""
-pulse_pid=""
-cleanup() {
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+install_packages xvfb pulseaudio pulseaudio-utils
+make_work_folder
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
-start_null_sound_server "$work"
+start_null_sound_server
 [ -n "$pulse_pid" ] || { echo "no sound server" >&2; exit 2; }
 sink_format=$(null_sink_format)
 echo "tone start, $probe, sink $sink_format"

@@ -9,51 +9,21 @@
 #   scripts/measure_window.sh [path/to/leaper [path/to/tone_start_probe]]
 #       (default: build/leaper and build-bench/tone_start_probe; run `make build` first)
 #
-# Needs Xvfb; PulseAudio is optional. As root, missing Debian packages are installed.
+# Needs Xvfb; PulseAudio is optional. Missing Debian packages are installed as `make install-packages` does.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary=${1:-$root/build/leaper}
-probe=${2:-$root/build-bench/tone_start_probe}
-[ -x "$binary" ] || { echo "no program at $binary: build it first (make build)" >&2; exit 2; }
-
-missing=""
-command -v Xvfb >/dev/null || missing="$missing xvfb"
-command -v pulseaudio >/dev/null || missing="$missing pulseaudio"
-command -v pactl >/dev/null || missing="$missing pulseaudio-utils"
-if [ -n "$missing" ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-  else
-    echo "for all the measurements: sudo apt-get install$missing" >&2
-  fi
-fi
-command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 2; }
-
-work=$(mktemp -d)
-xvfb_pid=""
-pulse_pid=""
-cleanup() {
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
-start_virtual_display 1920x1080x24 "$work/xvfb.log"
+binary=$(program_at "${1:-$root/build/leaper}")
+probe=${2:-$root/build-bench/tone_start_probe}
 
-# PulseAudio of our own, with nothing but a null sink.
-export XDG_RUNTIME_DIR="$work/xdg"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if command -v pulseaudio >/dev/null; then
-  pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$work/pulse.log" \
-    --load=module-native-protocol-unix --load="module-null-sink sink_name=measure" 2>/dev/null &
-  pulse_pid=$!
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pactl set-default-sink measure 2>/dev/null || true
-fi
+install_packages xvfb
+install_packages pulseaudio pulseaudio-utils || echo "(measuring without a sound server)" >&2
+
+make_work_folder
+start_virtual_display 1920x1080x24 "$work/xvfb.log"
+start_null_sound_server
 
 # The drive: the first prompt stands still from the start to 12 s; then the skill prompt gets a digit and a
 # Backspace in turn, one keystroke every 100 ms, each changing the screen, from 13 s to 23 s.
@@ -65,15 +35,6 @@ fi
   done
   echo '24000 close'
 } >"$work/drive.txt"
-
-# CPU time of every thread of a process, in nanoseconds.
-cpu_ns() {
-  local total=0 t
-  for t in /proc/"$1"/task/*/schedstat; do
-    read -r run _ <"$t" 2>/dev/null && total=$((total + run))
-  done
-  echo "$total"
-}
 
 # The PulseAudio daemon's CPU time (0 without one).
 server_ns() {

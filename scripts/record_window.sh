@@ -6,24 +6,16 @@
 #
 #   scripts/record_window.sh [path/to/leaper]      (default: build/leaper; run `make build` first)
 #
-# Needs Xvfb; as root, it is installed when missing. Takes about three and a half minutes: the window runs in
-# real time.
+# Needs Xvfb: it is installed when missing, as `make install-packages` does. Takes about three and a half
+# minutes: the window runs in real time.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=virtual_display.sh
 . "$root/scripts/virtual_display.sh"
 binary=$(program_at "${1:-$root/build/leaper}")
-install_missing xvfb:Xvfb
-command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 2; }
-
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+install_packages xvfb
+make_work_folder
 start_virtual_display 1280x1024x24 "$work/xvfb.log"
 
 # The window's game: keyboard, skill 2, speed 100; a hop every 400 ms, mostly up into the traffic, for 45 s, which

@@ -11,8 +11,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 leaper=$(realpath "$1")
 out=$(realpath -m "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+make_work_folder
 
 cp "$root/docs/playfield.script" "$work/"
 (cd "$work" && "$leaper" --headless --clock 12:42:00 --script playfield.script)
