@@ -61,7 +61,8 @@ describe('the numbers the page shares with the game', () => {
     test(`the build stops on ${what}, naming it, and writes nothing`, async () => {
       const { status, stderr, written } = await writeNumbers({ 'numbers.hpp': header + '\n' }, `x = @${name}@;\n`);
       assert.notEqual(status, 0);
-      assert.match(stderr, new RegExp(`wants ${name},`));
+      // CMake wraps its message to the terminal's width wherever the folder's path puts the breaks.
+      assert.match(stderr.replace(/\s+/g, ' '), new RegExp(`wants ${name},`));
       assert.equal(written, null);
     });
   }
