@@ -184,56 +184,59 @@ std::vector<std::string> playOn(Rig& r, int k) {
   return shown;
 }
 
-TEST(MachineSnapshot, RestoringContinuesEveryPartAsAfterTheSave) {
+// A machine with every part moved off its start, saved, and played on from the save.
+class MachineSnapshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    video::setScreenMode(r.m, video::ScreenMode::Graphics);
+    for (const Row& row : rows()) row.move(r, 1);
+    at = r.host.clock;
+    saved = r.m.save(at);
+    savedFiles = r.files.snapshot();
+    first = playOn(r, 2);
+  }
+
+  // Puts the save back into a rig: its clock, its files and its machine.
+  void restoreInto(Rig& rig) const {
+    rig.host.clock = at;
+    rig.files.restore(savedFiles);
+    rig.m.restore(saved);
+  }
+
   Rig r;
-  video::setScreenMode(r.m, video::ScreenMode::Graphics);
-  for (const Row& row : rows()) row.move(r, 1);
+  Nanos at{0};
+  Machine::Snapshot saved{};
+  platform::files::MemoryFileSystem::State savedFiles;
+  std::vector<std::string> first;  // what each part showed after the save
+};
 
-  const Nanos at = r.host.clock;
-  const Machine::Snapshot saved = r.m.save(at);
-  const platform::files::MemoryFileSystem::State savedFiles = r.files.snapshot();
-
-  const std::vector<std::string> first = playOn(r, 2);
+TEST_F(MachineSnapshot, RestoringContinuesEveryPartAsAfterTheSave) {
   // Each part shows something else now: the restore is what brings it back.
   const std::vector<std::string> moved = playOn(r, 3);
   for (std::size_t i = 0; i < rows().size(); ++i) EXPECT_NE(moved[i], first[i]) << "the play-on moves " << rows()[i].part;
 
-  r.host.clock = at;
-  r.files.restore(savedFiles);
-  r.m.restore(saved);
+  restoreInto(r);
   EXPECT_TRUE(r.m.save(at) == saved) << "a saved part differs after the restore";
   const std::vector<std::string> again = playOn(r, 2);
   for (std::size_t i = 0; i < rows().size(); ++i) EXPECT_EQ(again[i], first[i]) << rows()[i].part;
 }
 
 // A snapshot is a value: restored into another machine, that machine goes on as the first did.
-TEST(MachineSnapshot, RestoredIntoAnotherMachineContinuesTheSame) {
-  Rig r;
-  video::setScreenMode(r.m, video::ScreenMode::Graphics);
-  for (const Row& row : rows()) row.move(r, 1);
-  const Nanos at = r.host.clock;
-  const Machine::Snapshot saved = r.m.save(at);
-  const platform::files::MemoryFileSystem::State savedFiles = r.files.snapshot();
-  const std::vector<std::string> first = playOn(r, 2);
-
+TEST_F(MachineSnapshot, RestoredIntoAnotherMachineContinuesTheSame) {
   Rig other;
-  other.host.clock = at;
-  other.files.restore(savedFiles);
-  other.m.restore(saved);
+  restoreInto(other);
   const std::vector<std::string> there = playOn(other, 2);
   for (std::size_t i = 0; i < rows().size(); ++i) EXPECT_EQ(there[i], first[i]) << rows()[i].part;
 }
 
 // The display's change counter never goes back, so a reader that skips a screen it has shown shows the restore.
-TEST(MachineSnapshot, RestoringTheScreenMovesItsChangeCounterOn) {
-  Rig r;
-  const Machine::Snapshot saved = r.m.save(r.host.clock);
-  video::setScreenMode(r.m, video::ScreenMode::Graphics);
+TEST_F(MachineSnapshot, RestoringTheScreenMovesItsChangeCounterOn) {
+  video::setScreenMode(r.m, video::ScreenMode::Text);
   const std::uint64_t before = r.m.display.version();
-  r.m.restore(saved);
+  restoreInto(r);
   EXPECT_GT(r.m.display.version(), before);
   EXPECT_EQ(r.m.display.state().version, r.m.display.version());
-  EXPECT_EQ(r.m.display.state().mode, video::ScreenMode::Text);
+  EXPECT_EQ(r.m.display.state().mode, video::ScreenMode::Graphics);
 }
 
 }  // namespace
