@@ -86,16 +86,20 @@ void Environment::reset(std::optional<std::uint64_t> seed) {
 // The set-up is the same for every seed up to the lanes but for the random seed, which the choice of controls
 // takes from the time of day; and it is all drawn before the first wait, at time 0. So the first reset runs every
 // phase and keeps the game as it stands before the lanes; later resets choose the controls afresh on the new
-// clock and put that random seed into the kept game.
+// clock and put that random seed into the kept game. The phases run in the driver's own order, in three pieces.
 void Environment::setUp() {
+  using app::SetUpPhase;
+  // The first phase after the choice of controls, and the lanes, the first to differ from one seed to another.
+  constexpr SetUpPhase kSameForEverySeed = SetUpPhase::ShowInstructions;
+  constexpr SetUpPhase kSeeded = SetUpPhase::SetUpLanes;
   machine::Machine& m = core_->machine;
   game::GameState& g = core_->session.game;
   const app::Phases p = app::realPhases(m, core_->session);
   auto& keys = core_->devices.keys;
   try {
     typeText(keys, "k");
-    if (!p.checkDisplay()) throw std::logic_error("the display check refused the colour display");
-    p.chooseControls();
+    if (!app::runSetUp(p, SetUpPhase::CheckDisplay, kSameForEverySeed))
+      throw std::logic_error("the display check refused the colour display");
     if (beforeLanes_) {
       const machine::RandomState seeded = m.random;
       core_->restore(*beforeLanes_);
@@ -105,15 +109,10 @@ void Environment::setUp() {
       keys.press(Key::Enter);
       typeText(keys, std::to_string(options_.speed));
       keys.press(Key::Enter);
-      p.showInstructions();
-      p.setLaneSteps();
-      p.loadHighScores();
-      p.setDefaults();
-      p.askSettings();
-      p.setUpGame();
+      app::runSetUp(p, kSameForEverySeed, kSeeded);
       beforeLanes_.emplace(core_->save());
     }
-    p.setUpLanes();
+    app::runSetUp(p, kSeeded);
     game::startFrog(m, g);
   } catch (const files::RunError& error) {
     throw std::runtime_error(std::string("the game's set-up failed: ") + error.what());
