@@ -9,7 +9,6 @@
 #include <optional>
 #include <random>
 #include <span>
-#include <vector>
 
 #include "app/driver.hpp"
 #include "env/env_host.hpp"
