@@ -12,17 +12,28 @@ namespace {
   throw machine::ProgramEnd{how};
 }
 
+// One set-up phase; false when it is the display check and the check refused the run.
+bool runPhase(const Phases& p, SetUpPhase phase) {
+  switch (phase) {
+    case SetUpPhase::CheckDisplay: return p.checkDisplay();
+    case SetUpPhase::ChooseControls: p.chooseControls(); break;
+    case SetUpPhase::ShowInstructions: p.showInstructions(); break;
+    case SetUpPhase::SetLaneSteps: p.setLaneSteps(); break;
+    case SetUpPhase::LoadHighScores: p.loadHighScores(); break;
+    case SetUpPhase::SetDefaults: p.setDefaults(); break;
+    case SetUpPhase::AskSettings: p.askSettings(); break;
+    case SetUpPhase::SetUpGame: p.setUpGame(); break;
+    case SetUpPhase::SetUpLanes: p.setUpLanes(); break;
+    case SetUpPhase::FirstTick: break;
+  }
+  return true;
+}
+
 [[noreturn]] void runPhases(const Phases& p) {
-  if (!p.checkDisplay()) end(p, machine::ExitStatus::OwnExit);  // exit A
-  p.chooseControls();
-  p.showInstructions();
-  p.setLaneSteps();
-  p.loadHighScores();
-  p.setDefaults();
+  SetUpPhase from = SetUpPhase::CheckDisplay;
   for (;;) {
-    p.askSettings();
-    p.setUpGame();
-    p.setUpLanes();
+    if (!runSetUp(p, from)) end(p, machine::ExitStatus::OwnExit);  // exit A
+    from = kReplayFrom;
     if (p.runGame() == game::GameOutcome::GameOver)
       p.showGameOver();
     else
@@ -35,6 +46,12 @@ namespace {
 }
 
 }  // namespace
+
+bool runSetUp(const Phases& p, SetUpPhase from, SetUpPhase until) {
+  for (int k = static_cast<int>(from); k < static_cast<int>(until); ++k)
+    if (!runPhase(p, static_cast<SetUpPhase>(k))) return false;
+  return true;
+}
 
 void runDriver(const Phases& p) {
   try {

@@ -38,6 +38,26 @@ struct Session {
   scores::HighScoreTable loaded;  // the table as the score file held it at start-up
 };
 
+// The phases from the start of the program to its first game's first tick, in the order they run; a replay runs
+// them again from kReplayFrom on. FirstTick marks the end: the game's ticks come next.
+enum class SetUpPhase {
+  CheckDisplay,
+  ChooseControls,
+  ShowInstructions,
+  SetLaneSteps,
+  LoadHighScores,
+  SetDefaults,
+  AskSettings,
+  SetUpGame,
+  SetUpLanes,
+  FirstTick,
+};
+inline constexpr SetUpPhase kReplayFrom = SetUpPhase::AskSettings;
+
+// Runs the set-up phases from `from` up to `until` (not included), in their order: the driver runs them whole, the
+// learning environment in pieces. False when the display check refused the run (exit A); nothing after it runs.
+bool runSetUp(const Phases& phases, SetUpPhase from, SetUpPhase until = SetUpPhase::FirstTick);
+
 // Runs the program; ends only by the ProgramEnd that endProgram throws.
 [[noreturn]] void runDriver(const Phases& phases);
 

@@ -30,12 +30,24 @@ class EnvHost final : public machine::Host {
   machine::StartupDisplay startupDisplay() override { return machine::StartupDisplay::Colour; }
   void finish() override { ended_ = true; }
 
-  // The clock as a snapshot keeps it.
   machine::Nanos clock() const { return clock_; }
-  void setClock(machine::Nanos clock) { clock_ = clock; }
   std::uint64_t hundredthsAtZero() const { return hundredthsAtZero_; }
 
+  // What a snapshot of the host holds: the virtual clock, and whether the program has ended. The time of day at
+  // zero is what the host is built with.
+  struct State {
+    machine::Nanos clock;
+    bool ended;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  State snapshot() const { return State{clock_, ended_}; }
+  void restore(const State& saved) {
+    clock_ = saved.clock;
+    ended_ = saved.ended;
+  }
+
  private:
+  // The devices whose key queue a key wait looks at: the machine's, which saves them.
   machine::Devices& devices_;
   std::uint64_t hundredthsAtZero_;
   machine::Nanos clock_{0};
@@ -47,6 +59,11 @@ class ActionKeys final : public input::KeySource {
  public:
   void put(std::optional<input::Keystroke> keystroke) { pending_ = keystroke; }
   std::optional<input::Keystroke> take(input::KeyQueue& queue) override;
+
+  // What a snapshot holds: the keystroke put and not yet read (none at the control read a step answers).
+  using State = std::optional<input::Keystroke>;
+  State snapshot() const { return pending_; }
+  void restore(const State& saved) { pending_ = saved; }
 
  private:
   std::optional<input::Keystroke> pending_;

@@ -86,16 +86,20 @@ void Environment::reset(std::optional<std::uint64_t> seed) {
 // The set-up is the same for every seed up to the lanes but for the random seed, which the choice of controls
 // takes from the time of day; and it is all drawn before the first wait, at time 0. So the first reset runs every
 // phase and keeps the game as it stands before the lanes; later resets choose the controls afresh on the new
-// clock and put that random seed into the kept game.
+// clock and put that random seed into the kept game. The phases run in the driver's own order, in three pieces.
 void Environment::setUp() {
+  using app::SetUpPhase;
+  // The first phase after the choice of controls, and the lanes, the first to differ from one seed to another.
+  constexpr SetUpPhase kSameForEverySeed = SetUpPhase::ShowInstructions;
+  constexpr SetUpPhase kSeeded = SetUpPhase::SetUpLanes;
   machine::Machine& m = core_->machine;
   game::GameState& g = core_->session.game;
   const app::Phases p = app::realPhases(m, core_->session);
   auto& keys = core_->devices.keys;
   try {
     typeText(keys, "k");
-    if (!p.checkDisplay()) throw std::logic_error("the display check refused the colour display");
-    p.chooseControls();
+    if (!app::runSetUp(p, SetUpPhase::CheckDisplay, kSameForEverySeed))
+      throw std::logic_error("the display check refused the colour display");
     if (beforeLanes_) {
       const machine::RandomState seeded = m.random;
       core_->restore(*beforeLanes_);
@@ -105,16 +109,10 @@ void Environment::setUp() {
       keys.press(Key::Enter);
       typeText(keys, std::to_string(options_.speed));
       keys.press(Key::Enter);
-      p.showInstructions();
-      p.setLaneSteps();
-      p.loadHighScores();
-      p.setDefaults();
-      p.askSettings();
-      p.setUpGame();
-      beforeLanes_.emplace();
-      core_->capture(*beforeLanes_);
+      app::runSetUp(p, kSameForEverySeed, kSeeded);
+      beforeLanes_.emplace(core_->save());
     }
-    p.setUpLanes();
+    app::runSetUp(p, kSeeded);
     game::startFrog(m, g);
   } catch (const files::RunError& error) {
     throw std::runtime_error(std::string("the game's set-up failed: ") + error.what());
@@ -200,60 +198,33 @@ Info Environment::info() const {
   return Info{g.lives, g.level, static_cast<int>(g.score), g.timeLeft, g.homesFilled};
 }
 
-void Environment::Core::capture(Snapshot& s) const {
-  s.frame = devices.display.state();
-  s.graphics = machine.graphics;
-  s.text = machine.text;
-  s.stick = machine.stick;
-  s.random = machine.random;
-  s.music = machine.sound.music;
-  s.equipmentByte = machine.equipmentByte;
-  s.clock = host.clock();
-  s.tones = devices.tones.entriesEndingAfter(s.clock);
-  s.hundredthsAtZero = host.hundredthsAtZero();
-  s.game = session.game;
+RunSnapshot Environment::Core::save() const {
+  return RunSnapshot{host.hundredthsAtZero(), host.snapshot(), files.snapshot(), keys.snapshot(),
+                     machine.save(host.clock()), session};
 }
 
-void Environment::Core::restore(const Snapshot& s) {
-  devices.display.edit([&s](video::Frame& f) {
-    const auto version = f.version;
-    f = s.frame;
-    f.version = version;
-  });
-  machine.graphics = s.graphics;
-  machine.text = s.text;
-  machine.stick = s.stick;
-  machine.random = s.random;
-  machine.sound.music = s.music;
-  machine.equipmentByte = s.equipmentByte;
-  devices.tones.cutAt(machine::Nanos::min());
-  for (const auto& tone : s.tones) devices.tones.add(tone);
-  host.setClock(s.clock);
-  session.game = s.game;
+void Environment::Core::restore(const RunSnapshot& saved) {
+  host.restore(saved.host);
+  files.restore(saved.files);
+  keys.restore(saved.action);
+  machine.restore(saved.machine);
+  session = saved.session;
 }
 
 Snapshot Environment::cloneState() const {
-  Snapshot s;
-  core().capture(s);
-  s.entry = entry_;
-  s.steps = steps_;
-  s.previous = previous_;
-  s.sticky = sticky_;
-  s.seedSequence = seedSequence_;
-  s.terminated = terminated_;
-  s.truncated = truncated_;
-  return s;
+  return Snapshot{core().save(), entry_, steps_, previous_, sticky_, seedSequence_, terminated_, truncated_};
 }
 
 void Environment::restoreState(const Snapshot& s) {
-  if (!core_ || core_->host.hundredthsAtZero() != s.hundredthsAtZero) core_ = std::make_unique<Core>(s.hundredthsAtZero);
-  core_->restore(s);
+  const std::uint64_t seed = s.run.hundredthsAtZero;
+  if (!core_ || core_->host.hundredthsAtZero() != seed) core_ = std::make_unique<Core>(seed);
+  core_->restore(s.run);
   entry_ = s.entry;
   steps_ = s.steps;
   previous_ = s.previous;
   sticky_ = s.sticky;
   seedSequence_ = s.seedSequence;
-  seed_ = s.hundredthsAtZero;
+  seed_ = seed;
   terminated_ = s.terminated;
   truncated_ = s.truncated;
 }

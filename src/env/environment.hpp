@@ -9,7 +9,6 @@
 #include <optional>
 #include <random>
 #include <span>
-#include <vector>
 
 #include "app/driver.hpp"
 #include "env/env_host.hpp"
@@ -57,27 +56,29 @@ struct Info {
   int homesFilled = 0;
 };
 
+// The run at a control read, each part as it saves itself: the world around the machine (the environment's host,
+// its files in memory, the action not yet read), the machine, and the game. No member has a default initializer,
+// so that a save that leaves one out does not build.
+struct RunSnapshot {
+  std::uint64_t hundredthsAtZero;  // the time of day at the clock's zero, which the host is built with
+  EnvHost::State host;
+  platform::files::MemoryFileSystem::State files;
+  ActionKeys::State action;
+  machine::Machine::Snapshot machine;
+  app::Session session;
+};
+
 // The whole machine and game at a control read, as a value: restoring it continues the episode identically.
 struct Snapshot {
-  video::Frame frame;
-  video::GraphicsState graphics;
-  video::TextState text;
-  input::StickState stick;
-  machine::RandomState random;
-  sound::MusicState music;
-  std::uint8_t equipmentByte = 0;
-  std::vector<sound::ToneTimeline::Entry> tones;  // those not ended at the snapshot's time
-  machine::Nanos clock{0};
-  std::uint64_t hundredthsAtZero = 0;
-  game::GameState game;
-  game::TickEntry entry = game::TickEntry::Place;
+  RunSnapshot run;
+  game::TickEntry entry;
   // The environment's own: the episode's steps, the last action taken, the generators, and its end.
-  std::int64_t steps = 0;
-  Action previous = Action::Noop;
+  std::int64_t steps;
+  Action previous;
   std::mt19937_64 sticky;
-  std::uint64_t seedSequence = 0;
-  bool terminated = false;
-  bool truncated = false;
+  std::uint64_t seedSequence;
+  bool terminated;
+  bool truncated;
 };
 
 class Environment {
@@ -120,9 +121,9 @@ class Environment {
     ActionKeys keys;
     machine::Machine machine;
     app::Session session;
-    // The machine and game part of a snapshot.
-    void capture(Snapshot& s) const;
-    void restore(const Snapshot& s);
+    // The machine and game part of a snapshot. A restore leaves the host's time of day at zero as it was built.
+    RunSnapshot save() const;
+    void restore(const RunSnapshot& saved);
   };
   void setUp();
   // One tick from its control read to the next read (or the game's end); whether the game is over.
@@ -133,7 +134,7 @@ class Environment {
   EnvOptions options_;
   std::unique_ptr<Core> core_;
   // The game as the first reset set it up before its lanes: the same for every seed but for the random seed.
-  std::optional<Snapshot> beforeLanes_;
+  std::optional<RunSnapshot> beforeLanes_;
   game::TickEntry entry_ = game::TickEntry::Place;
   std::uint64_t seed_ = 0;
   std::int64_t steps_ = 0;

@@ -11,6 +11,7 @@ class Machine;
 // A 24-bit seed, 5 at program start.
 struct RandomState {
   std::uint32_t seed = 5;
+  friend bool operator==(const RandomState&, const RandomState&) = default;
 };
 
 std::string clockText(Machine& m);

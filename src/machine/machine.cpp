@@ -41,6 +41,24 @@ Machine::Machine(Host& h, Devices& devices, files::FileSystem& fileSystem, input
       colourStatusPort(h.startupDisplay() == StartupDisplay::MonoOnly ? kNoColourAdapter : 0),
       startupEquipment(equipmentByte) {}
 
+Machine::Snapshot Machine::save(Nanos now) const {
+  return Snapshot{display.snapshot(), keys.snapshot(), sound.timeline.snapshot(now), graphics, text, stick,
+                  random, sound.music, files.snapshot(), equipmentByte};
+}
+
+void Machine::restore(const Snapshot& saved) {
+  display.restore(saved.screen);
+  keys.restore(saved.keys);
+  sound.timeline.restore(saved.tones);
+  graphics = saved.graphics;
+  text = saved.text;
+  stick = saved.stick;
+  random = saved.random;
+  sound.music = saved.music;
+  files.restore(saved.files);
+  equipmentByte = saved.equipmentByte;
+}
+
 void Machine::endProgram(ExitStatus how) {
   try {
     video::printLineEnd(*this);

@@ -39,6 +39,9 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // The outside world and the doors to it are not the machine's to save: the host (its clock and what it
+  // delivers are its own; a host that can be put back saves itself), the key source, and the file system the
+  // files call (the in-memory one saves itself).
   Host& host;
   video::Display& display;
   input::KeyQueue& keys;
@@ -52,9 +55,32 @@ class Machine {
   // The equipment byte, which the display switch rewrites, and the colour adapter's status port, both as the
   // start-up display sets them.
   std::uint8_t equipmentByte;
+  // Fixed when the machine is built, from the host's start-up display, so not in a snapshot.
   const std::uint8_t colourStatusPort;
   // The equipment byte as the run found it, put back at the end.
   const std::uint8_t startupEquipment;
+
+  // Every service's state as a value, each part as that service saves it: the devices shared with the host's
+  // threads (screen, key queue, tone timeline) save their own state, the rest are the values the machine is
+  // made of. Restoring it puts the machine back as it stood, so the run continues as it did from there. No
+  // member has a default initializer, so that a save that leaves one out does not build.
+  struct Snapshot {
+    video::Frame screen;
+    input::KeyQueue::State keys;
+    sound::ToneTimeline::State tones;
+    video::GraphicsState graphics;
+    video::TextState text;
+    input::StickState stick;
+    RandomState random;
+    sound::MusicState music;
+    files::FileTable::State files;
+    std::uint8_t equipmentByte;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+  };
+  // `now` is the present on the host's clock, which the caller reads (a read through the host may deliver
+  // what is due): the tones that have ended by then are not saved.
+  Snapshot save(Nanos now) const;
+  void restore(const Snapshot& saved);
 
   // The end of every run: a line end, files closed, sound stopped, the display switch undone and the start-up
   // text mode and cursor restored; then throws ProgramEnd.

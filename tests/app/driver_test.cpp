@@ -145,5 +145,19 @@ TEST(Driver, RunCutFromOutsideEndsThroughEndProgram) {
   EXPECT_EQ(r.calls.back(), "endProgram 3");
 }
 
+// The learning environment runs the set-up in pieces: cut anywhere, two pieces run the phases of the whole, in
+// the driver's order, and stop where the first game's ticks begin.
+TEST(DriverSetUp, TwoPiecesCutAnywhereRunTheWholeSetUpInOrder) {
+  const Calls whole = kStartUp + Calls{"askSettings", "setUpGame", "setUpLanes"};
+  for (int cut = 0; cut <= static_cast<int>(SetUpPhase::FirstTick); ++cut) {
+    SCOPED_TRACE(cut);
+    Recorder r;
+    const Phases p = r.phases();
+    EXPECT_TRUE(runSetUp(p, SetUpPhase::CheckDisplay, static_cast<SetUpPhase>(cut)));
+    EXPECT_TRUE(runSetUp(p, static_cast<SetUpPhase>(cut)));
+    EXPECT_EQ(r.calls, whole);
+  }
+}
+
 }  // namespace
 }  // namespace leaper::app

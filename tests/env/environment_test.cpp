@@ -64,6 +64,12 @@ TEST(EnvironmentSnapshot, RestoredStateContinuesIdentically) {
     EXPECT_EQ(run(e, b, 400), first);
     Environment fresh(o);
     fresh.restoreState(s);
+    // Every part of the run it saves is back as saved: the machine, its host, its files and the action unread.
+    const RunSnapshot back = fresh.cloneState().run;
+    EXPECT_TRUE(back.machine == s.run.machine);
+    EXPECT_TRUE(back.host == s.run.host);
+    EXPECT_TRUE(back.files == s.run.files);
+    EXPECT_EQ(back.action, s.run.action);
     std::mt19937 c(2);
     EXPECT_EQ(run(fresh, c, 400), first);
   }

@@ -148,6 +148,18 @@ FileTable::~FileTable() {
   }
 }
 
+FileTable::State FileTable::snapshot() const {
+  State saved;
+  for (std::size_t n = 0; n < open_.size(); ++n)
+    if (open_[n]) saved.open[n] = *open_[n];
+  return saved;
+}
+
+void FileTable::restore(const State& saved) {
+  for (std::size_t n = 0; n < open_.size(); ++n)
+    open_[n] = saved.open[n] ? std::make_unique<OpenFile>(*saved.open[n]) : nullptr;
+}
+
 std::unique_ptr<OpenFile>& FileTable::slot(int number) {
   if (number < 1 || number > kMaxFiles) throw RunError(ErrorCode::BadFileNumber, RaisePlace::FileNumberOutOfRange);
   return open_[static_cast<std::size_t>(number - 1)];

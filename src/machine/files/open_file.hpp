@@ -1,14 +1,12 @@
-// One open file: its mode, its descriptor and its block buffer, and the byte-level reading and writing that the
-// number and line items are built on. Internal to the file services.
+// The byte-level reading and writing of an open file that the number and line items are built on, and the choice
+// of the run error a failed file call raises. Internal to the file services.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "machine/files/files.hpp"
 #include "machine/files/run_error.hpp"
@@ -22,28 +20,6 @@ enum class FileCall { OpenInput, Create, Read, Write, Finish };
 ErrorCode errorForFailure(FileFailure failure, FileCall call);
 // The run error of a failed call on the named file.
 [[noreturn]] void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place);
-
-struct OpenFile {
-  FileMode mode = FileMode::Input;
-  int fd = -1;
-  std::string name;       // the name as opened
-  std::string temporary;  // Output: the file being written, renamed over `name` on close
-
-  // The current block: reading, `length` bytes of which `position` have been used; writing, `length` bytes
-  // collected.
-  std::array<std::uint8_t, kFileBlockSize> block{};
-  std::size_t length = 0;
-  std::size_t position = 0;
-  // Reading: the byte 26 or the end of the last block has been met.
-  bool ended = false;
-  // Reading: the bytes read so far, which may not pass kMaxInputBytes.
-  std::size_t read = 0;
-  // Output in a folder that refused the new file: the blocks are kept here and written over the file at the
-  // close; inPlaceRefusal is how the folder refused.
-  bool inPlace = false;
-  FileFailure inPlaceRefusal = FileFailure::None;
-  std::vector<std::uint8_t> pending;
-};
 
 // A file the services read is at most this long: far more than any table the game writes (ten names of 255
 // characters), so that a huge or sparse file ends the run at once instead of being read for minutes.

@@ -55,6 +55,18 @@ std::string KeyQueue::functionKeyText(int n) const {
   return functionTexts_.at(static_cast<std::size_t>(n - 1));
 }
 
+KeyQueue::State KeyQueue::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return State{{queue_.begin(), queue_.end()}, functionTexts_};
+}
+
+void KeyQueue::restore(const State& saved) {
+  std::lock_guard lock(mutex_);
+  queue_.assign(saved.waiting.begin(), saved.waiting.end());
+  functionTexts_ = saved.functionTexts;
+  changed_.notify_all();
+}
+
 bool KeyQueue::waitNonEmpty(const std::atomic<bool>& cancelled) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return !queue_.empty() || cancelled.load(); });

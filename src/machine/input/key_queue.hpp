@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/input/key_codes.hpp"
 
@@ -34,6 +35,16 @@ class KeyQueue {
   std::string functionKeyText(int n) const;
   static constexpr int kFunctionKeys = 10;
 
+  // What a snapshot of the queue holds: the keystrokes waiting, oldest first, and the function-key texts.
+  struct State {
+    std::vector<Keystroke> waiting;
+    std::array<std::string, kFunctionKeys> functionTexts;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  State snapshot() const;
+  // Puts the saved keystrokes and texts in place of the present ones; a reader waiting for a key is woken.
+  void restore(const State& saved);
+
   // Blocks until a keystroke is waiting or `cancelled` is set (then wakeAll() must be called); returns whether a
   // keystroke is waiting. For the window platform; the headless platform never blocks.
   bool waitNonEmpty(const std::atomic<bool>& cancelled);
@@ -41,6 +52,7 @@ class KeyQueue {
 
  private:
   void pushLocked(Keystroke k);
+  // The lock and the wake-up are the queue's own means of sharing it between threads, not state of the run.
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Keystroke> queue_;

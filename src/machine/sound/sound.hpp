@@ -16,6 +16,7 @@ struct MusicState {
   int noteLength = 4;
   int articulation = 0;  // 0 normal, 1 legato, 2 staccato
   bool background = false;
+  friend bool operator==(const MusicState&, const MusicState&) = default;
 };
 
 // The tone timeline is shared with the sound output (devices.hpp); the music state is the game thread's own.

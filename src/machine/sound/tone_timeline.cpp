@@ -196,6 +196,18 @@ std::vector<ToneTimeline::Entry> ToneTimeline::entriesEndingAfter(Nanos at) cons
   return copy;
 }
 
+ToneTimeline::State ToneTimeline::snapshot(Nanos at) const {
+  std::lock_guard lock(mutex_);
+  const auto first = segments_.begin() + static_cast<std::ptrdiff_t>(firstEndingAfter(at));
+  return State{{first, segments_.end()}};
+}
+
+void ToneTimeline::restore(const State& saved) {
+  std::lock_guard lock(mutex_);
+  segments_ = saved.segments;
+  revision_.fetch_add(1, std::memory_order_release);
+}
+
 void ToneTimeline::render(Nanos start, int sampleRate, std::span<float> out) const {
   std::fill(out.begin(), out.end(), 0.0F);
   if (sampleRate <= 0 || out.empty()) return;

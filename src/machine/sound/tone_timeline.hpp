@@ -39,6 +39,7 @@ class ToneTimeline {
     Nanos start;
     Nanos end;
     int frequency;  // 0 for silence
+    friend bool operator==(const Entry&, const Entry&) = default;
   };
 
   // Renders samples for the platform times start, start + 1/sampleRate, ... into out, values in -1 ... 1.
@@ -68,14 +69,30 @@ class ToneTimeline {
   // ended long ago are let go, so a long run does not grow without bound.
   void keepHistory(bool keep);
 
- private:
+  // An entry as the timeline keeps it, ready to render.
   struct Segment {
     Entry entry;
     double hertz;   // the timer's frequency, 0 for silence
     double phase0;  // in periods, where the square wave stands at the start
+    friend bool operator==(const Segment&, const Segment&) = default;
   };
+  // What a snapshot of the timeline holds: the entries that have not ended at its time, each tone's phase with
+  // them. That is all the tone rule can still see, and all a rendering needs from synthesisReach after that
+  // time on (the smoothing of an edge before it draws on entries that had ended: history).
+  struct State {
+    std::vector<Segment> segments;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  State snapshot(Nanos at) const;
+  // Puts the saved entries in place of the whole timeline: the history of entries that had ended, which only a
+  // WAV file reads, is not part of a snapshot. A change, like an add or a cut.
+  void restore(const State& saved);
+
+ private:
   std::size_t firstEndingAfter(Nanos at) const;
 
+  // The lock and the change count serve the threads that share the timeline; whether the history is kept is
+  // how its owner uses it. Neither is state of the run, so neither is in a snapshot.
   mutable std::mutex mutex_;
   std::vector<Segment> segments_;
   std::atomic<std::uint64_t> revision_{0};

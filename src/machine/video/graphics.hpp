@@ -19,6 +19,7 @@ struct GraphicsState {
   int pointX = 160;
   int pointY = 100;
   int drawColour = 3;
+  friend bool operator==(const GraphicsState&, const GraphicsState&) = default;
 };
 
 // Drawing needs the graphics screen: in text mode every drawing service raises IllegalFunctionCall.

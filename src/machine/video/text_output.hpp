@@ -26,6 +26,7 @@ struct TextState {
   int cursorStart = 6;
   int cursorStop = 7;
   bool keyLineVisible = true;
+  friend bool operator==(const TextState&, const TextState&) = default;
 };
 
 enum class LineEnding { Stay, LineEnd };

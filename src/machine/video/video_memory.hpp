@@ -58,6 +58,7 @@ struct Frame {
   int cursorColumn = 1;
   bool cursorVisible = true;
   std::uint64_t version = 0;
+  friend bool operator==(const Frame&, const Frame&) = default;
 };
 
 // The screen of a new display: video memory cleared, the character screen blank.
@@ -95,6 +96,22 @@ class Display {
 
   const Frame& state() const { return frame_; }
 
+  // The screen as a snapshot keeps it (on the game thread, like state()): the frame as it stands, but for the
+  // change counter (0), which is the display's own and never goes back.
+  Frame snapshot() const {
+    Frame saved = frame_;
+    saved.version = 0;
+    return saved;
+  }
+  // Puts a saved screen back, as an edit: the change counter moves on, so that a reader shows it.
+  void restore(const Frame& saved) {
+    edit([&saved](Frame& f) {
+      const std::uint64_t counter = f.version;
+      f = saved;
+      f.version = counter;
+    });
+  }
+
   // The change counter: it moves with every edit, so a reader can skip a screen it has already shown.
   std::uint64_t version() const { return version_.load(std::memory_order_relaxed); }
 
@@ -104,6 +121,8 @@ class Display {
   }
 
  private:
+  // The lock, the change counter and the watcher serve the threads that share the screen and the window that
+  // shows it; only the frame is state of the run, and only it is in a snapshot.
   mutable std::mutex mutex_;
   Frame frame_;
   std::atomic<std::uint64_t> version_{0};

@@ -9,36 +9,36 @@ namespace leaper::platform::files {
 using leaper::files::FileFailure;
 
 MemoryFileSystem::Open* MemoryFileSystem::find(int fd) {
-  const auto it = open_.find(fd);
-  if (it == open_.end() || !files_.contains(it->second.path)) return nullptr;
+  const auto it = state_.open.find(fd);
+  if (it == state_.open.end() || !state_.files.contains(it->second.path)) return nullptr;
   return &it->second;
 }
 
 FileFailure MemoryFileSystem::openPath(const std::string& path, Access access, int& fd) {
   if (path.empty()) return FileFailure::NotFound;
-  if (!files_.contains(path)) {
+  if (!state_.files.contains(path)) {
     if (access != Access::ReadWrite) return FileFailure::NotFound;
-    files_[path];
+    state_.files[path];
   }
-  if (access == Access::Overwrite) files_[path].clear();
-  fd = nextFd_++;
-  open_[fd] = Open{path, 0};
+  if (access == Access::Overwrite) state_.files[path].clear();
+  fd = state_.nextFd++;
+  state_.open[fd] = Open{path, 0};
   return FileFailure::None;
 }
 
 FileFailure MemoryFileSystem::createBeside(const std::string& path, int& fd, std::string& temporary) {
-  do temporary = path + ".new" + std::to_string(nextTemporary_++);
-  while (files_.contains(temporary));
-  files_[temporary];
-  fd = nextFd_++;
-  open_[fd] = Open{temporary, 0};
+  do temporary = path + ".new" + std::to_string(state_.nextTemporary++);
+  while (state_.files.contains(temporary));
+  state_.files[temporary];
+  fd = state_.nextFd++;
+  state_.open[fd] = Open{temporary, 0};
   return FileFailure::None;
 }
 
 FileFailure MemoryFileSystem::readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) {
   Open* file = find(fd);
   if (file == nullptr) return FileFailure::Other;
-  const Bytes& bytes = files_.at(file->path);
+  const Bytes& bytes = state_.files.at(file->path);
   const std::size_t start = std::min(file->position, bytes.size());
   got = std::min(into.size(), bytes.size() - start);
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), got, into.begin());
@@ -49,7 +49,7 @@ FileFailure MemoryFileSystem::readBytes(int fd, std::span<std::uint8_t> into, st
 FileFailure MemoryFileSystem::writeBytes(int fd, std::span<const std::uint8_t> bytes) {
   Open* file = find(fd);
   if (file == nullptr) return FileFailure::Other;
-  Bytes& content = files_.at(file->path);
+  Bytes& content = state_.files.at(file->path);
   if (content.size() < file->position + bytes.size()) content.resize(file->position + bytes.size());
   std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(file->position));
   file->position += bytes.size();
@@ -61,21 +61,21 @@ FileFailure MemoryFileSystem::syncFile(int fd) {
 }
 
 FileFailure MemoryFileSystem::closeFile(int fd) {
-  return open_.erase(fd) == 1 ? FileFailure::None : FileFailure::Other;
+  return state_.open.erase(fd) == 1 ? FileFailure::None : FileFailure::Other;
 }
 
 FileFailure MemoryFileSystem::renamePath(const std::string& from, const std::string& to) {
-  const auto it = files_.find(from);
-  if (it == files_.end()) return FileFailure::NotFound;
+  const auto it = state_.files.find(from);
+  if (it == state_.files.end()) return FileFailure::NotFound;
   if (from == to) return FileFailure::None;
   Bytes bytes = std::move(it->second);
-  files_.erase(it);
-  files_[to] = std::move(bytes);
+  state_.files.erase(it);
+  state_.files[to] = std::move(bytes);
   return FileFailure::None;
 }
 
 FileFailure MemoryFileSystem::removePath(const std::string& path) {
-  return files_.erase(path) == 1 ? FileFailure::None : FileFailure::NotFound;
+  return state_.files.erase(path) == 1 ? FileFailure::None : FileFailure::NotFound;
 }
 
 // One memory belongs to one run: nobody else can hold the lock, so taking it only makes sure the file exists.

@@ -2,6 +2,7 @@
 // learning environment) and for tests. Paths are names only; folders are not modelled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,8 +17,26 @@ class MemoryFileSystem : public leaper::files::FileSystem {
   using Bytes = std::vector<std::uint8_t>;
 
   // The files as they stand, by path; a test or the environment may also put files in place before a run.
-  std::map<std::string, Bytes>& files() { return files_; }
-  const std::map<std::string, Bytes>& files() const { return files_; }
+  std::map<std::string, Bytes>& files() { return state_.files; }
+  const std::map<std::string, Bytes>& files() const { return state_.files; }
+
+  // A file open on a descriptor: its path and where the next read or write starts.
+  struct Open {
+    std::string path;
+    std::size_t position = 0;
+    friend bool operator==(const Open&, const Open&) = default;
+  };
+  // All that the file system holds, which a snapshot copies whole: the files, the open descriptors, and the
+  // numbers the next descriptor and the next new file beside a path will take.
+  struct State {
+    std::map<std::string, Bytes> files;
+    std::map<int, Open> open;
+    int nextFd = 3;
+    int nextTemporary = 0;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  State snapshot() const { return state_; }
+  void restore(const State& saved) { state_ = saved; }
 
   // A descriptor that is not open (or whose file was renamed or removed) fails as Other.
   leaper::files::FileFailure openPath(const std::string& path, Access access, int& fd) override;
@@ -31,16 +50,9 @@ class MemoryFileSystem : public leaper::files::FileSystem {
   leaper::files::FileFailure lockFile(const std::string& path, int& fd) override;
 
  private:
-  struct Open {
-    std::string path;
-    std::size_t position = 0;
-  };
   Open* find(int fd);
 
-  std::map<std::string, Bytes> files_;
-  std::map<int, Open> open_;
-  int nextFd_ = 3;
-  int nextTemporary_ = 0;
+  State state_;
 };
 
 }  // namespace leaper::platform::files
