@@ -11,6 +11,8 @@ PYTHON_PACKAGES := pybind11-dev python3-dev python3-numpy python3-pytest
 # What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary, and
 # lintian checks the package as Debian checks its own.
 DEB_PACKAGES  := dpkg-dev lintian
+# The score board: its HTTP library and its storage (make board, and the tests of the board).
+BOARD_PACKAGES := libcpp-httplib-dev libsqlite3-dev
 # The fuzz targets need clang and its sanitizer and fuzzer runtime besides.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD    := build
@@ -47,7 +49,7 @@ bench: test-deps
 FUZZ_SECONDS := 60
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 fuzz:
-	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(FUZZ_PACKAGES)"
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(FUZZ_PACKAGES) $(BOARD_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLEAPER_WERROR=ON -DLEAPER_BUILD_FUZZ=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
@@ -122,7 +124,7 @@ deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES)"
 
 test-deps:
-	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(TEST_PACKAGES) $(PYTHON_PACKAGES)"
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(TEST_PACKAGES) $(PYTHON_PACKAGES) $(BOARD_PACKAGES)"
 
 # Installs whichever of PACKAGES is missing (Debian's packages), through sudo when not root.
 install-packages:

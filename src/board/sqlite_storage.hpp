@@ -1,0 +1,36 @@
+// The embedded storage: one SQLite file with a write-ahead log. A run is committed, and its log synced, before
+// storeRun returns, so a run acknowledged is on the disk; a board killed at any moment opens the same file again
+// without help (SQLite rolls an unfinished transaction back).
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+
+#include "board/storage.hpp"
+
+struct sqlite3;
+
+namespace leaper::board {
+
+class SqliteStorage final : public Storage {
+ public:
+  // Opens (or creates) the database file and its tables. Throws StorageError.
+  explicit SqliteStorage(const std::filesystem::path& file);
+  ~SqliteStorage() override;
+  SqliteStorage(const SqliteStorage&) = delete;
+  SqliteStorage& operator=(const SqliteStorage&) = delete;
+
+  bool storeRun(const StoredRun& run) override;
+  std::optional<StoredRun> findRun(const std::string& id) override;
+  std::vector<StoredGame> top(const TableQuery& query) override;
+
+ private:
+  // One connection writes and one reads, each under its own lock: the log lets a reader go on while a run is
+  // being written.
+  std::mutex writeLock_;
+  sqlite3* writer_ = nullptr;
+  std::mutex readLock_;
+  sqlite3* reader_ = nullptr;
+};
+
+}  // namespace leaper::board
