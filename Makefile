@@ -26,7 +26,7 @@ WEB_BUILD    := build-web
 WEB_PORT     ?= 8080
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test python bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
+.PHONY: run test python bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps board
 
 # Closing the window (status 3, cut from outside) is a normal way to end a game: make says nothing of it.
 run: build
@@ -115,6 +115,17 @@ web-serve: web
 web-test: web build
 	cd web/test && npm ci --no-audit --no-fund
 	cd web/test && node --test page.test.mjs players.test.mjs
+
+# The page and the score board from one address (BOARD_LISTEN:BOARD_PORT, default 127.0.0.1:8090), so that they
+# share an origin; the board's database is leaper-board.sqlite in the player's data folder unless BOARD_ARGS
+# says otherwise (e.g. BOARD_ARGS="--database /tmp/b.sqlite"). Ctrl+C stops it.
+BOARD_LISTEN ?= 127.0.0.1
+BOARD_PORT   ?= 8090
+board: web
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(BOARD_PACKAGES)"
+	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_BOARD=ON
+	cmake --build $(BUILD) -j $(JOBS) --target leaper-board
+	./$(BUILD)/leaper-board --listen $(BOARD_LISTEN) --port $(BOARD_PORT) --page $(WEB_BUILD) $(BOARD_ARGS)
 
 # Node and npm as the machine has them; Debian's when there are none.
 web-deps:

@@ -40,3 +40,8 @@ if(LEAPER_BUILD_FUZZ)
     endif()
   endforeach()
 endif()
+if(LEAPER_BUILD_BENCH AND TARGET board_bench)
+  # The benchmark sends runs recorded as the tests record them.
+  target_include_directories(board_bench PRIVATE tests)
+  target_link_libraries(board_bench PRIVATE leaper_board)
+endif()

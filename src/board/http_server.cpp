@@ -26,6 +26,14 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+// The HTTP library is Debian's, built without the thread sanitizer: its function-local statics are read by a
+// second connection's thread through the guard check the compiler inlined there, which the sanitizer cannot see,
+// so it reports the library's copies and compares of them as races. What the library calls is left unreported;
+// the board's own code stays checked.
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
+#endif
+
 namespace leaper::board {
 namespace {
 
