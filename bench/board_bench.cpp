@@ -33,7 +33,7 @@ struct Board {
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     folder = pattern;
     storage = std::make_unique<SqliteStorage>(folder / "board.sqlite");
-    const std::size_t workers = std::max(2U, std::thread::hardware_concurrency() / 2);
+    const std::size_t workers = std::max(2U, std::thread::hardware_concurrency());
     replays = std::make_unique<ReplayPool>(workers, 64 * workers, ReplayLimits{});
     service = std::make_unique<BoardService>(*storage, *replays);
     HttpLimits limits;
@@ -47,9 +47,9 @@ struct Board {
     for (int k = 0; k < 150; ++k) {
       const int games = k % 3 + 1;
       std::string script;
-      for (int g = 0; g < games; ++g) script += testing::gameScript(1, "", g * 71000, g + 1 < games);
+      for (int g = 0; g < games; ++g) script += leaper::board::testing::gameScript(1, "", g * 71000, g + 1 < games);
       const std::string base =
-          testing::recordRun(script, leaper::machine::TimeOfDay{0, k / 60, k % 60, 0}).recording;
+          leaper::board::testing::recordRun(script, leaper::machine::TimeOfDay{0, k / 60, k % 60, 0}).recording;
       const auto at = base.find("\nclock ") + 16;
       for (int h = 1; h < 50; ++h) {
         std::string run = base;
@@ -95,17 +95,21 @@ void BM_BoardSubmissions(benchmark::State& state) {
   Board& b = board();
   httplib::Client client("127.0.0.1", b.port);
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
   std::vector<double> ms;
-  long long refused = 0;
+  long long refused = 0, failed = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     const auto res = client.Post("/runs", b.nextRun(), "text/plain");
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (!res || (res->status != 201 && res->status != 200)) ++refused;
+    // No answer at all: the connection was closed under the request (the board closes one after 100 requests).
+    if (!res) ++failed;
+    else if (res->status != 201 && res->status != 200) ++refused;
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["p99_ms"] = benchmark::Counter(percentile(ms, 0.99), benchmark::Counter::kAvgThreads);
-  state.counters["refused"] = benchmark::Counter(static_cast<double>(refused), benchmark::Counter::kSum);
+  state.counters["refused"] = benchmark::Counter(static_cast<double>(refused));
+  state.counters["failed"] = benchmark::Counter(static_cast<double>(failed));
 }
 BENCHMARK(BM_BoardSubmissions)->Threads(16)->Iterations(200)->UseRealTime();
 
@@ -125,6 +129,7 @@ void BM_BoardAtAThousandASecond(benchmark::State& state) {
       senders.emplace_back([&, s] {
         httplib::Client client("127.0.0.1", b.port);
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);
         std::vector<double> mine;
         for (int i = 0; i < kEach; ++i) {
           const auto due = t0 + std::chrono::microseconds(1000 * s) + i * interval;

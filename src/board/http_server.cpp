@@ -282,6 +282,8 @@ class HttpServer::Server final : public httplib::Server {
       return queue;
     };
     set_payload_max_length(limits_.maxBody);
+    // An answer is written in pieces (status line and headers, then the body): none waits for the last one's ack.
+    set_tcp_nodelay(true);
     set_default_headers(securityHeaders());
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return screen(req, res); });
     routes();

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <string_view>
 #include <utility>
 
@@ -187,32 +188,65 @@ SqliteStorage::~SqliteStorage() {
 }
 
 bool SqliteStorage::storeRun(const StoredRun& run) {
-  const std::lock_guard lock(writeLock_);
-  Transaction transaction(writer_);
-  {
-    Statement insert(writer_,
-                     "INSERT OR IGNORE INTO runs (id, recording, display_name, received_at, day, seed) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    insert.bind(1, run.id).blob(2, run.recording).bind(3, run.displayName).bind(4, run.receivedAt).bind(5, run.day);
-    insert.bind(6, run.seed).step();
-    if (insert.changes() == 0) return false;
+  std::unique_lock lock(writeLock_);
+  Pending mine{&run, false, false, nullptr};
+  pending_.push_back(&mine);
+  while (!mine.done) {
+    if (writing_) {
+      written_.wait(lock);
+      continue;
+    }
+    // No one is writing: this caller writes what waits, its own run among it.
+    writing_ = true;
+    std::vector<Pending*> batch;
+    batch.swap(pending_);
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      writeBatch(batch);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    for (Pending* p : batch) {
+      p->done = true;
+      p->error = error;
+    }
+    writing_ = false;
+    written_.notify_all();
   }
+  if (mine.error) std::rethrow_exception(mine.error);
+  return mine.stored;
+}
+
+void SqliteStorage::writeBatch(const std::vector<Pending*>& batch) {
+  Transaction transaction(writer_);
+  Statement insert(writer_,
+                   "INSERT OR IGNORE INTO runs (id, recording, display_name, received_at, day, seed) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   Statement game(writer_,
                  "INSERT INTO games (run_id, idx, game_key, score, skill, speed, level, length_ms, name) "
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   Statement entry(writer_,
                   "INSERT OR IGNORE INTO entries (game_key, run_id, idx, skill, score, day, seed) "
                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  for (const auto& g : run.games) {
-    game.bind(1, run.id).bind(2, g.index).bind(3, g.key).bind(4, g.score).bind(5, g.skill).bind(6, g.speed);
-    game.bind(7, g.level).bind(8, g.lengthMs).bind(9, g.name).step();
-    entry.bind(1, g.key).bind(2, run.id).bind(3, g.index).bind(4, g.skill).bind(5, g.score).bind(6, run.day);
-    entry.bind(7, run.seed).step();
-    game.reset();
-    entry.reset();
+  for (Pending* p : batch) {
+    const StoredRun& run = *p->run;
+    insert.bind(1, run.id).blob(2, run.recording).bind(3, run.displayName).bind(4, run.receivedAt).bind(5, run.day);
+    insert.bind(6, run.seed).step();
+    p->stored = insert.changes() > 0;
+    insert.reset();
+    if (!p->stored) continue;
+    for (const auto& g : run.games) {
+      game.bind(1, run.id).bind(2, g.index).bind(3, g.key).bind(4, g.score).bind(5, g.skill).bind(6, g.speed);
+      game.bind(7, g.level).bind(8, g.lengthMs).bind(9, g.name).step();
+      entry.bind(1, g.key).bind(2, run.id).bind(3, g.index).bind(4, g.skill).bind(5, g.score).bind(6, run.day);
+      entry.bind(7, run.seed).step();
+      game.reset();
+      entry.reset();
+    }
   }
   transaction.commit();
-  return true;
 }
 
 std::optional<StoredRun> SqliteStorage::findRun(const std::string& id) {
