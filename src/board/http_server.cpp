@@ -240,7 +240,6 @@ std::string_view typeOf(const std::string& name) {
       {".png", "image/png"},
       {".svg", "image/svg+xml"},
       {".ico", "image/x-icon"},
-      {".txt", "text/plain; charset=utf-8"},
   };
   for (const auto& [extension, type] : kTypes)
     if (name.size() > extension.size() && name.ends_with(extension)) return type;

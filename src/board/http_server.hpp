@@ -44,7 +44,7 @@ struct PageFile {
   std::string bytes;
 };
 // The page's files: the regular files directly in `folder` whose names are plain (letters, digits, '.', '-', '_')
-// and whose kind the board knows (html, js, mjs, wasm, css, json, webmanifest, png, svg, ico, txt), read once,
+// and whose kind the board knows (html, js, mjs, wasm, css, json, webmanifest, png, svg, ico: not the build's own text files), read once,
 // by their URL path ("/index.html"; "/" is index.html). Throws std::runtime_error when the folder cannot be read.
 std::map<std::string, PageFile> loadPage(const std::filesystem::path& folder);
 

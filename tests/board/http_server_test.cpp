@@ -258,6 +258,22 @@ TEST_F(BoardHttpCrossThread, AClientThatSendsItsRequestTooSlowlyIsCutOff) {
   EXPECT_EQ(res->status, 200);
 }
 
+TEST(BoardPage, OnlyThePagesOwnKindsOfFileDirectlyInItsFolderAreServedAndIndexIsTheRoot) {
+  leaper::testing::ScratchFolder folder("leaper-board-page-");
+  for (const char* name : {"index.html", "game.wasm", "game.js", "icon-32.png", "CMakeCache.txt", "Makefile",
+                           "x y.js", ".hidden.js"})
+    leaper::testing::putFileBytes(folder / name, std::string("bytes of ") + name);
+  std::filesystem::create_directory(folder / "CMakeFiles");
+  leaper::testing::putFileBytes(folder / "CMakeFiles" / "inner.js", "inner");
+  const auto page = loadPage(folder.path());
+  std::vector<std::string> paths;
+  for (const auto& [path, file] : page) paths.push_back(path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"/", "/game.js", "/game.wasm", "/icon-32.png", "/index.html"}));
+  EXPECT_EQ(page.at("/").bytes, "bytes of index.html");
+  EXPECT_EQ(page.at("/game.wasm").contentType, "application/wasm");
+  EXPECT_THROW(loadPage(folder / "missing"), std::runtime_error);
+}
+
 TEST(BoardOptions, ListenOnTheLoopbackAddressUnlessToldOtherwise) {
   int status = -1;
   const auto plain = readBoardOptions({}, status);
