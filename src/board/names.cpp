@@ -15,10 +15,11 @@ std::string cleanName(std::string_view raw) {
       continue;
     }
     if (u < 0x21 || u > 0x7e) continue;
+    // The character, with the space before it, must fit whole.
+    if (name.size() + (space ? 2 : 1) > kMaxNameLength) break;
     if (space) name += ' ';
     space = false;
     name += c;
-    if (name.size() >= kMaxNameLength) break;
   }
   return name;
 }

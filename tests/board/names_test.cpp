@@ -19,6 +19,8 @@ TEST(BoardNames, AreCleanedToPrintableAsciiWithSingleSpacesAndABoundedLength) {
       {"\xc3\xa9t\xc3\xa9", "t"},
       {"\x1b[31mred", "[31mred"},
       {std::string(40, 'x'), std::string(kMaxNameLength, 'x')},
+      // A space that would come last at the limit goes with the word after it.
+      {std::string(kMaxNameLength - 1, 'x') + " yz", std::string(kMaxNameLength - 1, 'x')},
       {"   ", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanName(c.raw), c.clean) << c.raw;
