@@ -11,6 +11,8 @@ PYTHON_PACKAGES := pybind11-dev python3-dev python3-numpy python3-pytest
 # What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary, and
 # lintian checks the package as Debian checks its own.
 DEB_PACKAGES  := dpkg-dev lintian
+# The score board: its HTTP library and its storage (make board, and the tests of the board).
+BOARD_PACKAGES := libcpp-httplib-dev libsqlite3-dev
 # The fuzz targets need clang and its sanitizer and fuzzer runtime besides.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD    := build
@@ -24,7 +26,7 @@ WEB_BUILD    := build-web
 WEB_PORT     ?= 8080
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test python bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps
+.PHONY: run test python bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps board
 
 # Closing the window (status 3, cut from outside) is a normal way to end a game: make says nothing of it.
 run: build
@@ -47,7 +49,7 @@ bench: test-deps
 FUZZ_SECONDS := 60
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 fuzz:
-	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(FUZZ_PACKAGES)"
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(FUZZ_PACKAGES) $(BOARD_PACKAGES)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLEAPER_WERROR=ON -DLEAPER_BUILD_FUZZ=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
@@ -114,6 +116,17 @@ web-test: web build
 	cd web/test && npm ci --no-audit --no-fund
 	cd web/test && node --test numbers.test.mjs page.test.mjs players.test.mjs
 
+# The page and the score board from one address (BOARD_LISTEN:BOARD_PORT, default 127.0.0.1:8090), so that they
+# share an origin; the board's database is leaper-board.sqlite in the player's data folder unless BOARD_ARGS
+# says otherwise (e.g. BOARD_ARGS="--database /tmp/b.sqlite"). Ctrl+C stops it.
+BOARD_LISTEN ?= 127.0.0.1
+BOARD_PORT   ?= 8090
+board: web
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(BOARD_PACKAGES)"
+	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_BOARD=ON
+	cmake --build $(BUILD) -j $(JOBS) --target leaper-board
+	./$(BUILD)/leaper-board --listen $(BOARD_LISTEN) --port $(BOARD_PORT) --page $(WEB_BUILD) $(BOARD_ARGS)
+
 # Node and npm as the machine has them; Debian's when there are none.
 web-deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(WEB_PACKAGES) python3 $$(command -v npm >/dev/null || echo nodejs npm)"
@@ -122,7 +135,7 @@ deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES)"
 
 test-deps:
-	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(TEST_PACKAGES) $(PYTHON_PACKAGES)"
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(GAME_PACKAGES) $(TEST_PACKAGES) $(PYTHON_PACKAGES) $(BOARD_PACKAGES)"
 
 # Installs whichever of PACKAGES is missing (Debian's packages), through sudo when not root.
 install-packages:
