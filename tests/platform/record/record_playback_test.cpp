@@ -225,9 +225,10 @@ TEST(RecordAndPlayBack, APlaybackEndsTheRunWhereTheProgramAsksForWhatTheRecordin
       {"a line that cannot be read", "key 13\n", Ask::Key, ExitStatus::BadInput,
        "r.txt:3: cannot read 'key 13': 'key' is written 'key CHARACTER SCAN' or 'key none'; the program asked "
        "for a key read"},
-      {"a line cut short", "key 13 0", Ask::Key, ExitStatus::BadInput,
-       "r.txt:3: cannot read 'key 13 0': the line is cut short (it has no line end); the program asked for a key "
-       "read"},
+      {"a time later than a script may name", "wait 9223372036854775807\n", Ask::Wait, ExitStatus::BadInput,
+       "r.txt:3: cannot read 'wait 9223372036854775807': the time 9223372036854775807 is later than "
+       "1000000000000000000 nanoseconds (1000000000000 ms), the latest a recording may name; the program asked for "
+       "a key wait"},
       {"the recorded program had ended", "end\n", Ask::Wait, ExitStatus::BadInput,
        "r.txt:3: the program asked for a key wait, but the recorded run ended here"},
   };
@@ -258,7 +259,8 @@ TEST(RecordAndPlayBack, AProgramThatEndsWhileTheRecordingHoldsMoreInputsIsFound)
             "r.txt:4: the program ended here, but the recording holds a key read ('key 13 0')");
   EXPECT_TRUE(longer.platform.ended());
 
-  for (const std::string rest : {"end\n", "", "cut 5\n"}) {
+  // The recording's last line may lack its line end.
+  for (const std::string rest : {"end\n", "", "cut 5\n", "end", "cut 5"}) {
     SCOPED_TRACE(rest);
     PlayedMachine matching(header() + rest);
     matching.playback.finish();
