@@ -2,6 +2,8 @@
 // times, the recording written as the run goes, an end from outside recorded where it fell, and a playback that
 // ends the run the moment the program asks for something the recording does not hold next.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "machine/video/video_memory.hpp"
 #include "machine/wait.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/stop_signals.hpp"
 
 namespace leaper::platform::record {
 namespace {
@@ -194,6 +197,25 @@ TEST(RecordAndPlayBack, AnEndFromOutsideIsRecordedAtItsTimeAndThePlaybackEndsThe
   }
   EXPECT_EQ(played.platform.clock(), 250ms);
   EXPECT_THROW(input::readKey(played.machine), Interruption) << "a read after the end is ended again";
+}
+
+// A stop signal (or a closed window) ends a playback as it ends any run: a cut, with nothing said of the rest of
+// the recording, which the run never reached.
+TEST(RecordAndPlayBack, AStopSignalEndsAPlaybackAsACutWithoutAVerdictOnTheRestOfTheRecording) {
+  const leaper::testing::BlockedStopSignals blocked;
+  PlayedMachine played(header() + "wait 5000000000\nkey 13 0\nend\n");
+  ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+  try {
+    input::waitKeys(played.machine, 1);
+    ADD_FAILURE() << "the key wait went on";
+  } catch (const Interruption& cut) {
+    EXPECT_EQ(cut.how, ExitStatus::Cut);
+    EXPECT_EQ(cut.reason, "stopped by a signal");
+  }
+  EXPECT_THROW(input::readKey(played.machine), Interruption) << "a read after the end is ended again";
+  played.playback.finish();
+  EXPECT_FALSE(played.playback.verdict()) << played.playback.verdict()->message;
+  EXPECT_EQ(played.platform.cutBy(), ExitStatus::Cut);
 }
 
 // What the program asks for in a case: one request of the program.
