@@ -55,7 +55,8 @@ bool loadRunScript(const std::string& path, bool playback, std::vector<platform:
 }
 
 // The files the command line names, checked before anything starts: no output may be the same file as the score
-// file, an input or another output, and every output named on the command line must be one that can be written.
+// file, an input or another output, every output named on the command line must be one that can be written, and
+// no output (a dump either) may be a file that is no regular one, such as a FIFO, which would wait for a reader.
 std::optional<std::string> checkFiles(const std::string& scriptPath, const CommandLine& line) {
   using platform::run::NamedFile;
   const std::string scoreFile = scores::kHighScoreFileName;
@@ -75,9 +76,12 @@ std::optional<std::string> checkFiles(const std::string& scriptPath, const Comma
     if (const auto why = platform::run::cannotWrite(output.path)) return output.role + " " + output.path + ": " + *why;
     files.push_back(output);
   }
-  for (const auto& event : line.window.script)
-    if (!event.path.empty())
-      files.push_back({"a dump of line " + std::to_string(event.line), event.path, true, "the script's dumps"});
+  for (const auto& event : line.window.script) {
+    if (event.path.empty()) continue;
+    const std::string role = "a dump of line " + std::to_string(event.line);
+    if (const auto why = platform::run::notAnOutput(event.path)) return role + " " + event.path + ": " + *why;
+    files.push_back({role, event.path, true, "the script's dumps"});
+  }
   return platform::run::clashAmong(files);
 }
 

@@ -1,6 +1,6 @@
 // The whole program where a careless command line or folder could lose a table: outputs that would eat an input
-// are refused before the run, a huge score file ends the run at once, a write-protected table survives the save,
-// and files that merely look like the program's leftovers are left alone.
+// (or wait for a reader) are refused before the run, a huge score file ends the run at once, a write-protected
+// table survives the save, and files that merely look like the program's leftovers are left alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -119,6 +119,38 @@ TEST_F(NoScoreLost, TwoGamesInOneFolderEndWithBothEntries) {
   EXPECT_NE(table.find("\r\nAAA\r\n"), std::string::npos) << table;
   EXPECT_NE(table.find("\r\nBBB\r\n"), std::string::npos) << table;
   EXPECT_NE(table.find("\r\nSMITH, J.\r\n"), std::string::npos) << "the entries before them stay";
+}
+
+// Writing into a FIFO would wait for a reader, and a device, a socket or a folder is no file a run leaves: an
+// output that is not a regular file (or a new one) is refused before the first frame.
+TEST_F(NoScoreLost, AnOutputThatIsNoRegularFileIsRefusedBeforeTheRun) {
+  writeFile("keep.txt", kShortGame);
+  ASSERT_EQ(run("--headless --script keep.txt --record g.rec").status, 0);
+  fs::remove(dir_ / "leaper.SCO");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  writeFile("dump.txt", "0 vram pipe\n0 \"k\"\n");
+  writeFile("folder-dump.txt", "0 \"k\"\n0 text folder\n");
+  const struct {
+    std::string options;
+    std::string message;
+  } cases[] = {
+      {"--headless --script keep.txt --wav pipe", "--wav pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --script keep.txt --record pipe", "--record pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --playback g.rec --playback-scores pipe",
+       "--playback-scores pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --script dump.txt", "a dump of line 1 pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --script folder-dump.txt", "a dump of line 2 folder: it is a directory"},
+      {"--headless --script keep.txt --wav /dev/null", "--wav /dev/null: it is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto r = endsWithin(start(c.options), std::chrono::seconds(5));
+    ASSERT_TRUE(r) << "the run waited";
+    EXPECT_EQ(r->status, 2);
+    EXPECT_EQ(r->err, "leaper: " + c.message + "\n");
+    EXPECT_FALSE(exists("leaper.SCO")) << "refused before the game started";
+  }
 }
 
 TEST_F(NoScoreLost, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {

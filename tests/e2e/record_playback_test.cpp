@@ -242,12 +242,15 @@ TEST_F(RecordPlayback, APlaybackTakesItsInputsFromTheRecordingAlone) {
   EXPECT_FALSE(exists("a.bin")) << "refused before the run started";
 }
 
+// The game's recording is longer than the 256 bytes the run may write to a file here (the table's 128 fit), as on
+// a full disk.
 TEST_F(RecordPlayback, ARecordingThatCannotBeWrittenInFullFailsTheRun) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const Outcome r = runScript("0 \"k\"\n100 Enter\n200 Enter\n1000 F10\n2000 \"n\"\n", "--record /dev/full");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("cannot write the recording /dev/full in full: No space left on device"), std::string::npos)
-      << r.err;
+  writeFile("s.txt", "0 \"k\"\n100 Enter\n200 Enter\n1000 F10\n2000 \"n\"\n");
+  const auto r = endsWithin(start("--headless --script s.txt --record game.rec", 256), std::chrono::seconds(5));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 2);
+  EXPECT_NE(r->err.find("cannot write the recording game.rec in full: File too large"), std::string::npos) << r->err;
+  EXPECT_EQ(contents("leaper.SCO").size(), 128U) << "the table was saved";
 }
 
 }  // namespace
