@@ -61,11 +61,10 @@ std::optional<std::string> checkFiles(const std::string& scriptPath, const Comma
   using platform::run::NamedFile;
   const std::string scoreFile = scores::kHighScoreFileName;
   std::vector<NamedFile> files;
-  // A playback never reads or writes the folder's table, but no output may eat it either, unless
-  // --playback-scores names it on purpose.
+  // A playback never reads or writes the folder's table, and no output may eat it either: the table it saved
+  // replacing the folder's would drop the folder's own entries unasked.
   const bool playback = !line.playbackPath.empty();
-  if (!(playback && !line.playbackScoresPath.empty() && platform::run::sameFile(line.playbackScoresPath, scoreFile)))
-    files.push_back({"the score file", scoreFile, !playback});
+  files.push_back({"the score file", scoreFile, !playback});
   if (!scriptPath.empty()) files.push_back({"--script", scriptPath, false});
   if (playback) files.push_back({"--playback", line.playbackPath, false});
   const std::vector<NamedFile> outputs{{"--wav", line.wavPath, true},

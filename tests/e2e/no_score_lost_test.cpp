@@ -56,6 +56,8 @@ TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBef
   fs::remove(dir_ / "leaper.SCO");
   const std::string recording = contents("g.rec");
   fs::create_symlink("leaper.SCO", dir_ / "table-link");
+  writeFile("leaper.SCO", table);
+  fs::create_hard_link(dir_ / "leaper.SCO", dir_ / "table-copy");
   const struct {
     std::string options;
     std::string message;
@@ -69,6 +71,10 @@ TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBef
       {"--headless --playback g.rec --wav g.rec", "--wav g.rec is the same file as --playback g.rec"},
       {"--headless --playback g.rec --playback-scores g.rec",
        "--playback-scores g.rec is the same file as --playback g.rec"},
+      {"--headless --playback g.rec --playback-scores leaper.SCO",
+       "--playback-scores leaper.SCO is the same file as the score file leaper.SCO"},
+      {"--headless --playback g.rec --playback-scores table-copy",
+       "--playback-scores table-copy is the same file as the score file leaper.SCO"},
       {"--headless --script keep.txt --wav out.x --record out.x", "--record out.x is the same file as --wav out.x"},
       {"--headless --script dump.txt", "a dump of line 2 leaper.SCO is the same file as the score file leaper.SCO"},
       {"--headless --script dump.txt --wav x.wav --record dumped.bin",
