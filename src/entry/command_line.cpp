@@ -250,6 +250,12 @@ std::optional<int> settle(Parsed& p) {
       return 2;
     }
   }
+  // Every relative path, the score file's among them, is in the working folder: one that is gone (removed while
+  // the shell was in it) is refused before anything starts.
+  if (const auto failure = platform::files::checkWorkingFolder()) {
+    std::fprintf(stderr, "leaper: %s\n", failure->c_str());
+    return 2;
+  }
   auto& line = p.line;
   line.window.display = displayNamed(p.display);
   if (!p.scriptPath.empty() && !loadRunScript(p.scriptPath, !line.playbackPath.empty(), line.window.script)) return 2;
