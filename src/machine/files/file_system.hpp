@@ -34,7 +34,9 @@ class FileSystem {
   enum class Access {
     Read,       // an existing file, for reading
     ReadWrite,  // for reading and writing, created (mode 0666 less the umask) when missing
-    Overwrite,  // an existing file that is not write-protected, emptied, for writing from its start
+    // An existing file that is not write-protected, for writing from its start over the bytes it holds, which stay
+    // until the sync: a file is never empty while it is rewritten, even if the run ends halfway.
+    Overwrite,
   };
   // Opens a regular file, never blocking; the descriptor goes to fd.
   virtual FileFailure openPath(const std::string& path, Access access, int& fd) = 0;
@@ -45,6 +47,7 @@ class FileSystem {
   virtual FileFailure readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) = 0;
   // Writes all the bytes or fails.
   virtual FileFailure writeBytes(int fd, std::span<const std::uint8_t> bytes) = 0;
+  // Makes what was written durable; a file opened to Overwrite is first cut to the bytes written over it.
   virtual FileFailure syncFile(int fd) = 0;
   virtual FileFailure closeFile(int fd) = 0;
   virtual FileFailure renamePath(const std::string& from, const std::string& to) = 0;

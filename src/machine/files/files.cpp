@@ -39,8 +39,10 @@ bool isFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// A folder that takes no new file: the whole file is written over the old one at once (emptied, written, synced),
-// which is not atomic, and the terminal is told so. A file that cannot be written so keeps the first failure.
+// A folder that takes no new file: the whole file is written over the old one at once (written over the old bytes,
+// then cut to its length by the sync), which is not atomic, and the terminal is told so; a run killed halfway
+// leaves the old table or the new one, never an empty file. A file that cannot be written so keeps the first
+// failure.
 void finishInPlace(FileSystem& fs, OpenFile& f) {
   f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
   int fd = -1;

@@ -20,9 +20,8 @@ FileFailure MemoryFileSystem::openPath(const std::string& path, Access access, i
     if (access != Access::ReadWrite) return FileFailure::NotFound;
     files_[path];
   }
-  if (access == Access::Overwrite) files_[path].clear();
   fd = nextFd_++;
-  open_[fd] = Open{path, 0};
+  open_[fd] = Open{path, 0, access == Access::Overwrite};
   return FileFailure::None;
 }
 
@@ -57,7 +56,10 @@ FileFailure MemoryFileSystem::writeBytes(int fd, std::span<const std::uint8_t> b
 }
 
 FileFailure MemoryFileSystem::syncFile(int fd) {
-  return find(fd) != nullptr ? FileFailure::None : FileFailure::Other;
+  const Open* file = find(fd);
+  if (file == nullptr) return FileFailure::Other;
+  if (file->overwrite) files_.at(file->path).resize(file->position);
+  return FileFailure::None;
 }
 
 FileFailure MemoryFileSystem::closeFile(int fd) {

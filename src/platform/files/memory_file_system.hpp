@@ -34,6 +34,7 @@ class MemoryFileSystem : public leaper::files::FileSystem {
   struct Open {
     std::string path;
     std::size_t position = 0;
+    bool overwrite = false;  // opened to Overwrite: cut to `position` when synced
   };
   Open* find(int fd);
 

@@ -161,7 +161,7 @@ FileFailure PosixFileSystem::openPath(const std::string& path, Access access, in
   if (access == Access::Overwrite && !exists) return FileFailure::NotFound;
   if (access == Access::Overwrite)
     if (const int err = writeProtection(path, st)) return failureOf(err);
-  const int flags = access == Access::Read ? O_RDONLY : access == Access::Overwrite ? O_WRONLY | O_TRUNC : O_RDWR | O_CREAT;
+  const int flags = access == Access::Read ? O_RDONLY : access == Access::Overwrite ? O_WRONLY : O_RDWR | O_CREAT;
   if (const int err = openWith(path, flags | O_NONBLOCK, fd)) return failureOf(err);
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -169,6 +169,7 @@ FileFailure PosixFileSystem::openPath(const std::string& path, Access access, in
     return FileFailure::NotARegularFile;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (access == Access::Overwrite) overwritten_.insert(fd);
   return FileFailure::None;
 }
 
@@ -228,10 +229,24 @@ FileFailure PosixFileSystem::writeBytes(int fd, std::span<const std::uint8_t> by
   return FileFailure::None;
 }
 
-FileFailure PosixFileSystem::syncFile(int fd) { return ::fsync(fd) == 0 ? FileFailure::None : failureOf(errno); }
+// An overwritten file loses its old bytes past the new ones only now, once the new ones are all in place; then
+// both reach the disk.
+FileFailure PosixFileSystem::syncFile(int fd) {
+  if (overwritten_.contains(fd)) {
+    const off_t written = ::lseek(fd, 0, SEEK_CUR);
+    if (written < 0) return failureOf(errno);
+    int cut = 0;
+    do {
+      cut = ::ftruncate(fd, written);
+    } while (cut != 0 && errno == EINTR);
+    if (cut != 0) return failureOf(errno);
+  }
+  return ::fsync(fd) == 0 ? FileFailure::None : failureOf(errno);
+}
 
 // A close that is interrupted must not be repeated on Linux: the descriptor is gone either way.
 FileFailure PosixFileSystem::closeFile(int fd) {
+  overwritten_.erase(fd);
   return ::close(fd) == 0 || errno == EINTR ? FileFailure::None : failureOf(errno);
 }
 

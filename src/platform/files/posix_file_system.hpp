@@ -1,6 +1,8 @@
 // The file services' calls on a POSIX system.
 #pragma once
 
+#include <set>
+
 #include "machine/files/file_system.hpp"
 
 namespace leaper::platform::files {
@@ -19,6 +21,9 @@ class PosixFileSystem : public leaper::files::FileSystem {
   leaper::files::FileFailure renamePath(const std::string& from, const std::string& to) override;
   leaper::files::FileFailure removePath(const std::string& path) override;
   leaper::files::FileFailure lockFile(const std::string& path, int& fd) override;
+
+ private:
+  std::set<int> overwritten_;  // the descriptors opened to Overwrite, cut to their length when synced
 };
 
 }  // namespace leaper::platform::files

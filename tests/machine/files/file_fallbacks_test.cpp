@@ -1,10 +1,17 @@
 // What the file services do where the folder or the file refuses part of the work: a table that may only be read
 // is still played with, a folder that takes no new file gets the table written in place, and a file far larger
 // than any table is refused before it is read for long. Each failure's report on the terminal says why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "platform/headless/headless_platform.hpp"
 #include "machine/files/file_system.hpp"
@@ -110,6 +117,45 @@ TEST_F(FileFallbacks, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code(), ErrorCode::DiskWriteProtect);
   EXPECT_EQ(fileBytes(kName), expected);
+}
+
+// A save written in place that is killed at any moment leaves the old table or the new one, never an empty or a
+// mixed one: the new bytes go over the old ones, and only then is the file cut to their length. A child process
+// saves two tables of different lengths over each other without end until it is killed.
+TEST_F(FileFallbacks, AFileWrittenInPlaceHoldsTheOldOrTheNewTableWhereverTheSaveIsKilled) {
+  const std::string shortText(100, 'S'), longText(300, 'L');
+  // What a table file reads as: its data, up to the end byte.
+  const auto dataOf = [](const std::string& bytes) { return bytes.substr(0, bytes.find('\x1a')); };
+  const std::string shortData = shortText + "\r\n", longData = longText + "\r\n";
+  putFileBytes(kName, "old");
+  fs.refuseCreating = FileFailure::PermissionDenied;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(failureOf(FileMode::Output, longText), std::nullopt);
+  ::testing::internal::GetCapturedStderr();
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> microseconds(0, 20000);
+  for (int kill = 0; kill < 300; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDERR_FILENO);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < giveUp) {
+        failureOf(FileMode::Output, shortText);
+        failureOf(FileMode::Output, longText);
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string bytes = fileBytes(kName);
+    const std::string data = dataOf(bytes);
+    ASSERT_TRUE(data == shortData || data == longData) << "after kill " << kill << ": " << bytes.size() << " bytes";
+  }
+  EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
 }
 
 TEST_F(FileFallbacks, AFileLargerThanAnyTableIsRefusedWhenRead) {

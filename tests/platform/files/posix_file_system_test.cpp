@@ -1,6 +1,7 @@
 // The real file calls with the paths a careless or hostile folder holds: only regular files are opened (without
 // blocking on a pipe or spinning on a device), a link is followed to its file and stays a link, a saved file
-// keeps its mode, and a temporary file left by a killed save does not stand in the way.
+// keeps its mode, a temporary file left by a killed save does not stand in the way, and a file written over in
+// place is never empty on the way.
 #include "platform/files/posix_file_system.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -216,6 +218,29 @@ TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
   EXPECT_EQ(inodeOf(second), named.st_ino);
   EXPECT_NE(inodeOf(second), replaced);
   files.closeFile(second);
+}
+
+// Written over in place, the file keeps its old bytes beyond the new ones until the sync cuts them: it is never
+// empty, wherever the writing stops.
+TEST_F(PosixFiles, AnOverwriteGoesOverTheOldBytesAndTheSyncCutsThemAway) {
+  PosixFileSystem files;
+  putFileBytes(kName, "OLD TABLE");
+  int fd = -1;
+  ASSERT_EQ(files.openPath(kName, PosixFileSystem::Access::Overwrite, fd), leaper::files::FileFailure::None);
+  EXPECT_EQ(fileBytes(kName), "OLD TABLE") << "not emptied by the open";
+  const std::string bytes = "NEW";
+  ASSERT_EQ(files.writeBytes(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+            leaper::files::FileFailure::None);
+  EXPECT_EQ(fileBytes(kName), "NEW TABLE");
+  ASSERT_EQ(files.syncFile(fd), leaper::files::FileFailure::None);
+  EXPECT_EQ(fileBytes(kName), "NEW");
+  ASSERT_EQ(files.closeFile(fd), leaper::files::FileFailure::None);
+
+  // A file opened otherwise is not cut by its sync.
+  ASSERT_EQ(files.openPath(kName, PosixFileSystem::Access::ReadWrite, fd), leaper::files::FileFailure::None);
+  ASSERT_EQ(files.syncFile(fd), leaper::files::FileFailure::None);
+  files.closeFile(fd);
+  EXPECT_EQ(fileBytes(kName), "NEW");
 }
 
 TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {
