@@ -1,6 +1,10 @@
-// The save at the end of a run: the file is read again, and what another run saved meanwhile is kept.
+// The save at the end of a run: the file is read again, and what another run saved meanwhile is kept; a file that
+// has grown too large to be a table is left alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -93,6 +97,42 @@ TEST_F(ScoreSave, AFileThatCannotBeReadAtTheSaveIsKept) {
   }
   files::closeAllFiles(run.hm.machine);
   EXPECT_EQ(fileBytes(kHighScoreFileName), damaged);
+  EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kHighScoreFileName});
+}
+
+// A file larger than any table found at the save (put there after the run loaded its table) is refused as it is at
+// start-up, with the same report, and stays untouched.
+TEST_F(ScoreSave, AFileLargerThanAnyTableAtTheSaveIsRefusedAsAtStartUpAndKept) {
+  const std::string huge = scoreFixture("table.SCO") + std::string(64 * 1024, 'x');
+  auto failureOf = [](const std::function<void()>& call) -> std::optional<files::RunError> {
+    try {
+      call();
+    } catch (const files::RunError& error) {
+      return error;
+    }
+    return std::nullopt;
+  };
+  putFileBytes(kHighScoreFileName, huge);
+  Run atStart;
+  const auto startUp = failureOf([&] { atStart.load(); });
+  files::closeAllFiles(atStart.hm.machine);
+  ASSERT_TRUE(startUp) << "a table followed by more than any table holds is refused at start-up";
+
+  std::filesystem::remove(kHighScoreFileName);
+  Run run;
+  run.load();
+  run.add(300, "ZED");
+  putFileBytes(kHighScoreFileName, huge);
+  const auto atSave = failureOf([&] { run.save(); });
+  files::closeAllFiles(run.hm.machine);
+  ASSERT_TRUE(atSave);
+  for (const auto& error : {*startUp, *atSave}) {
+    EXPECT_EQ(error.code(), files::ErrorCode::DeviceIoError);
+    EXPECT_EQ(error.line(), startUp->line());
+    EXPECT_EQ(error.file(), kHighScoreFileName);
+    EXPECT_EQ(error.reason(), "the file is larger than 64 KiB, more than any table");
+  }
+  EXPECT_EQ(fileBytes(kHighScoreFileName), huge);
   EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kHighScoreFileName});
 }
 

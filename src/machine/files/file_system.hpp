@@ -24,8 +24,13 @@ enum class FileFailure : std::uint8_t {
   BadName,           // a name the system cannot take: too long, through a non-folder, a circle of links
   NotARegularFile,   // a folder, a pipe, a device, a link that leads nowhere
   TooManyOpen,       // no file can be opened until another is closed
+  TooLarge,          // a file larger than any the services read (kLargestReadFile), refused when opened to read
   Other,             // anything else
 };
+
+// The largest file the services read: far more than any table the game writes (ten names of 255 characters), so
+// that a huge or sparse file ends the run at once instead of being read for minutes.
+inline constexpr std::size_t kLargestReadFile = 64 * 1024;
 
 class FileSystem {
  public:
@@ -38,7 +43,8 @@ class FileSystem {
     // until the sync: a file is never empty while it is rewritten, even if the run ends halfway.
     Overwrite,
   };
-  // Opens a regular file, never blocking; the descriptor goes to fd.
+  // Opens a regular file, never blocking; the descriptor goes to fd. A file larger than kLargestReadFile is not
+  // opened to Read.
   virtual FileFailure openPath(const std::string& path, Access access, int& fd) = 0;
   // Creates a new, empty file beside `path` that no other run uses, for writing; its descriptor goes to fd and its
   // name to `temporary`. It takes the place of `path` through renamePath once it is complete.

@@ -20,6 +20,7 @@ FileFailure MemoryFileSystem::openPath(const std::string& path, Access access, i
     if (access != Access::ReadWrite) return FileFailure::NotFound;
     files_[path];
   }
+  if (access == Access::Read && files_.at(path).size() > leaper::files::kLargestReadFile) return FileFailure::TooLarge;
   fd = nextFd_++;
   open_[fd] = Open{path, 0, access == Access::Overwrite};
   return FileFailure::None;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -151,7 +152,8 @@ FileFailure failureOf(int err) {
 
 // Only a regular file is opened: a pipe would block the open, a device would never end, and a link that leads
 // nowhere would make the open create a file wherever it points. The open itself never blocks, and what it
-// opened is checked again, so nothing can be swapped in between.
+// opened is checked again, so nothing can be swapped in between. A file too large to be a table is not opened
+// to be read: it is refused by its size, never by reading it.
 FileFailure PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
   fd = -1;
   struct stat st {};
@@ -167,6 +169,11 @@ FileFailure PosixFileSystem::openPath(const std::string& path, Access access, in
     ::close(fd);
     fd = -1;
     return FileFailure::NotARegularFile;
+  }
+  if (access == Access::Read && static_cast<std::uintmax_t>(st.st_size) > leaper::files::kLargestReadFile) {
+    ::close(fd);
+    fd = -1;
+    return FileFailure::TooLarge;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (access == Access::Overwrite) overwritten_.insert(fd);

@@ -52,7 +52,7 @@ struct OutcomeName {
   FileOutcome outcome;
   std::string_view word;
 };
-constexpr std::array<OutcomeName, 12> kOutcomes{{
+constexpr std::array<OutcomeName, 13> kOutcomes{{
     {leaper::files::FileFailure::None, "ok"},
     {leaper::files::FileFailure::NotFound, "not-found"},
     {leaper::files::FileFailure::NoSpace, "no-space"},
@@ -64,6 +64,7 @@ constexpr std::array<OutcomeName, 12> kOutcomes{{
     {leaper::files::FileFailure::BadName, "bad-name"},
     {leaper::files::FileFailure::NotARegularFile, "not-a-regular-file"},
     {leaper::files::FileFailure::TooManyOpen, "too-many-open"},
+    {leaper::files::FileFailure::TooLarge, "too-large"},
     {leaper::files::FileFailure::Other, "other"},
 }};
 

@@ -158,27 +158,40 @@ TEST_F(FileFallbacks, AFileWrittenInPlaceHoldsTheOldOrTheNewTableWhereverTheSave
   EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
 }
 
+// By its size when it is opened, or at the read that passes the limit when it grows while it is read: never by
+// reading it for long.
 TEST_F(FileFallbacks, AFileLargerThanAnyTableIsRefusedWhenRead) {
-  for (const std::size_t size : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
-    SCOPED_TRACE(size);
-    putFileBytes(kName, std::string(size, '\0'));
-    openFile(m, 1, kName, FileMode::Input);
+  constexpr std::size_t kLimit = 64 * 1024;
+  const struct {
+    std::size_t size;
+    std::size_t addedOnceOpen;
+    bool refused;
+  } cases[] = {
+      {kLimit, 0, false},
+      {kLimit + 1, 0, true},
+      {kLimit, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " + " + std::to_string(c.addedOnceOpen));
+    putFileBytes(kName, std::string(c.size, '\0'));
     std::optional<RunError> failure;
     try {
+      openFile(m, 1, kName, FileMode::Input);
+      std::filesystem::resize_file(kName, c.size + c.addedOnceOpen);
       while (!endOfFile(m, 1)) readLineItem(m, 1);
     } catch (const RunError& e) {
       failure = e;
     }
     closeAllFiles(m);
-    if (size == 64 * 1024) {
-      EXPECT_EQ(failure ? failure->code() : ErrorCode::DeviceIoError, ErrorCode::InputPastEnd)
-          << "zeros are data that holds no line";
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(std::filesystem::file_size(kName), c.size + c.addedOnceOpen);
+    if (!c.refused) {
+      EXPECT_EQ(failure->code(), ErrorCode::InputPastEnd) << "zeros are data that holds no line";
       continue;
     }
-    ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), ErrorCode::DeviceIoError);
+    EXPECT_EQ(failure->file(), kName);
     EXPECT_EQ(failure->reason(), "the file is larger than 64 KiB, more than any table");
-    EXPECT_EQ(std::filesystem::file_size(kName), size);
   }
 }
 

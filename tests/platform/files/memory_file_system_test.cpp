@@ -58,7 +58,7 @@ TEST(MemoryFileSystem, NewFileBesideTakesThePlaceOfTheOld) {
 }
 
 // The save's lock makes sure the file exists; an overwrite never makes one, and goes over an existing file's bytes,
-// which stay until the sync cuts them.
+// which stay until the sync cuts them; a file larger than any table is not opened to be read.
 TEST(MemoryFileSystem, ALockMakesTheFileAndAnOverwriteGoesOverTheOldBytesUntilTheSyncCutsThem) {
   MemoryFileSystem fs;
   int fd = -1;
@@ -75,6 +75,11 @@ TEST(MemoryFileSystem, ALockMakesTheFileAndAnOverwriteGoesOverTheOldBytesUntilTh
   EXPECT_EQ(fs.files().at("a"), (std::vector<std::uint8_t>{9, 2, 3}));
   ASSERT_EQ(fs.syncFile(fd), FileFailure::None);
   EXPECT_EQ(fs.files().at("a"), bytes);
+  EXPECT_EQ(fs.closeFile(fd), FileFailure::None);
+
+  fs.files()["big"].resize(64 * 1024 + 1);
+  EXPECT_EQ(fs.openPath("big", Access::Read, fd), FileFailure::TooLarge);
+  ASSERT_EQ(fs.openPath("big", Access::ReadWrite, fd), FileFailure::None);
   EXPECT_EQ(fs.closeFile(fd), FileFailure::None);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <span>
 #include <string>
@@ -241,6 +242,23 @@ TEST_F(PosixFiles, AnOverwriteGoesOverTheOldBytesAndTheSyncCutsThemAway) {
   ASSERT_EQ(files.syncFile(fd), leaper::files::FileFailure::None);
   files.closeFile(fd);
   EXPECT_EQ(fileBytes(kName), "NEW");
+}
+
+// A file larger than any table is refused by its size when opened to be read, and only then.
+TEST_F(PosixFiles, AFileLargerThanAnyTableIsNotOpenedToBeRead) {
+  PosixFileSystem files;
+  using leaper::files::FileFailure;
+  for (const std::uintmax_t size : {std::uintmax_t{64 * 1024}, std::uintmax_t{64 * 1024 + 1}, std::uintmax_t{2} << 30}) {
+    SCOPED_TRACE(size);
+    { std::ofstream(kName, std::ios::binary | std::ios::trunc); }
+    fs::resize_file(kName, size);
+    int fd = -1;
+    const FileFailure reading = files.openPath(kName, PosixFileSystem::Access::Read, fd);
+    if (reading == FileFailure::None) files.closeFile(fd);
+    EXPECT_EQ(reading, size > 64 * 1024 ? FileFailure::TooLarge : FileFailure::None);
+    ASSERT_EQ(files.openPath(kName, PosixFileSystem::Access::ReadWrite, fd), FileFailure::None);
+    files.closeFile(fd);
+  }
 }
 
 TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {

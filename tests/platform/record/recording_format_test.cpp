@@ -67,6 +67,7 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
       {file(FileOp::Read, kFileOk, std::string(" 250 \r\n\x00\xff", 9)), "file read ok 20323530200d0a00ff"},
       {file(FileOp::Read, kFileOk), "file read ok -"},
       {file(FileOp::Lock, kFileOk), "file lock ok"},
+      {file(FileOp::OpenRead, leaper::files::FileFailure::TooLarge), "file open-read too-large"},
       {file(FileOp::Rename, kFileOk), "file rename ok"},
       {Entry(Entry::Kind::End), "end"},
   };
