@@ -1,8 +1,10 @@
 // The whole program where a careless command line or folder could lose a table: outputs that would eat an input
 // (or wait for a reader) are refused before the run, a huge score file ends the run at once, a write-protected
-// table survives the save, and files that merely look like the program's leftovers are left alone.
+// table survives the save, a save waiting for another program's lock can be stopped, and files that merely look
+// like the program's leftovers are left alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,19 +35,6 @@ std::string lostGame(const std::string& name) {
   std::string s = "0 \"k\"\n100 \"2\"\n100 Enter\n200 Enter\n";
   for (int i = 0; i < 150; ++i) s += std::to_string(700 + 400 * i) + " " + hops[i % 8] + "\n";
   return s + "70000 \"" + name + "\"\n70000 Enter\n70200 \"n\"\n";
-}
-
-// How many runs wait for the lock of the file with that inode (the kernel's list of locks shows each waiter).
-int lockWaiters(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  int waiters = 0;
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream words(line);
-    std::string number, arrow, kind, mode, access, pid, where;
-    words >> number >> arrow >> kind >> mode >> access >> pid >> where;
-    if (arrow == "->" && kind == "FLOCK" && where.ends_with(":" + std::to_string(inode))) ++waiters;
-  }
-  return waiters;
 }
 
 TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBeforeTheRun) {
@@ -95,25 +83,23 @@ TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBef
 }
 
 // Two games in one folder that both load the table, then save one after the other: each save reads the file
-// again under its lock, so the table ends with both entries. The test holds the lock itself until both games wait
-// for it, so that neither can save before the other has loaded.
+// again under its lock, so the table ends with both entries. The test holds the lock itself until both games say
+// they wait for it, so that neither can save before the other has loaded.
 TEST_F(NoScoreLost, TwoGamesInOneFolderEndWithBothEntries) {
-  if (!fs::exists("/proc/locks")) GTEST_SKIP() << "no list of locks to see the games wait";
   writeFile("leaper.SCO", testing::scoreFixture("table.SCO"));
   // Close-on-exec: a game that inherited it would hold the lock itself.
   const int held = ::open((dir_ / "leaper.SCO").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  struct stat st {};
-  ASSERT_EQ(::fstat(held, &st), 0);
   for (const std::string name : {"AAA", "BBB"}) {
     writeFile(name + ".txt", lostGame(name));
     const std::string command = "cd '" + dir_.string() + "' && ('" LEAPER_BINARY "' --headless --script " + name +
                                 ".txt > " + name + ".out 2>&1; echo $? > " + name + ".status) &";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  // Each game plays in milliseconds of real time and then waits for the lock.
-  for (int i = 0; i < 1000 && lockWaiters(st.st_ino) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(lockWaiters(st.st_ino), 2);
+  // Each game plays in milliseconds of real time and then waits for the lock, saying so once.
+  for (const std::string name : {"AAA", "BBB"})
+    EXPECT_TRUE(comesTo(name + ".out", "leaper: waiting for another program to finish with leaper.SCO...\n"))
+        << contents(name + ".out");
   ::close(held);
   for (int i = 0; i < 1000 && !(exists("AAA.status") && exists("BBB.status")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -125,6 +111,30 @@ TEST_F(NoScoreLost, TwoGamesInOneFolderEndWithBothEntries) {
   EXPECT_NE(table.find("\r\nAAA\r\n"), std::string::npos) << table;
   EXPECT_NE(table.find("\r\nBBB\r\n"), std::string::npos) << table;
   EXPECT_NE(table.find("\r\nSMITH, J.\r\n"), std::string::npos) << "the entries before them stay";
+}
+
+// A save that waits for another program's lock is a wait like any other: a stop signal ends the run there, as a
+// cut (status 3), and the table stays as it was, without this run's score.
+TEST_F(NoScoreLost, AStopSignalEndsASaveThatWaitsForAnotherProgramsLock) {
+  const std::string table = testing::scoreFixture("table.SCO");
+  writeFile("s.txt", lostGame("ZED"));
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    writeFile("leaper.SCO", table);
+    const int held = ::open((dir_ / "leaper.SCO").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t game = start("--headless --script s.txt");
+    ASSERT_TRUE(comesTo("stderr.txt", "leaper: waiting for another program to finish with leaper.SCO...\n"))
+        << contents("stderr.txt");
+    ASSERT_EQ(::kill(game, signal), 0);
+    const auto r = endsWithin(game, std::chrono::seconds(5));
+    ::close(held);
+    ASSERT_TRUE(r) << "the run went on waiting after the signal";
+    EXPECT_EQ(r->status, 3);
+    EXPECT_EQ(r->err,
+              "leaper: waiting for another program to finish with leaper.SCO...\nleaper: stopped by a signal\n");
+    EXPECT_EQ(contents("leaper.SCO"), table);
+  }
 }
 
 // Writing into a FIFO would wait for a reader, and a device, a socket or a folder is no file a run leaves: an

@@ -91,6 +91,8 @@ std::optional<Entry> Playback::expectFile(FileOp op, bool quiet) {
   if (stopped_) return std::nullopt;
   const std::string request = "a file call (" + std::string(wordOf(op)) + ")";
   const auto line = nextLine();
+  // The recorded run was ended from outside while it waited in this call (for another program's lock).
+  if (!quiet && line && line->entry && line->entry->kind == Entry::Kind::Cut) cutHere();
   std::string fault;
   if (!line)
     fault = recording_.name + ": the recording ends after line " + std::to_string(recording_.size() + 1) +

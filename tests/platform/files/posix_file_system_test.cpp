@@ -1,7 +1,7 @@
 // The real file calls with the paths a careless or hostile folder holds: only regular files are opened (without
 // blocking on a pipe or spinning on a device), a link is followed to its file and stays a link, a saved file
-// keeps its mode, a temporary file left by a killed save does not stand in the way, and a file written over in
-// place is never empty on the way.
+// keeps its mode, a temporary file left by a killed save does not stand in the way, a file written over in place
+// is never empty on the way, and another run's lock is waited for.
 #include "platform/files/posix_file_system.hpp"
 
 #include <gtest/gtest.h>
@@ -209,11 +209,14 @@ TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
   int first = -1;
   ASSERT_EQ(files.lockFile(kName, first), leaper::files::FileFailure::None);
   int second = -1;
+  ::testing::internal::CaptureStderr();
   std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), leaper::files::FileFailure::None); });
   save("NEW");  // a new file renamed over the locked one
   const ino_t replaced = inodeOf(first);
   files.closeFile(first);
   waiting.join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "leaper: waiting for another program to finish with leaper.SCO...\n") << "said once, however long";
   struct stat named {};
   ASSERT_EQ(::stat(kName, &named), 0);
   EXPECT_EQ(inodeOf(second), named.st_ino);

@@ -1,8 +1,10 @@
 // Recording a run's inputs and playing them back on the headless platform: the same reads at the same virtual
 // times, the recording written as the run goes, an end from outside recorded where it fell, and a playback that
 // ends the run the moment the program asks for something the recording does not hold next.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,8 +68,9 @@ class MemoryFile {
 struct RecordedMachine {
   explicit RecordedMachine(headless::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
   machine::Devices devices;
-  files::PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
+  // Another program's lock is waited for in the platform's waits, as the program's file calls wait for it.
+  files::PosixFileSystem fileSystem{[this](Nanos length) { platform.waitOutside(length); }};
   MemoryFile out;
   Recorder recorder{platform, fileSystem, out.file(), kVersion};
   machine::Machine machine{recorder, devices, recorder, &recorder};
@@ -78,7 +81,6 @@ struct PlayedMachine {
   PlayedMachine(const std::string& recording, headless::HeadlessOptions options = {})
       : platform(devices, std::move(options)), playback(platform, parseRecording(recording, "r.txt", kVersion)) {}
   machine::Devices devices;
-  files::PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
   Playback playback;
   machine::Machine machine{playback, devices, playback, &playback};
@@ -348,6 +350,43 @@ TEST_F(RecordedFiles, APlaybackReadsTheRecordedFileAndLeavesTheFolderAlone) {
   EXPECT_FALSE(played.playback.verdict()) << played.playback.verdict()->message;
   EXPECT_EQ(played.playback.savedFile("leaper.SCO"), saved);
   EXPECT_EQ(leaper::testing::directoryNames(), std::vector<std::string>{}) << "nothing was made in the folder";
+}
+
+// A run stopped while its save waits for another program's lock is recorded as cut there, and its playback ends
+// there too, as a cut, without waiting for anything.
+TEST_F(RecordedFiles, ARunStoppedWhileItsSaveWaitsForALockIsCutThereInItsPlayback) {
+  const std::string table = leaper::testing::scoreFixture("table.SCO");
+  putFileBytes("leaper.SCO", table);
+  std::string recording;
+  {
+    const leaper::testing::BlockedStopSignals blocked;
+    RecordedMachine recorded;
+    const int held = ::open("leaper.SCO", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ::kill(::getpid(), SIGHUP);
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(scoreProgram(recorded.machine), Interruption);
+    ::testing::internal::GetCapturedStderr();
+    ::close(held);
+    leaper::files::closeAllFiles(recorded.machine);
+    recorded.recorder.finish();
+    recording = recorded.out.text();
+  }
+  EXPECT_TRUE(recording.ends_with("file close ok\ncut 0\n")) << recording;
+  EXPECT_EQ(fileBytes("leaper.SCO"), table);
+
+  PlayedMachine played(recording);
+  try {
+    scoreProgram(played.machine);
+    ADD_FAILURE() << "saved";
+  } catch (const Interruption& cut) {
+    EXPECT_EQ(cut.how, ExitStatus::Cut);
+    EXPECT_NE(cut.reason.find("the recorded run was cut short here"), std::string::npos) << cut.reason;
+  }
+  played.playback.finish();
+  EXPECT_FALSE(played.playback.verdict() && played.playback.verdict()->how == ExitStatus::BadInput)
+      << played.playback.verdict()->message;
+  EXPECT_EQ(played.playback.savedFile("leaper.SCO"), std::nullopt);
 }
 
 TEST_F(RecordedFiles, AFileCallTheRecordingDoesNotHoldNextEndsThePlayback) {
