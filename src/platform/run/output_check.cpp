@@ -1,4 +1,5 @@
-// Comparing files by identity and checking that an output can be written, without creating anything.
+// Comparing files by identity, checking that an output can be written (without creating anything), and opening one
+// without waiting.
 #include "platform/run/output_check.hpp"
 
 #include <fcntl.h>

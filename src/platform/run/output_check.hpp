@@ -1,5 +1,6 @@
 // The files a command line names, checked before a run starts: no output may be the same file as an input, the
-// score file or another output, and every output must be one that can be created.
+// score file or another output, and every output must be a regular file, or one that can be created; and the one
+// way every output is opened, which never waits.
 #pragma once
 
 #include <cstdio>
