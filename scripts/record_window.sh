@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Records a game in the window under a virtual X display, driven by a script, then plays the recording back in the
-# window and headless (each writing the table it ends with into its folder), and compares the three runs: exit
+# window and headless (each writing the table it ends with into its folder as played.SCO: a playback may not write
+# over a score file), and compares the three runs: exit
 # status, score printed and score file. Then records a
 # game of five minutes of random hops headless and reports the size of its recording.
 #
@@ -41,25 +42,25 @@ run() {  # folder, options...: runs the program there; prints its status
 echo "Recording a game in the window under Xvfb :$display (about 61 s) ..."
 recorded=$(run recorded --mute --script "$work/game.txt" --record "$work/game.rec")
 echo "Playing it back in the window (as long again) ..."
-window=$(run window --mute --playback "$work/game.rec" --playback-scores leaper.SCO)
+window=$(run window --mute --playback "$work/game.rec" --playback-scores played.SCO)
 echo "Playing it back headless ..."
-headless=$(run headless --headless --playback "$work/game.rec" --playback-scores leaper.SCO)
+headless=$(run headless --headless --playback "$work/game.rec" --playback-scores played.SCO)
 
 same=yes
-report() {  # label, status, folder
+report() {  # label, status, folder, score file
   local score
   score=$(tr '\n' ' ' <"$work/$3/out.txt")
   printf '  %-20s exit status %s; %s; score file %s bytes, md5 %s\n' "$1" "$2" "${score:-no score printed}" \
-    "$(stat -c %s "$work/$3/leaper.SCO" 2>/dev/null || echo -)" \
-    "$(md5sum <"$work/$3/leaper.SCO" 2>/dev/null | cut -c1-12 || echo -)"
+    "$(stat -c %s "$work/$3/$4" 2>/dev/null || echo -)" \
+    "$(md5sum <"$work/$3/$4" 2>/dev/null | cut -c1-12 || echo -)"
   sed 's/^/    stderr: /' "$work/$3/err.txt"
 }
 echo "== the window's game"
-report "recorded (window)" "$recorded" recorded
-report "played in window" "$window" window
-report "played headless" "$headless" headless
-cmp -s "$work/recorded/leaper.SCO" "$work/window/leaper.SCO" || same=no
-cmp -s "$work/recorded/leaper.SCO" "$work/headless/leaper.SCO" || same=no
+report "recorded (window)" "$recorded" recorded leaper.SCO
+report "played in window" "$window" window played.SCO
+report "played headless" "$headless" headless played.SCO
+cmp -s "$work/recorded/leaper.SCO" "$work/window/played.SCO" || same=no
+cmp -s "$work/recorded/leaper.SCO" "$work/headless/played.SCO" || same=no
 cmp -s "$work/window/out.txt" "$work/headless/out.txt" || same=no
 [ "$recorded" = "$window" ] && [ "$recorded" = "$headless" ] || same=no
 echo "  the recording: $(wc -l <"$work/game.rec") lines, $(stat -c %s "$work/game.rec") bytes"

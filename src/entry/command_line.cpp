@@ -55,16 +55,16 @@ bool loadRunScript(const std::string& path, bool playback, std::vector<platform:
 }
 
 // The files the command line names, checked before anything starts: no output may be the same file as the score
-// file, an input or another output, and every output named on the command line must be one that can be written.
+// file, an input or another output, every output named on the command line must be one that can be written, and
+// no output (a dump either) may be a file that is no regular one, such as a FIFO, which would wait for a reader.
 std::optional<std::string> checkFiles(const std::string& scriptPath, const CommandLine& line) {
   using platform::run::NamedFile;
   const std::string scoreFile = scores::kHighScoreFileName;
   std::vector<NamedFile> files;
-  // A playback never reads or writes the folder's table, but no output may eat it either, unless
-  // --playback-scores names it on purpose.
+  // A playback never reads or writes the folder's table, and no output may eat it either: the table it saved
+  // replacing the folder's would drop the folder's own entries unasked.
   const bool playback = !line.playbackPath.empty();
-  if (!(playback && !line.playbackScoresPath.empty() && platform::run::sameFile(line.playbackScoresPath, scoreFile)))
-    files.push_back({"the score file", scoreFile, !playback});
+  files.push_back({"the score file", scoreFile, !playback});
   if (!scriptPath.empty()) files.push_back({"--script", scriptPath, false});
   if (playback) files.push_back({"--playback", line.playbackPath, false});
   const std::vector<NamedFile> outputs{{"--wav", line.wavPath, true},
@@ -75,9 +75,12 @@ std::optional<std::string> checkFiles(const std::string& scriptPath, const Comma
     if (const auto why = platform::run::cannotWrite(output.path)) return output.role + " " + output.path + ": " + *why;
     files.push_back(output);
   }
-  for (const auto& event : line.window.script)
-    if (!event.path.empty())
-      files.push_back({"a dump of line " + std::to_string(event.line), event.path, true, "the script's dumps"});
+  for (const auto& event : line.window.script) {
+    if (event.path.empty()) continue;
+    const std::string role = "a dump of line " + std::to_string(event.line);
+    if (const auto why = platform::run::notAnOutput(event.path)) return role + " " + event.path + ": " + *why;
+    files.push_back({role, event.path, true, "the script's dumps"});
+  }
   return platform::run::clashAmong(files);
 }
 
@@ -246,6 +249,12 @@ std::optional<int> settle(Parsed& p) {
       std::fprintf(stderr, "leaper: %s\n", failure->c_str());
       return 2;
     }
+  }
+  // Every relative path, the score file's among them, is in the working folder: one that is gone (removed while
+  // the shell was in it) is refused before anything starts.
+  if (const auto failure = platform::files::checkWorkingFolder()) {
+    std::fprintf(stderr, "leaper: %s\n", failure->c_str());
+    return 2;
   }
   auto& line = p.line;
   line.window.display = displayNamed(p.display);

@@ -22,8 +22,10 @@ int runHeadless(Run& run, CommandLine& line) {
   platform::headless::HeadlessPlatform platform(
       run.devices(), platform::headless::HeadlessOptions{line.clockAtZero, line.window.display,
                                                           std::move(line.window.script)});
+  // Another program's lock on the score file is waited for in real time, and a stop signal ends that wait too.
+  platform::files::PosixFileSystem fileSystem([&](machine::Nanos length) { platform.waitOutside(length); });
   return run.play(
-      platform, [&] { return platform.clock(); },
+      platform, fileSystem, [&] { return platform.clock(); },
       [&](const std::function<int()>& play) {
         int status = play();
         // A cut due at the very instant the program ended by itself still decides the status.
@@ -37,8 +39,10 @@ int runHeadless(Run& run, CommandLine& line) {
 
 int runWindow(Run& run, const CommandLine& line, platform::live::FlashKeeper& flashes) {
   platform::sdl::SdlPlatform platform(run.devices(), line.window, flashes, windowSound(line.window));
+  // Another program's lock on the score file is waited for on the game thread, which a close or a signal wakes.
+  platform::files::PosixFileSystem fileSystem([&](machine::Nanos length) { platform.waitOutside(length); });
   return run.play(
-      platform, [&] { return platform.now(); },
+      platform, fileSystem, [&] { return platform.now(); },
       [&](const std::function<int()>& play) {
         int status = 0;
         platform.run([&] { status = play(); });
@@ -59,12 +63,10 @@ int runNative(CommandLine& line) {
   // SIGINT, SIGTERM and SIGHUP are blocked in every thread; the platforms look for them while they wait and end the run
   // as if the window had been closed.
   platform::run::blockStopSignals();
-  platform::files::PosixFileSystem fileSystem;
   try {
     // The window watches the screen for the states it must show one refresh each; headless dumps what stands.
     auto flashes = platform::sdl::windowFlashKeeper();
-    Run run(fileSystem, RunOutputs{line.wavPath, &*recording, line.playbackScoresPath},
-            line.headless ? nullptr : &flashes);
+    Run run(RunOutputs{line.wavPath, &*recording, line.playbackScoresPath}, line.headless ? nullptr : &flashes);
     return line.headless ? runHeadless(run, line) : runWindow(run, line, flashes);
   } catch (const std::bad_alloc&) {
     throw;  // said plainly by the caller

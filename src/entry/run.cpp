@@ -33,13 +33,13 @@ int writeWav(const std::string& path, const machine::Machine& machine, machine::
 
 }  // namespace
 
-Run::Run(files::FileSystem& files, RunOutputs outputs, video::DisplayWatcher* watcher)
-    : files_(files), outputs_(std::move(outputs)), devices_(watcher) {
+Run::Run(RunOutputs outputs, video::DisplayWatcher* watcher) : outputs_(std::move(outputs)), devices_(watcher) {
   devices_.tones.keepHistory(!outputs_.wavPath.empty());
 }
 
-int Run::play(machine::Host& platform, const std::function<machine::Nanos()>& endTime, const Drive& drive) {
-  platform::record::RunInputs inputs(platform, files_, outputs_.recording ? *outputs_.recording : noRecording_);
+int Run::play(machine::Host& platform, files::FileSystem& files, const std::function<machine::Nanos()>& endTime,
+              const Drive& drive) {
+  platform::record::RunInputs inputs(platform, files, outputs_.recording ? *outputs_.recording : noRecording_);
   machine::Machine machine(inputs.host(), devices_, inputs.fileSystem(), inputs.keySource());
   const auto game = [&] { return playProgram(machine, inputs.playingBack(), outputs_.gameEnded); };
   const int status = drive ? drive(game) : game();

@@ -24,7 +24,7 @@ struct RunOutputs {
 class Run {
  public:
   // `watcher`: the platform's watcher of the screen (see video::DisplayWatcher), if it has one.
-  Run(files::FileSystem& files, RunOutputs outputs, video::DisplayWatcher* watcher = nullptr);
+  explicit Run(RunOutputs outputs, video::DisplayWatcher* watcher = nullptr);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -34,12 +34,13 @@ class Run {
   // How a platform has the program played: `play` runs it until endProgram and gives its exit status. By default
   // it runs on the calling thread; the window runs it on its game thread, and a platform may add its own say.
   using Drive = std::function<int(const std::function<int()>& play)>;
-  // Plays the program on the platform; `endTime` is the platform's time once the play is over (the sound file
-  // ends there; asked only when there is one). A playback prints the final score of each game.
-  int play(machine::Host& platform, const std::function<machine::Nanos()>& endTime, const Drive& drive = nullptr);
+  // Plays the program on the platform and the file system (made after the platform, whose waits its lock waits
+  // in); `endTime` is the platform's time once the play is over (the sound file ends there; asked only when there
+  // is one). A playback prints the final score of each game.
+  int play(machine::Host& platform, files::FileSystem& files, const std::function<machine::Nanos()>& endTime,
+           const Drive& drive = nullptr);
 
  private:
-  files::FileSystem& files_;
   RunOutputs outputs_;
   platform::record::RecordingFiles noRecording_{"", "", ""};
   machine::Devices devices_;

@@ -60,8 +60,7 @@ int main() {
     // Sound is rendered as it is played; nothing is kept for a sound file.
     leaper::platform::web::StoredFileSystem files;
     auto flashes = leaper::platform::web::pageFlashKeeper();
-    leaper::entry::Run run(files,
-                           {"", &*recording, "",
+    leaper::entry::Run run({"", &*recording, "",
                             [](const leaper::game::GameState& game) {
                               leaper::platform::web::showGameEnd(static_cast<double>(game.score));
                               // The run's recording so far is kept, in case the page is left before the end.
@@ -69,7 +68,7 @@ int main() {
                             }},
                            &flashes);
     WebPlatform platform(run.devices(), std::move(options), flashes);
-    const int status = run.play(platform, [&] { return platform.now(); });
+    const int status = run.play(platform, files, [&] { return platform.now(); });
     leaper::platform::web::saveStorage();
     return end(status, platform.cutReason());
   } catch (const std::exception& e) {

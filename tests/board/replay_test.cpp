@@ -138,12 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "the program asked for"},
         Refused{"ExtraLineAfterTheEnd", [](const auto& l) { return joined(l, l.size()) + "key none\n"; },
                 "the recording goes on"},
+        // Cut where what is left of the last line is no line (a last line that still reads is taken as written).
         Refused{"CutInTheMiddleOfALine",
-                [](const auto& l) {
-                  const std::string all = joined(l, l.size() / 2);
-                  return all.substr(0, all.size() - 2);
-                },
-                "cut short"},
+                [](const auto& l) { return joined(l, l.size() / 2) + l[l.size() / 2].substr(0, 2); },
+                "cannot read"},
         Refused{"EndsBeforeAnyGame", [](const auto& l) { return joined(l, 40); },
                 "no game reached its end"},
         Refused{"DamagedLine", [](const auto& l) { return withLine(l, 5, "key banana\n"); }, "cannot read"}),

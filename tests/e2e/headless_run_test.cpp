@@ -89,11 +89,14 @@ TEST_F(HeadlessRun, ABadScriptLineIsRefusedBeforeTheRunNamingTheLine) {
   EXPECT_FALSE(fs::exists(dir_ / "out.bin")) << "the run started";
 }
 
+// A second of sound is far more than the 4 KiB the run may write to a file here, as on a full disk.
 TEST_F(HeadlessRun, ASoundFileThatCannotBeWrittenSaysWhy) {
-  const Outcome r = runScript("0 close\n", "--wav /dev/full");
-  EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, std::string("leaper: closed by the script\nleaper: cannot write the sound file /dev/full: ") +
-                       std::strerror(ENOSPC) + "\n");
+  writeFile("s.txt", "1000 close\n");
+  const auto r = endsWithin(start("--headless --script s.txt --wav out.wav", 4096), std::chrono::seconds(5));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 3);
+  EXPECT_EQ(r->err, std::string("leaper: closed by the script\nleaper: cannot write the sound file out.wav: ") +
+                        std::strerror(EFBIG) + "\n");
 }
 
 TEST_F(HeadlessRun, AScriptLargerThan16MiBIsRefusedWithStatus2) {

@@ -1,8 +1,10 @@
 // The whole program where a careless command line or folder could lose a table: outputs that would eat an input
-// are refused before the run, a huge score file ends the run at once, a write-protected table survives the save,
-// and files that merely look like the program's leftovers are left alone.
+// (or wait for a reader) are refused before the run, a huge score file ends the run at once, a write-protected
+// table survives the save, a save waiting for another program's lock can be stopped, and files that merely look
+// like the program's leftovers are left alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -36,19 +37,6 @@ std::string lostGame(const std::string& name) {
   return s + "70000 \"" + name + "\"\n70000 Enter\n70200 \"n\"\n";
 }
 
-// How many runs wait for the lock of the file with that inode (the kernel's list of locks shows each waiter).
-int lockWaiters(ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  int waiters = 0;
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream words(line);
-    std::string number, arrow, kind, mode, access, pid, where;
-    words >> number >> arrow >> kind >> mode >> access >> pid >> where;
-    if (arrow == "->" && kind == "FLOCK" && where.ends_with(":" + std::to_string(inode))) ++waiters;
-  }
-  return waiters;
-}
-
 TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBeforeTheRun) {
   const std::string table = testing::scoreFixture("table.SCO");
   writeFile("keep.txt", kShortGame);
@@ -56,6 +44,8 @@ TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBef
   fs::remove(dir_ / "leaper.SCO");
   const std::string recording = contents("g.rec");
   fs::create_symlink("leaper.SCO", dir_ / "table-link");
+  writeFile("leaper.SCO", table);
+  fs::create_hard_link(dir_ / "leaper.SCO", dir_ / "table-copy");
   const struct {
     std::string options;
     std::string message;
@@ -69,6 +59,10 @@ TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBef
       {"--headless --playback g.rec --wav g.rec", "--wav g.rec is the same file as --playback g.rec"},
       {"--headless --playback g.rec --playback-scores g.rec",
        "--playback-scores g.rec is the same file as --playback g.rec"},
+      {"--headless --playback g.rec --playback-scores leaper.SCO",
+       "--playback-scores leaper.SCO is the same file as the score file leaper.SCO"},
+      {"--headless --playback g.rec --playback-scores table-copy",
+       "--playback-scores table-copy is the same file as the score file leaper.SCO"},
       {"--headless --script keep.txt --wav out.x --record out.x", "--record out.x is the same file as --wav out.x"},
       {"--headless --script dump.txt", "a dump of line 2 leaper.SCO is the same file as the score file leaper.SCO"},
       {"--headless --script dump.txt --wav x.wav --record dumped.bin",
@@ -89,25 +83,23 @@ TEST_F(NoScoreLost, AnOutputThatIsAnInputTheScoreFileOrAnotherOutputIsRefusedBef
 }
 
 // Two games in one folder that both load the table, then save one after the other: each save reads the file
-// again under its lock, so the table ends with both entries. The test holds the lock itself until both games wait
-// for it, so that neither can save before the other has loaded.
+// again under its lock, so the table ends with both entries. The test holds the lock itself until both games say
+// they wait for it, so that neither can save before the other has loaded.
 TEST_F(NoScoreLost, TwoGamesInOneFolderEndWithBothEntries) {
-  if (!fs::exists("/proc/locks")) GTEST_SKIP() << "no list of locks to see the games wait";
   writeFile("leaper.SCO", testing::scoreFixture("table.SCO"));
   // Close-on-exec: a game that inherited it would hold the lock itself.
   const int held = ::open((dir_ / "leaper.SCO").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  struct stat st {};
-  ASSERT_EQ(::fstat(held, &st), 0);
   for (const std::string name : {"AAA", "BBB"}) {
     writeFile(name + ".txt", lostGame(name));
     const std::string command = "cd '" + dir_.string() + "' && ('" LEAPER_BINARY "' --headless --script " + name +
                                 ".txt > " + name + ".out 2>&1; echo $? > " + name + ".status) &";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  // Each game plays in milliseconds of real time and then waits for the lock.
-  for (int i = 0; i < 1000 && lockWaiters(st.st_ino) < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(lockWaiters(st.st_ino), 2);
+  // Each game plays in milliseconds of real time and then waits for the lock, saying so once.
+  for (const std::string name : {"AAA", "BBB"})
+    EXPECT_TRUE(comesTo(name + ".out", "leaper: waiting for another program to finish with leaper.SCO...\n"))
+        << contents(name + ".out");
   ::close(held);
   for (int i = 0; i < 1000 && !(exists("AAA.status") && exists("BBB.status")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -119,6 +111,62 @@ TEST_F(NoScoreLost, TwoGamesInOneFolderEndWithBothEntries) {
   EXPECT_NE(table.find("\r\nAAA\r\n"), std::string::npos) << table;
   EXPECT_NE(table.find("\r\nBBB\r\n"), std::string::npos) << table;
   EXPECT_NE(table.find("\r\nSMITH, J.\r\n"), std::string::npos) << "the entries before them stay";
+}
+
+// A save that waits for another program's lock is a wait like any other: a stop signal ends the run there, as a
+// cut (status 3), and the table stays as it was, without this run's score.
+TEST_F(NoScoreLost, AStopSignalEndsASaveThatWaitsForAnotherProgramsLock) {
+  const std::string table = testing::scoreFixture("table.SCO");
+  writeFile("s.txt", lostGame("ZED"));
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    writeFile("leaper.SCO", table);
+    const int held = ::open((dir_ / "leaper.SCO").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const pid_t game = start("--headless --script s.txt");
+    ASSERT_TRUE(comesTo("stderr.txt", "leaper: waiting for another program to finish with leaper.SCO...\n"))
+        << contents("stderr.txt");
+    ASSERT_EQ(::kill(game, signal), 0);
+    const auto r = endsWithin(game, std::chrono::seconds(5));
+    ::close(held);
+    ASSERT_TRUE(r) << "the run went on waiting after the signal";
+    EXPECT_EQ(r->status, 3);
+    EXPECT_EQ(r->err,
+              "leaper: waiting for another program to finish with leaper.SCO...\nleaper: stopped by a signal\n");
+    EXPECT_EQ(contents("leaper.SCO"), table);
+  }
+}
+
+// Writing into a FIFO would wait for a reader, and a device, a socket or a folder is no file a run leaves: an
+// output that is not a regular file (or a new one) is refused before the first frame.
+TEST_F(NoScoreLost, AnOutputThatIsNoRegularFileIsRefusedBeforeTheRun) {
+  writeFile("keep.txt", kShortGame);
+  ASSERT_EQ(run("--headless --script keep.txt --record g.rec").status, 0);
+  fs::remove(dir_ / "leaper.SCO");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder");
+  writeFile("dump.txt", "0 vram pipe\n0 \"k\"\n");
+  writeFile("folder-dump.txt", "0 \"k\"\n0 text folder\n");
+  const struct {
+    std::string options;
+    std::string message;
+  } cases[] = {
+      {"--headless --script keep.txt --wav pipe", "--wav pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --script keep.txt --record pipe", "--record pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --playback g.rec --playback-scores pipe",
+       "--playback-scores pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --script dump.txt", "a dump of line 1 pipe: it is a FIFO (a named pipe), not a regular file"},
+      {"--headless --script folder-dump.txt", "a dump of line 2 folder: it is a directory"},
+      {"--headless --script keep.txt --wav /dev/null", "--wav /dev/null: it is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto r = endsWithin(start(c.options), std::chrono::seconds(5));
+    ASSERT_TRUE(r) << "the run waited";
+    EXPECT_EQ(r->status, 2);
+    EXPECT_EQ(r->err, "leaper: " + c.message + "\n");
+    EXPECT_FALSE(exists("leaper.SCO")) << "refused before the game started";
+  }
 }
 
 TEST_F(NoScoreLost, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {

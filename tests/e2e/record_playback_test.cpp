@@ -134,6 +134,9 @@ TEST_F(RecordPlayback, ARecordingThatStopsMatchingTheProgramIsRefusedNamingItsLi
 
   // Cut in the middle of a line: that line cannot be read.
   writeFile("half.rec", recording.substr(0, recording.size() / 2));
+  // Without the last line end (as some editors save a file): the last line reads as it is.
+  ASSERT_TRUE(recording.ends_with("\nend\n"));
+  writeFile("unended.rec", recording.substr(0, recording.size() - 1));
   // Cut after a line: the recording ends before the program does.
   writeLines("short.rec", std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(all.size() / 2)));
   // The control choice changed from K to J: the game samples the joystick where the recording holds key reads.
@@ -157,7 +160,8 @@ TEST_F(RecordPlayback, ARecordingThatStopsMatchingTheProgramIsRefusedNamingItsLi
     int status;
     std::vector<std::string> mentions;
   } cases[] = {
-      {"half.rec", 2, {"half.rec:", "cut short", "the program asked for"}},
+      {"half.rec", 2, {"half.rec:", "cannot read", "the program asked for"}},
+      {"unended.rec", 0, {}},
       {"short.rec", 3, {"short.rec: the recording ends after line " + std::to_string(all.size() / 2),
                         "the program asked for"}},
       {"edited.rec", 2, {"edited.rec:", "the program asked for a joystick sample, but the recording holds a key read"}},
@@ -170,6 +174,9 @@ TEST_F(RecordPlayback, ARecordingThatStopsMatchingTheProgramIsRefusedNamingItsLi
     const Outcome r = playBack(c.file);
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const auto& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in " << r.err;
+    if (c.mentions.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
     EXPECT_FALSE(exists("leaper.SCO")) << "a playback never touches the folder's table";
   }
 }
@@ -235,12 +242,15 @@ TEST_F(RecordPlayback, APlaybackTakesItsInputsFromTheRecordingAlone) {
   EXPECT_FALSE(exists("a.bin")) << "refused before the run started";
 }
 
+// The game's recording is longer than the 256 bytes the run may write to a file here (the table's 128 fit), as on
+// a full disk.
 TEST_F(RecordPlayback, ARecordingThatCannotBeWrittenInFullFailsTheRun) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const Outcome r = runScript("0 \"k\"\n100 Enter\n200 Enter\n1000 F10\n2000 \"n\"\n", "--record /dev/full");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("cannot write the recording /dev/full in full: No space left on device"), std::string::npos)
-      << r.err;
+  writeFile("s.txt", "0 \"k\"\n100 Enter\n200 Enter\n1000 F10\n2000 \"n\"\n");
+  const auto r = endsWithin(start("--headless --script s.txt --record game.rec", 256), std::chrono::seconds(5));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 2);
+  EXPECT_NE(r->err.find("cannot write the recording game.rec in full: File too large"), std::string::npos) << r->err;
+  EXPECT_EQ(contents("leaper.SCO").size(), 128U) << "the table was saved";
 }
 
 }  // namespace

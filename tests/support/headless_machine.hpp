@@ -13,16 +13,16 @@ namespace leaper::testing {
 using namespace std::chrono_literals;
 
 struct HeadlessMachine {
-  // On the real file calls.
+  // On the real file calls, which wait for another program's lock in the platform's waits, as the program's do.
   explicit HeadlessMachine(platform::headless::HeadlessOptions options = {})
-      : files(fileSystem), platform(devices, std::move(options)) {}
+      : platform(devices, std::move(options)), files(fileSystem) {}
   // On file calls a test hands in (one that fails on purpose); they must outlive the machine.
   explicit HeadlessMachine(files::FileSystem& calls, platform::headless::HeadlessOptions options = {})
-      : files(calls), platform(devices, std::move(options)) {}
+      : platform(devices, std::move(options)), files(calls) {}
   machine::Devices devices;
-  platform::files::PosixFileSystem fileSystem;
-  files::FileSystem& files;
   platform::headless::HeadlessPlatform platform;
+  platform::files::PosixFileSystem fileSystem{[this](machine::Nanos length) { platform.waitOutside(length); }};
+  files::FileSystem& files;
   machine::Machine machine{platform, devices, files};
 };
 

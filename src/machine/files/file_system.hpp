@@ -24,8 +24,13 @@ enum class FileFailure : std::uint8_t {
   BadName,           // a name the system cannot take: too long, through a non-folder, a circle of links
   NotARegularFile,   // a folder, a pipe, a device, a link that leads nowhere
   TooManyOpen,       // no file can be opened until another is closed
+  TooLarge,          // a file larger than any the services read (kLargestReadFile), refused when opened to read
   Other,             // anything else
 };
+
+// The largest file the services read: far more than any table the game writes (ten names of 255 characters), so
+// that a huge or sparse file ends the run at once instead of being read for minutes.
+inline constexpr std::size_t kLargestReadFile = 64 * 1024;
 
 class FileSystem {
  public:
@@ -34,9 +39,12 @@ class FileSystem {
   enum class Access {
     Read,       // an existing file, for reading
     ReadWrite,  // for reading and writing, created (mode 0666 less the umask) when missing
-    Overwrite,  // an existing file that is not write-protected, emptied, for writing from its start
+    // An existing file that is not write-protected, for writing from its start over the bytes it holds, which stay
+    // until the sync: a file is never empty while it is rewritten, even if the run ends halfway.
+    Overwrite,
   };
-  // Opens a regular file, never blocking; the descriptor goes to fd.
+  // Opens a regular file, never blocking; the descriptor goes to fd. A file larger than kLargestReadFile is not
+  // opened to Read.
   virtual FileFailure openPath(const std::string& path, Access access, int& fd) = 0;
   // Creates a new, empty file beside `path` that no other run uses, for writing; its descriptor goes to fd and its
   // name to `temporary`. It takes the place of `path` through renamePath once it is complete.
@@ -45,6 +53,7 @@ class FileSystem {
   virtual FileFailure readBytes(int fd, std::span<std::uint8_t> into, std::size_t& got) = 0;
   // Writes all the bytes or fails.
   virtual FileFailure writeBytes(int fd, std::span<const std::uint8_t> bytes) = 0;
+  // Makes what was written durable; a file opened to Overwrite is first cut to the bytes written over it.
   virtual FileFailure syncFile(int fd) = 0;
   virtual FileFailure closeFile(int fd) = 0;
   virtual FileFailure renamePath(const std::string& from, const std::string& to) = 0;

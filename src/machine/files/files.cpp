@@ -39,8 +39,10 @@ bool isFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// A folder that takes no new file: the whole file is written over the old one at once (emptied, written, synced),
-// which is not atomic, and the terminal is told so. A file that cannot be written so keeps the first failure.
+// A folder that takes no new file: the whole file is written over the old one at once (written over the old bytes,
+// then cut to its length by the sync), which is not atomic, and the terminal is told so; a run killed halfway
+// leaves the old table or the new one, never an empty file. A file that cannot be written so keeps the first
+// failure.
 void finishInPlace(FileSystem& fs, OpenFile& f) {
   f.pending.insert(f.pending.end(), f.block.begin(), f.block.end());
   int fd = -1;
@@ -100,7 +102,7 @@ ErrorCode errorForFailure(FileFailure failure, FileCall call) {
 }
 
 // What each kind of failure is, in words, for the terminal.
-constexpr std::array<std::pair<FileFailure, const char*>, 11> kFailureWords{{
+constexpr std::array<std::pair<FileFailure, const char*>, 12> kFailureWords{{
     {FileFailure::NotFound, "no such file or folder"},
     {FileFailure::NoSpace, "no space is left on the device"},
     {FileFailure::ReadOnly, "the medium is read-only"},
@@ -111,6 +113,7 @@ constexpr std::array<std::pair<FileFailure, const char*>, 11> kFailureWords{{
     {FileFailure::BadName, "the system cannot take the name"},
     {FileFailure::NotARegularFile, "it is not a regular file"},
     {FileFailure::TooManyOpen, "too many files are open"},
+    {FileFailure::TooLarge, "it is larger than any table"},
     {FileFailure::Other, "the system refused"},
 }};
 
@@ -134,6 +137,12 @@ std::string reasonOf(FileFailure failure, FileCall call) {
 
 void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place) {
   throw RunError(errorForFailure(failure, call), place).about(file).because(reasonOf(failure, call));
+}
+
+void raiseTooLarge(const std::string& file) {
+  throw RunError(ErrorCode::DeviceIoError, RaisePlace::FileTooLarge)
+      .about(file)
+      .because("the file is larger than " + std::to_string(kMaxInputBytes >> 10) + " KiB, more than any table");
 }
 
 FileTable::FileTable(FileSystem& fs) : fs_(fs) {}
@@ -182,8 +191,10 @@ void openFile(machine::Machine& m, int number, std::string_view name, FileMode m
   f->name = std::string(name);
   switch (mode) {
     case FileMode::Input:
-      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::Read, f->fd); failure != FileFailure::None)
+      if (const FileFailure failure = fs.openPath(f->name, FileSystem::Access::Read, f->fd); failure != FileFailure::None) {
+        if (failure == FileFailure::TooLarge) raiseTooLarge(f->name);
         raiseFileError(failure, FileCall::OpenInput, f->name, RaisePlace::FileOpenInputFailed);
+      }
       break;
     case FileMode::Random:
       openRandom(fs, *f);
@@ -253,10 +264,7 @@ std::optional<std::uint8_t> peekByte(FileSystem& fs, OpenFile& f) {
     if (const FileFailure failure = fs.readBytes(f.fd, f.block, got); failure != FileFailure::None)
       raiseFileError(failure, FileCall::Read, f.name, RaisePlace::FileReadFailed);
     f.read += got;
-    if (f.read > kMaxInputBytes)
-      throw RunError(ErrorCode::DeviceIoError, RaisePlace::FileTooLarge)
-          .about(f.name)
-          .because("the file is larger than " + std::to_string(kMaxInputBytes >> 10) + " KiB, more than any table");
+    if (f.read > kMaxInputBytes) raiseTooLarge(f.name);
     if (got == 0) {
       f.ended = true;
       return std::nullopt;

@@ -21,9 +21,11 @@ ErrorCode errorForFailure(FileFailure failure, FileCall call);
 // The run error of a failed call on the named file.
 [[noreturn]] void raiseFileError(FileFailure failure, FileCall call, const std::string& file, RaisePlace place);
 
-// A file the services read is at most this long: far more than any table the game writes (ten names of 255
-// characters), so that a huge or sparse file ends the run at once instead of being read for minutes.
-inline constexpr std::size_t kMaxInputBytes = 64 * 1024;
+// A file the services read is at most this long: one that is longer when it is opened is refused there, and one
+// that grows past it while it is read is refused at that read.
+inline constexpr std::size_t kMaxInputBytes = kLargestReadFile;
+// The run error of a file longer than that, named.
+[[noreturn]] void raiseTooLarge(const std::string& file);
 
 // Opening in modes Random and Output, with their fall-backs.
 void openRandom(FileSystem& fs, OpenFile& f);

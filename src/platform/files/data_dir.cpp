@@ -58,4 +58,12 @@ std::optional<std::string> enterDataDir(const std::string& dir) {
   return std::nullopt;
 }
 
+std::optional<std::string> checkWorkingFolder() {
+  std::error_code error;
+  if (!std::filesystem::current_path(error).empty() && !error) return std::nullopt;
+  std::string failure = "cannot use the working folder: " + error.message();
+  if (error == std::errc::no_such_file_or_directory) failure += " (it was removed); change to a folder that exists";
+  return failure;
+}
+
 }  // namespace leaper::platform::files

@@ -18,4 +18,7 @@ std::optional<std::filesystem::path> playerDataDir();
 // first with mode 0700. Returns what went wrong, naming the folder, or nullopt.
 std::optional<std::string> enterDataDir(const std::string& dir);
 
+// What keeps the working directory from being used (it was removed while a shell was in it, say), or nullopt.
+std::optional<std::string> checkWorkingFolder();
+
 }  // namespace leaper::platform::files

@@ -20,9 +20,10 @@ FileFailure MemoryFileSystem::openPath(const std::string& path, Access access, i
     if (access != Access::ReadWrite) return FileFailure::NotFound;
     state_.files[path];
   }
-  if (access == Access::Overwrite) state_.files[path].clear();
+  if (access == Access::Read && state_.files.at(path).size() > leaper::files::kLargestReadFile)
+    return FileFailure::TooLarge;
   fd = state_.nextFd++;
-  state_.open[fd] = Open{path, 0};
+  state_.open[fd] = Open{path, 0, access == Access::Overwrite};
   return FileFailure::None;
 }
 
@@ -57,7 +58,10 @@ FileFailure MemoryFileSystem::writeBytes(int fd, std::span<const std::uint8_t> b
 }
 
 FileFailure MemoryFileSystem::syncFile(int fd) {
-  return find(fd) != nullptr ? FileFailure::None : FileFailure::Other;
+  const Open* file = find(fd);
+  if (file == nullptr) return FileFailure::Other;
+  if (file->overwrite) state_.files.at(file->path).resize(file->position);
+  return FileFailure::None;
 }
 
 FileFailure MemoryFileSystem::closeFile(int fd) {

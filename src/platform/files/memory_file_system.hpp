@@ -24,6 +24,7 @@ class MemoryFileSystem : public leaper::files::FileSystem {
   struct Open {
     std::string path;
     std::size_t position = 0;
+    bool overwrite = false;  // opened to Overwrite: cut to `position` when synced
     friend bool operator==(const Open&, const Open&) = default;
   };
   // All that the file system holds, which a snapshot copies whole: the files, the open descriptors, and the

@@ -9,12 +9,14 @@
 
 #include <cerrno>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace leaper::platform::files {
@@ -78,6 +80,8 @@ constexpr std::size_t kRandomDigits = 16;
 // A temporary file holds a score table being written, a whole number of blocks, never more than this.
 constexpr off_t kLargestTemporary = 64 * 1024;
 constexpr off_t kBlock = 128;
+// How often a lock that another program holds is tried again.
+constexpr std::chrono::milliseconds kLockRetry{100};
 
 std::string randomDigits() {
   std::random_device source;
@@ -140,7 +144,19 @@ void syncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
+// The exclusive lock of an open file if no other holds it: 0, EWOULDBLOCK while another does, or the failure.
+int lockAtOnce(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
 }  // namespace
+
+PosixFileSystem::PosixFileSystem(LockPause pause) : pause_(std::move(pause)) {
+  if (!pause_) pause_ = [](std::chrono::nanoseconds length) { std::this_thread::sleep_for(length); };
+}
 
 FileFailure failureOf(int err) {
   if (err == 0) return FileFailure::None;
@@ -151,7 +167,8 @@ FileFailure failureOf(int err) {
 
 // Only a regular file is opened: a pipe would block the open, a device would never end, and a link that leads
 // nowhere would make the open create a file wherever it points. The open itself never blocks, and what it
-// opened is checked again, so nothing can be swapped in between.
+// opened is checked again, so nothing can be swapped in between. A file too large to be a table is not opened
+// to be read: it is refused by its size, never by reading it.
 FileFailure PosixFileSystem::openPath(const std::string& path, Access access, int& fd) {
   fd = -1;
   struct stat st {};
@@ -161,14 +178,20 @@ FileFailure PosixFileSystem::openPath(const std::string& path, Access access, in
   if (access == Access::Overwrite && !exists) return FileFailure::NotFound;
   if (access == Access::Overwrite)
     if (const int err = writeProtection(path, st)) return failureOf(err);
-  const int flags = access == Access::Read ? O_RDONLY : access == Access::Overwrite ? O_WRONLY | O_TRUNC : O_RDWR | O_CREAT;
+  const int flags = access == Access::Read ? O_RDONLY : access == Access::Overwrite ? O_WRONLY : O_RDWR | O_CREAT;
   if (const int err = openWith(path, flags | O_NONBLOCK, fd)) return failureOf(err);
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     fd = -1;
     return FileFailure::NotARegularFile;
   }
+  if (access == Access::Read && static_cast<std::uintmax_t>(st.st_size) > leaper::files::kLargestReadFile) {
+    ::close(fd);
+    fd = -1;
+    return FileFailure::TooLarge;
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (access == Access::Overwrite) overwritten_.insert(fd);
   return FileFailure::None;
 }
 
@@ -228,10 +251,24 @@ FileFailure PosixFileSystem::writeBytes(int fd, std::span<const std::uint8_t> by
   return FileFailure::None;
 }
 
-FileFailure PosixFileSystem::syncFile(int fd) { return ::fsync(fd) == 0 ? FileFailure::None : failureOf(errno); }
+// An overwritten file loses its old bytes past the new ones only now, once the new ones are all in place; then
+// both reach the disk.
+FileFailure PosixFileSystem::syncFile(int fd) {
+  if (overwritten_.contains(fd)) {
+    const off_t written = ::lseek(fd, 0, SEEK_CUR);
+    if (written < 0) return failureOf(errno);
+    int cut = 0;
+    do {
+      cut = ::ftruncate(fd, written);
+    } while (cut != 0 && errno == EINTR);
+    if (cut != 0) return failureOf(errno);
+  }
+  return ::fsync(fd) == 0 ? FileFailure::None : failureOf(errno);
+}
 
 // A close that is interrupted must not be repeated on Linux: the descriptor is gone either way.
 FileFailure PosixFileSystem::closeFile(int fd) {
+  overwritten_.erase(fd);
   return ::close(fd) == 0 || errno == EINTR ? FileFailure::None : failureOf(errno);
 }
 
@@ -248,25 +285,35 @@ FileFailure PosixFileSystem::removePath(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? FileFailure::None : failureOf(errno);
 }
 
-// The lock is the file's own (flock), so that it holds in a folder that takes no new file. A save replaces the
-// file by another: a lock taken on the old one while that happened is given up and taken again on the file the
-// path names now. A file that may only be read is locked all the same.
+// The lock is the file's own (flock), so that it holds in a folder that takes no new file. While another program
+// holds it, the lock is tried again after each pause, and the terminal is told once what the run waits for; a
+// pause that ends the run lets the file go. A save replaces the file by another: a lock taken on the old one while
+// that happened is given up and taken again on the file the path names now. A file that may only be read is
+// locked all the same.
 FileFailure PosixFileSystem::lockFile(const std::string& path, int& fd) {
+  bool told = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     FileFailure failure = openPath(path, Access::ReadWrite, fd);
     if (failure == FileFailure::PermissionDenied || failure == FileFailure::ReadOnly) {
       if (openPath(path, Access::Read, fd) == FileFailure::None) failure = FileFailure::None;
     }
     if (failure != FileFailure::None) return failure;
-    int locked = 0;
-    do {
-      locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-      failure = failureOf(errno);
+    int err = 0;
+    while ((err = lockAtOnce(fd)) == EWOULDBLOCK) {
+      if (!told) std::fprintf(stderr, "leaper: waiting for another program to finish with %s...\n", path.c_str());
+      told = true;
+      try {
+        pause_(kLockRetry);
+      } catch (...) {
+        ::close(fd);
+        fd = -1;
+        throw;
+      }
+    }
+    if (err != 0) {
       ::close(fd);
       fd = -1;
-      return failure;
+      return failureOf(err);
     }
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&

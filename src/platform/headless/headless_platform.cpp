@@ -53,6 +53,10 @@ void HeadlessPlatform::lookOutside() {
   if (!end_.ended() && !cut_.isCut() && run::stopSignalPending()) cut_.cut(ExitStatus::Cut, "stopped by a signal");
 }
 
+void HeadlessPlatform::pauseOutside(Nanos length) {
+  if (run::takeStopSignal(length)) cut_.cut(ExitStatus::Cut, "stopped by a signal");
+}
+
 void HeadlessPlatform::sleepUntil(std::optional<Nanos> deadline) {
   if (deadline) {
     // Events due exactly at the deadline wait for the next call: the program reaches that instant without waiting.

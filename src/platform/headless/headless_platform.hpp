@@ -43,6 +43,9 @@ class HeadlessPlatform final : public machine::Host, private run::WaitPrimitives
   void waitForKey() override { end_.waitForKey(); }
   void poll() override { end_.poll(); }
   void finish() override;
+  // A wait for another program (its lock on a file): real time passes, the virtual clock stands still, and a stop
+  // signal ends the wait as it ends any other.
+  void waitOutside(machine::Nanos length) { end_.waitOutside(length); }
 
   // The virtual clock, without delivering anything.
   machine::Nanos clock() const override { return clock_; }
@@ -57,6 +60,8 @@ class HeadlessPlatform final : public machine::Host, private run::WaitPrimitives
   void deliverDue() override { deliverUpTo(clock_); }
   void sleepUntil(std::optional<machine::Nanos> deadline) override;
   void skipTo(machine::Nanos deadline) override { clock_ = std::max(clock_, deadline); }
+  // Sleeps in real time, woken by a stop signal, which it takes and records as the cut.
+  void pauseOutside(machine::Nanos length) override;
 
   // Delivers, in order, every event due at or before `until`, moving the clock to each one's time; whether one
   // of them cut the run.

@@ -38,7 +38,22 @@ std::string Playback::at(const Recording::Line& line) const {
 void Playback::stop(ExitStatus how, const std::string& message) {
   stopped_ = true;
   verdict_ = Verdict{how, message};
-  throw machine::Interruption{how, message};
+  ending_ = machine::Interruption{how, message};
+  throw *ending_;
+}
+
+template <class Call>
+decltype(auto) Playback::fromPlatform(Call&& call) {
+  try {
+    return call();
+  } catch (const machine::Interruption& outside) {
+    if (!stopped_) {
+      stopped_ = true;
+      endedOutside_ = true;
+      ending_ = outside;
+    }
+    throw;
+  }
 }
 
 void Playback::cutHere() {
@@ -50,7 +65,7 @@ void Playback::cutHere() {
 Entry Playback::expect(Entry::Kind asked) {
   const std::string request(requestOf(asked));
   // Once the run is ended every further request is ended again, so that no read loop can spin.
-  if (stopped_) throw machine::Interruption{verdict_->how, verdict_->message};
+  if (ending_) throw *ending_;
   const auto line = nextLine();
   if (!line) {
     const int last = static_cast<int>(recording_.size()) + 1;
@@ -76,6 +91,8 @@ std::optional<Entry> Playback::expectFile(FileOp op, bool quiet) {
   if (stopped_) return std::nullopt;
   const std::string request = "a file call (" + std::string(wordOf(op)) + ")";
   const auto line = nextLine();
+  // The recorded run was ended from outside while it waited in this call (for another program's lock).
+  if (!quiet && line && line->entry && line->entry->kind == Entry::Kind::Cut) cutHere();
   std::string fault;
   if (!line)
     fault = recording_.name + ": the recording ends after line " + std::to_string(recording_.size() + 1) +
@@ -97,6 +114,7 @@ std::optional<Entry> Playback::expectFile(FileOp op, bool quiet) {
   if (!quiet) stop(how, fault);
   stopped_ = true;
   verdict_ = Verdict{how, fault};
+  ending_ = machine::Interruption{how, fault};
   return std::nullopt;
 }
 
@@ -193,7 +211,7 @@ std::optional<std::string> Playback::savedFile(const std::string& path) const {
 }
 
 Nanos Playback::now() {
-  const Nanos t = inner_.now();
+  const Nanos t = fromPlatform([&] { return inner_.now(); });
   if (const auto cut = pendingCut(); cut && t >= *cut) cutHere();
   return t;
 }
@@ -201,31 +219,37 @@ Nanos Playback::now() {
 void Playback::waitUntil(Nanos deadline) {
   // After the end nothing waits any more: the program is only finishing.
   if (stopped_) return;
-  if (const auto cut = pendingCut(); cut && (deadline > *cut || inner_.now() >= *cut)) {
-    // The recorded run was ended from outside during this wait: it ends at the same time here.
-    inner_.waitUntil(std::min(deadline, *cut));
-    inner_.poll();
-    cutHere();
-  }
-  inner_.waitUntil(deadline);
+  fromPlatform([&] {
+    if (const auto cut = pendingCut(); cut && (deadline > *cut || inner_.now() >= *cut)) {
+      // The recorded run was ended from outside during this wait: it ends at the same time here.
+      inner_.waitUntil(std::min(deadline, *cut));
+      inner_.poll();
+      cutHere();
+    }
+    inner_.waitUntil(deadline);
+  });
 }
 
 void Playback::waitForKey() {
-  if (const auto cut = pendingCut()) {
-    inner_.waitUntil(*cut);
+  fromPlatform([&] {
+    if (const auto cut = pendingCut()) {
+      inner_.waitUntil(*cut);
+      inner_.poll();
+      cutHere();
+    }
+    // The wait lasts as long as it did when recorded; what falls due at its end is delivered before the key is
+    // read, as when the keystroke arrived.
+    const Nanos end = expect(Entry::Kind::Wait).at;
+    inner_.waitUntil(end);
     inner_.poll();
-    cutHere();
-  }
-  // The wait lasts as long as it did when recorded; what falls due at its end is delivered before the key is read,
-  // as when the keystroke arrived.
-  const Nanos end = expect(Entry::Kind::Wait).at;
-  inner_.waitUntil(end);
-  inner_.poll();
+  });
 }
 
 void Playback::poll() {
-  inner_.poll();
-  if (const auto cut = pendingCut(); cut && inner_.now() >= *cut) cutHere();
+  fromPlatform([&] {
+    inner_.poll();
+    if (const auto cut = pendingCut(); cut && inner_.now() >= *cut) cutHere();
+  });
 }
 
 machine::TimeOfDay Playback::timeOfDay() { return expect(Entry::Kind::Clock).clock; }
@@ -238,6 +262,8 @@ std::optional<input::Keystroke> Playback::take(input::KeyQueue&) {
 }
 
 void Playback::finish() {
+  // A run ended from outside never reached the recording's end: what the recording holds after is not judged.
+  if (endedOutside_) return inner_.finish();
   const auto line = nextLine();
   if (!stopped_) {
     // The program ended by itself: the recorded run must have ended here too (by itself, or cut at this instant).

@@ -60,7 +60,8 @@ class Playback final : public machine::Host, public input::KeySource, public lea
   std::optional<std::string> savedFile(const std::string& path) const;
 
   // How and why the playback ended the run (the recording ended, was cut there, or stopped matching), or found at
-  // the program's own end that the recording holds more; nullopt when the recording and the run matched to the end.
+  // the program's own end that the recording holds more; nullopt when the recording and the run matched to the end,
+  // or when the run was ended from outside (a stop signal, the window closed) before the recording was done.
   struct Verdict {
     machine::ExitStatus how;
     std::string message;
@@ -80,6 +81,10 @@ class Playback final : public machine::Host, public input::KeySource, public lea
   int openMemoryFile(const std::string& path);
   // Ends the run: the Interruption unwinds the program, and every later request for an input is ended again.
   [[noreturn]] void stop(machine::ExitStatus how, const std::string& message);
+  // Runs a call of the platform; an end from outside that leaves it (the window closed, a stop signal) ends the
+  // playback as it ends the run: the recording has no more say.
+  template <class Call>
+  decltype(auto) fromPlatform(Call&& call);
   [[noreturn]] void cutHere();
   std::string at(const Recording::Line& line) const;
 
@@ -89,6 +94,9 @@ class Playback final : public machine::Host, public input::KeySource, public lea
   machine::StartupDisplay display_;
   std::optional<Verdict> verdict_;
   bool stopped_ = false;
+  // What ended the run, once it was ended (by the playback or from outside): every later request is ended again.
+  std::optional<machine::Interruption> ending_;
+  bool endedOutside_ = false;
   // The memory the run's files live in: each open descriptor's path, each path's bytes, and the paths saved.
   std::map<int, std::string> open_;
   std::map<std::string, std::string> contents_;

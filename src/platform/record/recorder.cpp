@@ -121,8 +121,9 @@ FileOutcome Recorder::renamePath(const std::string& from, const std::string& to)
 
 FileOutcome Recorder::removePath(const std::string& path) { return file(FileOp::Remove, files_.removePath(path)); }
 
+// The one file call that may wait (for another program's lock), and so the one that an end from outside may leave.
 FileOutcome Recorder::lockFile(const std::string& path, int& fd) {
-  return file(FileOp::Lock, files_.lockFile(path, fd));
+  return file(FileOp::Lock, watched([&] { return files_.lockFile(path, fd); }));
 }
 
 void Recorder::write(const Entry& entry) { writeLine(formatEntry(entry)); }

@@ -4,10 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 #include "platform/run/input_file.hpp"
+#include "platform/run/script.hpp"
 
 namespace leaper::platform::record {
 namespace {
@@ -52,7 +52,7 @@ struct OutcomeName {
   FileOutcome outcome;
   std::string_view word;
 };
-constexpr std::array<OutcomeName, 12> kOutcomes{{
+constexpr std::array<OutcomeName, 13> kOutcomes{{
     {leaper::files::FileFailure::None, "ok"},
     {leaper::files::FileFailure::NotFound, "not-found"},
     {leaper::files::FileFailure::NoSpace, "no-space"},
@@ -64,6 +64,7 @@ constexpr std::array<OutcomeName, 12> kOutcomes{{
     {leaper::files::FileFailure::BadName, "bad-name"},
     {leaper::files::FileFailure::NotARegularFile, "not-a-regular-file"},
     {leaper::files::FileFailure::TooManyOpen, "too-many-open"},
+    {leaper::files::FileFailure::TooLarge, "too-large"},
     {leaper::files::FileFailure::Other, "other"},
 }};
 
@@ -144,6 +145,18 @@ machine::TimeOfDay clockOf(std::string_view word) {
   if (!shaped || t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0)
     fault("a time of day is HH:MM:SS.hh, not '" + std::string(word) + "'");
   return t;
+}
+
+// A time in nanoseconds, within a script's times: a later one would overflow the waits that follow it.
+machine::Nanos timeOf(std::string_view word) {
+  constexpr std::int64_t kLatest = run::kLatestMilliseconds * 1'000'000;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  const bool whole = !word.empty() && end == word.data() + word.size();
+  if (whole && (error == std::errc::result_out_of_range || (error == std::errc() && value > kLatest)))
+    fault("the time " + std::string(word) + " is later than " + std::to_string(kLatest) +
+          " nanoseconds (" + std::to_string(run::kLatestMilliseconds) + " ms), the latest a recording may name");
+  return machine::Nanos{numberOf<std::int64_t>(word, 0, kLatest, "a time")};
 }
 
 void wantWords(const std::vector<std::string_view>& words, std::size_t count, std::string_view shape) {
@@ -269,7 +282,7 @@ Entry parseEntry(std::string_view line) {
     case Entry::Kind::Wait:
     case Entry::Kind::Cut:
       wantWords(words, 2, "with a time in nanoseconds");
-      entry.at = machine::Nanos{numberOf<std::int64_t>(words[1], 0, std::numeric_limits<std::int64_t>::max(), "a time")};
+      entry.at = timeOf(words[1]);
       break;
     case Entry::Kind::Stick:
       wantWords(words, 5, "'stick X1 Y1 X2 Y2', each 0-255 or '-'");
@@ -297,12 +310,12 @@ std::string_view wordOf(FileOp op) {
 Recording::Line Recording::line(std::size_t index) const {
   const std::size_t start = starts_.at(index);
   const std::size_t newline = text_.find('\n', start);
-  const bool ended = newline != std::string::npos;
-  std::string_view text = std::string_view(text_).substr(start, ended ? newline - start : std::string_view::npos);
+  // The last line may lack its line end (an editor that writes none): it reads as the line it is.
+  std::string_view text =
+      std::string_view(text_).substr(start, newline == std::string::npos ? std::string_view::npos : newline - start);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   Line line{static_cast<int>(index) + 2, text, std::nullopt, ""};
   try {
-    if (!ended) fault("the line is cut short (it has no line end)");
     line.entry = parseEntry(text);
   } catch (const RecordingError& e) {
     line.fault = e.what();

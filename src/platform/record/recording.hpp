@@ -100,8 +100,8 @@ class Recording {
 };
 
 // Reads a recording. The header and the start-up display after it must be right (else RecordingError); a later
-// line that cannot be read is kept with its fault, so that a playback goes as far as the recording is sound. The last line must end with a line end: one
-// without was cut short while it was written.
+// line that cannot be read is kept with its fault, so that a playback goes as far as the recording is sound. A
+// last line without a line end reads as that line.
 Recording parseRecording(std::string text, std::string name, std::string_view programVersion);
 // Reads the file, within the limits; RecordingError when it cannot be read or is larger.
 Recording loadRecording(const std::string& path, std::string_view programVersion);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/run/output_check.hpp"
+
 namespace leaper::platform::record {
 
 RecordingFiles::RecordingFiles(const std::string& recordPath, const std::string& playbackPath,
@@ -12,7 +14,7 @@ RecordingFiles::RecordingFiles(const std::string& recordPath, const std::string&
     : recordPath_(recordPath), version_(programVersion) {
   if (!playbackPath.empty()) playback_ = loadRecording(playbackPath, programVersion);
   if (!recordPath.empty()) {
-    out_.reset(std::fopen(recordPath.c_str(), "w"));
+    out_.reset(run::openOutputFile(recordPath));
     if (!out_) throw RecordingError("cannot write the recording " + recordPath + ": " + std::strerror(errno));
   }
 }
@@ -33,7 +35,7 @@ int RunInputs::keepPlayedTable(const std::string& scoreFile, const std::string& 
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(out.c_str(), "wb"));
+  std::unique_ptr<std::FILE, Closer> file(run::openOutputFile(out));
   const bool written = file && std::fwrite(table->data(), 1, table->size(), file.get()) == table->size() &&
                        std::fclose(file.release()) == 0;
   if (written) return status;

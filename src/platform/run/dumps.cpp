@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/video/font.hpp"
+#include "platform/run/output_check.hpp"
 
 namespace leaper::platform::run {
 namespace {
@@ -30,7 +31,7 @@ void writeFile(const std::string& path, const void* data, std::size_t size) {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
+  std::unique_ptr<std::FILE, Closer> file(openOutputFile(path));
   if (!file) cannotWrite(path, std::strerror(errno));
   if (std::fwrite(data, 1, size, file.get()) != size) cannotWrite(path, std::strerror(errno));
   if (std::fclose(file.release()) != 0) cannotWrite(path, std::strerror(errno));

@@ -1,6 +1,8 @@
-// Comparing files by identity and checking that an output can be written, without creating anything.
+// Comparing files by identity, checking that an output can be written (without creating anything), and opening one
+// without waiting.
 #include "platform/run/output_check.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,10 +75,37 @@ std::optional<std::string> clashAmong(const std::vector<NamedFile>& files) {
   return std::nullopt;
 }
 
+std::optional<std::string> notAnOutput(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) return std::string("it is a directory");
+  if (S_ISFIFO(st.st_mode)) return std::string("it is a FIFO (a named pipe), not a regular file");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return std::string("it is a device, not a regular file");
+  if (S_ISSOCK(st.st_mode)) return std::string("it is a socket, not a regular file");
+  return std::string("it is not a regular file");
+}
+
+std::FILE* openOutputFile(const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 std::optional<std::string> cannotWrite(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::string("it is a directory");
+    if (auto why = notAnOutput(path)) return why;
     if (::access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
     return std::nullopt;
   }

@@ -1,7 +1,9 @@
 // The files a command line names, checked before a run starts: no output may be the same file as an input, the
-// score file or another output, and every output must be one that can be created.
+// score file or another output, and every output must be a regular file, or one that can be created; and the one
+// way every output is opened, which never waits.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +28,16 @@ bool sameFile(const std::string& a, const std::string& b);
 std::optional<std::string> clashAmong(const std::vector<NamedFile>& files);
 
 // Why the output cannot be created or written, or nullopt when it can: its folder must exist and take new files,
-// and an existing file must be writable and no folder. Nothing is created.
+// and an existing file must be a writable regular file. Nothing is created.
 std::optional<std::string> cannotWrite(const std::string& path);
+// What an existing file that is no regular one is (a folder, a FIFO, a device, a socket), as the reason it cannot
+// be an output; nullopt for a regular file or one that does not exist. Writing into a FIFO would wait for a reader,
+// and a device or a socket is no file a run leaves behind.
+std::optional<std::string> notAnOutput(const std::string& path);
+
+// Opens an output for writing from its start (made when missing, emptied when there), never waiting: a FIFO
+// without a reader is refused at once, and a file that turns out to be no regular one stays non-blocking, so that
+// no write waits either. nullptr, with errno set, when it cannot be opened.
+std::FILE* openOutputFile(const std::string& path);
 
 }  // namespace leaper::platform::run

@@ -41,6 +41,14 @@ void RunEnd::poll() {
   raiseIfCut();
 }
 
+void RunEnd::waitOutside(machine::Nanos length) {
+  p_.lookOutside();
+  if (cutSeen_) cut_.raise();
+  raiseIfCut();
+  p_.pauseOutside(length);
+  raiseIfCut();
+}
+
 void RunEnd::finish() {
   if (!waitsAreOver()) p_.deliverDue();
   ended_.store(true);

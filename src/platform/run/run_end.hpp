@@ -30,6 +30,10 @@ class WaitPrimitives {
   virtual void lookOutside() {}
   // A wait that no longer blocks (after a cut or the end): a virtual clock still moves to its end.
   virtual void skipTo(machine::Nanos deadline) { (void)deadline; }
+  // Sleeps for `length` of real time, or until the run is cut: a wait for another program, which keeps real time
+  // whatever the platform's clock does. A platform whose clock is real time sleeps on it; one whose clock is not
+  // sleeps in real time and records a cut it finds meanwhile on the cut state.
+  virtual void pauseOutside(machine::Nanos length) { sleepUntil(clock() + length); }
 };
 
 class RunEnd {
@@ -41,6 +45,9 @@ class RunEnd {
   void waitForKey();
   // Delivers what is due, without waiting.
   void poll();
+  // Waits `length` of real time for something outside the program (another program's lock on a file): a cut
+  // ends the wait and is raised; after a cut the wait is cut again at once, so that no loop of tries spins.
+  void waitOutside(machine::Nanos length);
   // The program has ended: what is due at this instant still happens (a cut it brings is kept for the exit
   // status), nothing later, and no wait blocks any more.
   void finish();

@@ -12,9 +12,6 @@
 namespace leaper::platform::run {
 namespace {
 
-// Large enough for any run, small enough that the time in nanoseconds stays far inside 64 bits.
-constexpr long long kLatestMilliseconds = 1'000'000'000'000LL;
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -37,6 +37,9 @@ class ScriptError : public std::runtime_error {
 
 // The limits of a script: its size in bytes, and the characters of one quoted text.
 inline constexpr std::size_t kMaxScriptBytes = 16 * 1024 * 1024;
+// The latest time a script (or a recording) may name: large enough for any run, small enough that the time in
+// nanoseconds, and any wait that follows it, stays far inside 64 bits.
+inline constexpr long long kLatestMilliseconds = 1'000'000'000'000LL;
 inline constexpr std::size_t kMaxTextCharacters = 64 * 1024;
 
 // Reads at most kMaxScriptBytes; a longer script is a ScriptError of line 0.

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+
 namespace leaper::platform::run {
 
 // SIGINT, SIGTERM and SIGHUP.
@@ -13,5 +15,8 @@ sigset_t stopSignalSet();
 void blockStopSignals();
 // Whether one of them is pending, without taking it.
 bool stopSignalPending();
+// Sleeps until one of them comes (and takes it) or `within` has passed; whether one came. The signals must be
+// blocked in the calling thread.
+bool takeStopSignal(std::chrono::nanoseconds within);
 
 }  // namespace leaper::platform::run

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/sound/tone_timeline.hpp"
+#include "platform/run/output_check.hpp"
 
 namespace leaper::platform::run {
 namespace {
@@ -56,7 +57,7 @@ std::optional<std::string> writeWavFile(const std::string& path, const leaper::s
            " minutes a WAV file can hold";
   }
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> file(openOutputFile(path));
   if (!file) return std::strerror(errno);
   std::string header = "RIFF";
   put32(header, static_cast<std::uint32_t>(36 + dataBytes));

@@ -373,6 +373,8 @@ void SdlPlatform::pauseChanged(bool paused) {
   impl_->tell([paused](live::GameTold& t) { t.paused = paused; });
 }
 
+void SdlPlatform::waitOutside(Nanos length) { impl_->game.waitOutside(length); }
+
 void SdlPlatform::finish() {
   impl_->player.stop();
   impl_->game.finish();

@@ -63,6 +63,8 @@ class SdlPlatform final : public machine::Host {
   void controlChosen(machine::PlayerControl control) override;
   void pauseChanged(bool paused) override;
   void finish() override;
+  // A wait for another program (its lock on a file), on the game thread: closing the window or a stop signal ends it.
+  void waitOutside(machine::Nanos length);
 
  private:
   struct Impl;

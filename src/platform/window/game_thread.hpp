@@ -61,6 +61,9 @@ class GameThread : private run::WaitPrimitives {
   void waitUntil(machine::Nanos deadline);
   void waitForKey();
   void poll() { end_.poll(); }
+  // A wait for another program (its lock on a file): it sleeps in real time, off the game's chain of waits, and a
+  // cut wakes it as it wakes the others.
+  void waitOutside(machine::Nanos length) { end_.waitOutside(length); }
   // The program has ended.
   void finish();
 

@@ -1,10 +1,17 @@
 // What the file services do where the folder or the file refuses part of the work: a table that may only be read
 // is still played with, a folder that takes no new file gets the table written in place, and a file far larger
 // than any table is refused before it is read for long. Each failure's report on the terminal says why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "platform/headless/headless_platform.hpp"
 #include "machine/files/file_system.hpp"
@@ -112,27 +119,79 @@ TEST_F(FileFallbacks, AFolderThatTakesNoNewFileGetsTheFileWrittenInPlace) {
   EXPECT_EQ(fileBytes(kName), expected);
 }
 
+// A save written in place that is killed at any moment leaves the old table or the new one, never an empty or a
+// mixed one: the new bytes go over the old ones, and only then is the file cut to their length. A child process
+// saves two tables of different lengths over each other without end until it is killed.
+TEST_F(FileFallbacks, AFileWrittenInPlaceHoldsTheOldOrTheNewTableWhereverTheSaveIsKilled) {
+  const std::string shortText(100, 'S'), longText(300, 'L');
+  // What a table file reads as: its data, up to the end byte.
+  const auto dataOf = [](const std::string& bytes) { return bytes.substr(0, bytes.find('\x1a')); };
+  const std::string shortData = shortText + "\r\n", longData = longText + "\r\n";
+  putFileBytes(kName, "old");
+  fs.refuseCreating = FileFailure::PermissionDenied;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(failureOf(FileMode::Output, longText), std::nullopt);
+  ::testing::internal::GetCapturedStderr();
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> microseconds(0, 20000);
+  for (int kill = 0; kill < 300; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDERR_FILENO);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < giveUp) {
+        failureOf(FileMode::Output, shortText);
+        failureOf(FileMode::Output, longText);
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string bytes = fileBytes(kName);
+    const std::string data = dataOf(bytes);
+    ASSERT_TRUE(data == shortData || data == longData) << "after kill " << kill << ": " << bytes.size() << " bytes";
+  }
+  EXPECT_EQ(testing::directoryNames(), std::vector<std::string>{kName});
+}
+
+// By its size when it is opened, or at the read that passes the limit when it grows while it is read: never by
+// reading it for long.
 TEST_F(FileFallbacks, AFileLargerThanAnyTableIsRefusedWhenRead) {
-  for (const std::size_t size : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
-    SCOPED_TRACE(size);
-    putFileBytes(kName, std::string(size, '\0'));
-    openFile(m, 1, kName, FileMode::Input);
+  constexpr std::size_t kLimit = 64 * 1024;
+  const struct {
+    std::size_t size;
+    std::size_t addedOnceOpen;
+    bool refused;
+  } cases[] = {
+      {kLimit, 0, false},
+      {kLimit + 1, 0, true},
+      {kLimit, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " + " + std::to_string(c.addedOnceOpen));
+    putFileBytes(kName, std::string(c.size, '\0'));
     std::optional<RunError> failure;
     try {
+      openFile(m, 1, kName, FileMode::Input);
+      std::filesystem::resize_file(kName, c.size + c.addedOnceOpen);
       while (!endOfFile(m, 1)) readLineItem(m, 1);
     } catch (const RunError& e) {
       failure = e;
     }
     closeAllFiles(m);
-    if (size == 64 * 1024) {
-      EXPECT_EQ(failure ? failure->code() : ErrorCode::DeviceIoError, ErrorCode::InputPastEnd)
-          << "zeros are data that holds no line";
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(std::filesystem::file_size(kName), c.size + c.addedOnceOpen);
+    if (!c.refused) {
+      EXPECT_EQ(failure->code(), ErrorCode::InputPastEnd) << "zeros are data that holds no line";
       continue;
     }
-    ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), ErrorCode::DeviceIoError);
+    EXPECT_EQ(failure->file(), kName);
     EXPECT_EQ(failure->reason(), "the file is larger than 64 KiB, more than any table");
-    EXPECT_EQ(std::filesystem::file_size(kName), size);
   }
 }
 

@@ -57,8 +57,9 @@ TEST(MemoryFileSystem, NewFileBesideTakesThePlaceOfTheOld) {
   EXPECT_EQ(fs.removePath(second), FileFailure::NotFound);
 }
 
-// The save's lock makes sure the file exists; an overwrite empties an existing file and never makes one.
-TEST(MemoryFileSystem, ALockMakesTheFileAndAnOverwriteEmptiesAnExistingOne) {
+// The save's lock makes sure the file exists; an overwrite never makes one, and goes over an existing file's bytes,
+// which stay until the sync cuts them; a file larger than any table is not opened to be read.
+TEST(MemoryFileSystem, ALockMakesTheFileAndAnOverwriteGoesOverTheOldBytesUntilTheSyncCutsThem) {
   MemoryFileSystem fs;
   int fd = -1;
   EXPECT_EQ(fs.openPath("a", Access::Overwrite, fd), FileFailure::NotFound);
@@ -68,10 +69,17 @@ TEST(MemoryFileSystem, ALockMakesTheFileAndAnOverwriteEmptiesAnExistingOne) {
   EXPECT_EQ(fs.closeFile(fd), FileFailure::None);
   fs.files()["a"] = {1, 2, 3};
   ASSERT_EQ(fs.openPath("a", Access::Overwrite, fd), FileFailure::None);
-  EXPECT_TRUE(fs.files().at("a").empty());
+  EXPECT_EQ(fs.files().at("a"), (std::vector<std::uint8_t>{1, 2, 3}));
   const std::vector<std::uint8_t> bytes{9};
   ASSERT_EQ(fs.writeBytes(fd, bytes), FileFailure::None);
+  EXPECT_EQ(fs.files().at("a"), (std::vector<std::uint8_t>{9, 2, 3}));
+  ASSERT_EQ(fs.syncFile(fd), FileFailure::None);
   EXPECT_EQ(fs.files().at("a"), bytes);
+  EXPECT_EQ(fs.closeFile(fd), FileFailure::None);
+
+  fs.files()["big"].resize(64 * 1024 + 1);
+  EXPECT_EQ(fs.openPath("big", Access::Read, fd), FileFailure::TooLarge);
+  ASSERT_EQ(fs.openPath("big", Access::ReadWrite, fd), FileFailure::None);
   EXPECT_EQ(fs.closeFile(fd), FileFailure::None);
 }
 

@@ -1,6 +1,7 @@
 // The real file calls with the paths a careless or hostile folder holds: only regular files are opened (without
 // blocking on a pipe or spinning on a device), a link is followed to its file and stays a link, a saved file
-// keeps its mode, and a temporary file left by a killed save does not stand in the way.
+// keeps its mode, a temporary file left by a killed save does not stand in the way, a file written over in place
+// is never empty on the way, and another run's lock is waited for.
 #include "platform/files/posix_file_system.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -206,16 +209,59 @@ TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
   int first = -1;
   ASSERT_EQ(files.lockFile(kName, first), leaper::files::FileFailure::None);
   int second = -1;
+  ::testing::internal::CaptureStderr();
   std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), leaper::files::FileFailure::None); });
   save("NEW");  // a new file renamed over the locked one
   const ino_t replaced = inodeOf(first);
   files.closeFile(first);
   waiting.join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "leaper: waiting for another program to finish with leaper.SCO...\n") << "said once, however long";
   struct stat named {};
   ASSERT_EQ(::stat(kName, &named), 0);
   EXPECT_EQ(inodeOf(second), named.st_ino);
   EXPECT_NE(inodeOf(second), replaced);
   files.closeFile(second);
+}
+
+// Written over in place, the file keeps its old bytes beyond the new ones until the sync cuts them: it is never
+// empty, wherever the writing stops.
+TEST_F(PosixFiles, AnOverwriteGoesOverTheOldBytesAndTheSyncCutsThemAway) {
+  PosixFileSystem files;
+  putFileBytes(kName, "OLD TABLE");
+  int fd = -1;
+  ASSERT_EQ(files.openPath(kName, PosixFileSystem::Access::Overwrite, fd), leaper::files::FileFailure::None);
+  EXPECT_EQ(fileBytes(kName), "OLD TABLE") << "not emptied by the open";
+  const std::string bytes = "NEW";
+  ASSERT_EQ(files.writeBytes(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+            leaper::files::FileFailure::None);
+  EXPECT_EQ(fileBytes(kName), "NEW TABLE");
+  ASSERT_EQ(files.syncFile(fd), leaper::files::FileFailure::None);
+  EXPECT_EQ(fileBytes(kName), "NEW");
+  ASSERT_EQ(files.closeFile(fd), leaper::files::FileFailure::None);
+
+  // A file opened otherwise is not cut by its sync.
+  ASSERT_EQ(files.openPath(kName, PosixFileSystem::Access::ReadWrite, fd), leaper::files::FileFailure::None);
+  ASSERT_EQ(files.syncFile(fd), leaper::files::FileFailure::None);
+  files.closeFile(fd);
+  EXPECT_EQ(fileBytes(kName), "NEW");
+}
+
+// A file larger than any table is refused by its size when opened to be read, and only then.
+TEST_F(PosixFiles, AFileLargerThanAnyTableIsNotOpenedToBeRead) {
+  PosixFileSystem files;
+  using leaper::files::FileFailure;
+  for (const std::uintmax_t size : {std::uintmax_t{64 * 1024}, std::uintmax_t{64 * 1024 + 1}, std::uintmax_t{2} << 30}) {
+    SCOPED_TRACE(size);
+    { std::ofstream(kName, std::ios::binary | std::ios::trunc); }
+    fs::resize_file(kName, size);
+    int fd = -1;
+    const FileFailure reading = files.openPath(kName, PosixFileSystem::Access::Read, fd);
+    if (reading == FileFailure::None) files.closeFile(fd);
+    EXPECT_EQ(reading, size > 64 * 1024 ? FileFailure::TooLarge : FileFailure::None);
+    ASSERT_EQ(files.openPath(kName, PosixFileSystem::Access::ReadWrite, fd), FileFailure::None);
+    files.closeFile(fd);
+  }
 }
 
 TEST(PosixFailures, ErrnoValuesSortIntoTheServicesKinds) {

@@ -1,7 +1,11 @@
 // Recording a run's inputs and playing them back on the headless platform: the same reads at the same virtual
 // times, the recording written as the run goes, an end from outside recorded where it fell, and a playback that
 // ends the run the moment the program asks for something the recording does not hold next.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +31,7 @@
 #include "machine/video/video_memory.hpp"
 #include "machine/wait.hpp"
 #include "support/scratch_directory.hpp"
+#include "support/stop_signals.hpp"
 
 namespace leaper::platform::record {
 namespace {
@@ -63,8 +68,9 @@ class MemoryFile {
 struct RecordedMachine {
   explicit RecordedMachine(headless::HeadlessOptions options = {}) : platform(devices, std::move(options)) {}
   machine::Devices devices;
-  files::PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
+  // Another program's lock is waited for in the platform's waits, as the program's file calls wait for it.
+  files::PosixFileSystem fileSystem{[this](Nanos length) { platform.waitOutside(length); }};
   MemoryFile out;
   Recorder recorder{platform, fileSystem, out.file(), kVersion};
   machine::Machine machine{recorder, devices, recorder, &recorder};
@@ -75,7 +81,6 @@ struct PlayedMachine {
   PlayedMachine(const std::string& recording, headless::HeadlessOptions options = {})
       : platform(devices, std::move(options)), playback(platform, parseRecording(recording, "r.txt", kVersion)) {}
   machine::Devices devices;
-  files::PosixFileSystem fileSystem;
   headless::HeadlessPlatform platform;
   Playback playback;
   machine::Machine machine{playback, devices, playback, &playback};
@@ -196,6 +201,25 @@ TEST(RecordAndPlayBack, AnEndFromOutsideIsRecordedAtItsTimeAndThePlaybackEndsThe
   EXPECT_THROW(input::readKey(played.machine), Interruption) << "a read after the end is ended again";
 }
 
+// A stop signal (or a closed window) ends a playback as it ends any run: a cut, with nothing said of the rest of
+// the recording, which the run never reached.
+TEST(RecordAndPlayBack, AStopSignalEndsAPlaybackAsACutWithoutAVerdictOnTheRestOfTheRecording) {
+  const leaper::testing::BlockedStopSignals blocked;
+  PlayedMachine played(header() + "wait 5000000000\nkey 13 0\nend\n");
+  ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+  try {
+    input::waitKeys(played.machine, 1);
+    ADD_FAILURE() << "the key wait went on";
+  } catch (const Interruption& cut) {
+    EXPECT_EQ(cut.how, ExitStatus::Cut);
+    EXPECT_EQ(cut.reason, "stopped by a signal");
+  }
+  EXPECT_THROW(input::readKey(played.machine), Interruption) << "a read after the end is ended again";
+  played.playback.finish();
+  EXPECT_FALSE(played.playback.verdict()) << played.playback.verdict()->message;
+  EXPECT_EQ(played.platform.cutBy(), ExitStatus::Cut);
+}
+
 // What the program asks for in a case: one request of the program.
 enum class Ask { Key, Wait, Stick, Clock };
 
@@ -225,9 +249,10 @@ TEST(RecordAndPlayBack, APlaybackEndsTheRunWhereTheProgramAsksForWhatTheRecordin
       {"a line that cannot be read", "key 13\n", Ask::Key, ExitStatus::BadInput,
        "r.txt:3: cannot read 'key 13': 'key' is written 'key CHARACTER SCAN' or 'key none'; the program asked "
        "for a key read"},
-      {"a line cut short", "key 13 0", Ask::Key, ExitStatus::BadInput,
-       "r.txt:3: cannot read 'key 13 0': the line is cut short (it has no line end); the program asked for a key "
-       "read"},
+      {"a time later than a script may name", "wait 9223372036854775807\n", Ask::Wait, ExitStatus::BadInput,
+       "r.txt:3: cannot read 'wait 9223372036854775807': the time 9223372036854775807 is later than "
+       "1000000000000000000 nanoseconds (1000000000000 ms), the latest a recording may name; the program asked for "
+       "a key wait"},
       {"the recorded program had ended", "end\n", Ask::Wait, ExitStatus::BadInput,
        "r.txt:3: the program asked for a key wait, but the recorded run ended here"},
   };
@@ -258,7 +283,8 @@ TEST(RecordAndPlayBack, AProgramThatEndsWhileTheRecordingHoldsMoreInputsIsFound)
             "r.txt:4: the program ended here, but the recording holds a key read ('key 13 0')");
   EXPECT_TRUE(longer.platform.ended());
 
-  for (const std::string rest : {"end\n", "", "cut 5\n"}) {
+  // The recording's last line may lack its line end.
+  for (const std::string rest : {"end\n", "", "cut 5\n", "end", "cut 5"}) {
     SCOPED_TRACE(rest);
     PlayedMachine matching(header() + rest);
     matching.playback.finish();
@@ -324,6 +350,43 @@ TEST_F(RecordedFiles, APlaybackReadsTheRecordedFileAndLeavesTheFolderAlone) {
   EXPECT_FALSE(played.playback.verdict()) << played.playback.verdict()->message;
   EXPECT_EQ(played.playback.savedFile("leaper.SCO"), saved);
   EXPECT_EQ(leaper::testing::directoryNames(), std::vector<std::string>{}) << "nothing was made in the folder";
+}
+
+// A run stopped while its save waits for another program's lock is recorded as cut there, and its playback ends
+// there too, as a cut, without waiting for anything.
+TEST_F(RecordedFiles, ARunStoppedWhileItsSaveWaitsForALockIsCutThereInItsPlayback) {
+  const std::string table = leaper::testing::scoreFixture("table.SCO");
+  putFileBytes("leaper.SCO", table);
+  std::string recording;
+  {
+    const leaper::testing::BlockedStopSignals blocked;
+    RecordedMachine recorded;
+    const int held = ::open("leaper.SCO", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ::kill(::getpid(), SIGHUP);
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(scoreProgram(recorded.machine), Interruption);
+    ::testing::internal::GetCapturedStderr();
+    ::close(held);
+    leaper::files::closeAllFiles(recorded.machine);
+    recorded.recorder.finish();
+    recording = recorded.out.text();
+  }
+  EXPECT_TRUE(recording.ends_with("file close ok\ncut 0\n")) << recording;
+  EXPECT_EQ(fileBytes("leaper.SCO"), table);
+
+  PlayedMachine played(recording);
+  try {
+    scoreProgram(played.machine);
+    ADD_FAILURE() << "saved";
+  } catch (const Interruption& cut) {
+    EXPECT_EQ(cut.how, ExitStatus::Cut);
+    EXPECT_NE(cut.reason.find("the recorded run was cut short here"), std::string::npos) << cut.reason;
+  }
+  played.playback.finish();
+  EXPECT_FALSE(played.playback.verdict() && played.playback.verdict()->how == ExitStatus::BadInput)
+      << played.playback.verdict()->message;
+  EXPECT_EQ(played.playback.savedFile("leaper.SCO"), std::nullopt);
 }
 
 TEST_F(RecordedFiles, AFileCallTheRecordingDoesNotHoldNextEndsThePlayback) {

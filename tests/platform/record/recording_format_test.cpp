@@ -38,6 +38,8 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
   wait.at = 1250000001ns;
   Entry cut(Entry::Kind::Cut);
   cut.at = 98000000000ns;
+  Entry latest(Entry::Kind::Wait);
+  latest.at = 1000000000000000000ns;  // 10^12 ms, the latest time a script may name
   Entry stick(Entry::Kind::Stick);
   stick.stick = {0, 255, std::nullopt, 128};
   const auto file = [](FileOp op, FileOutcome outcome, std::string bytes = {}) {
@@ -58,12 +60,14 @@ TEST(RecordingFormat, EveryInputIsWrittenAsALineThatReadsBackTheSame) {
       {keyEntry(std::nullopt), "key none"},
       {wait, "wait 1250000001"},
       {cut, "cut 98000000000"},
+      {latest, "wait 1000000000000000000"},
       {stick, "stick 0 255 - 128"},
       {file(FileOp::Open, kFileOk), "file open ok"},
       {file(FileOp::OpenRead, kFileOk), "file open-read ok"},
       {file(FileOp::Read, kFileOk, std::string(" 250 \r\n\x00\xff", 9)), "file read ok 20323530200d0a00ff"},
       {file(FileOp::Read, kFileOk), "file read ok -"},
       {file(FileOp::Lock, kFileOk), "file lock ok"},
+      {file(FileOp::OpenRead, leaper::files::FileFailure::TooLarge), "file open-read too-large"},
       {file(FileOp::Rename, kFileOk), "file rename ok"},
       {Entry(Entry::Kind::End), "end"},
   };
@@ -95,7 +99,11 @@ TEST(RecordingFormat, ALineThatCannotBeReadSaysWhatIsWrong) {
       {"clock 12:00:00", "HH:MM:SS.hh"},
       {"wait", "with a time in nanoseconds"},
       {"wait -5", "not '-5'"},
-      {"wait 99999999999999999999", "not '99999999999999999999'"},
+      {"wait 1000000000000000001",
+       "the time 1000000000000000001 is later than 1000000000000000000 nanoseconds (1000000000000 ms), the latest a "
+       "recording may name"},
+      {"wait 9223372036854775807", "the time 9223372036854775807 is later than"},
+      {"cut 99999999999999999999", "the time 99999999999999999999 is later than"},
       {"stick 1 2 3", "'stick X1 Y1 X2 Y2'"},
       {"stick 1 2 3 300", "not '300'"},
       {"display vga", "'vga' is not a display"},
@@ -137,7 +145,7 @@ TEST(RecordingFormat, TheHeaderNamesTheFormatAndTheProgramVersionAndOnlyAMatchIs
   }
 }
 
-TEST(RecordingFormat, AFileIsReadLineByLineAndALineWithoutItsEndCountsAsCutShort) {
+TEST(RecordingFormat, AFileIsReadLineByLineAndALastLineWithoutItsLineEndReadsAsThatLine) {
   const Recording r =
       parseRecording("leaper-recording 2 0.1.0\r\ndisplay mono\r\nkex\nkey 13 0\nwait 12", "r.txt", "0.1.0");
   ASSERT_EQ(r.size(), 4U);
@@ -149,8 +157,10 @@ TEST(RecordingFormat, AFileIsReadLineByLineAndALineWithoutItsEndCountsAsCutShort
   EXPECT_NE(r.line(1).fault.find("'kex' is not an input"), std::string::npos);
   EXPECT_EQ(r.line(2).entry->key, (input::Keystroke{13, 0})) << "a line after a fault is still read";
   EXPECT_EQ(r.line(3).number, 5);
-  EXPECT_FALSE(r.line(3).entry) << "the last line has no line end: it may have lost digits";
-  EXPECT_NE(r.line(3).fault.find("cut short"), std::string::npos);
+  ASSERT_TRUE(r.line(3).entry) << r.line(3).fault;
+  EXPECT_EQ(r.line(3).entry->at, 12ns);
+  EXPECT_EQ(parseRecording("leaper-recording 2 0.1.0\ndisplay mono\nend", "r.txt", "0.1.0").line(1).entry->kind,
+            Entry::Kind::End);
 }
 
 TEST(RecordingFormat, AFileIsNoRecordingWithoutTheRightHeaderAndTheStartUpDisplay) {
