@@ -4,9 +4,9 @@
 // loads it, once a run to play back is ready.
 import { endRun, hostAddress, runEnded, setHost, sleep, wake } from './page/host.js';
 import { keepTypingFocused, watchTyping } from './page/keys.js';
-import { canvas, note, watchFullScreen } from './page/layout.js';
+import { byId, canvas, note, watchFullScreen } from './page/layout.js';
 import { keepOffline } from './page/offline.js';
-import { listenForPads, watchPads } from './page/pads.js';
+import { listenForPads, showPadHelp, watchPads } from './page/pads.js';
 import { drawPicture, firstFrameAt, framesDrawn, requestFrame } from './page/presenting.js';
 import {
   currentRecording, gameEnded, gameScores, lastRun, placePlayback, playbackPath, recording, shareLink, takePlayback,
@@ -64,6 +64,10 @@ const leaper = {
   recording,
   gameEnded,
   prompt: showTouchKeys,
+  padHelp: showPadHelp,
+  paused(on) {
+    byId('pause-note').hidden = !on;
+  },
   ended(status, why) {
     endRun();
     updateButtons();

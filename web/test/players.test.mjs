@@ -56,6 +56,29 @@ async function downloadedRun(page) {
   return fs.readFileSync(await (await download).path());
 }
 
+// A pad as the Gamepad API shows it, standard mapping, run in the page before its scripts; the test moves it
+// through window.fakePad.
+function fakeGamepad() {
+  window.fakePad = { index: 0, id: 'Test Pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  window.fakePads = [window.fakePad];
+  navigator.getGamepads = () => window.fakePads;
+}
+// The standard mapping's buttons.
+const kPadA = 0;
+const kPadB = 1;
+const kPadStart = 9;
+const kPadUp = 12;
+const kPadDown = 13;
+
+// A button of the fake pad pressed and released, each held long enough for the page's poll to see it.
+async function padPress(page, button) {
+  await page.evaluate((b) => { window.fakePad.buttons[b] = { pressed: true, value: 1 }; }, button);
+  await page.waitForTimeout(100);
+  await page.evaluate((b) => { window.fakePad.buttons[b] = { pressed: false, value: 0 }; }, button);
+  await page.waitForTimeout(100);
+}
+
 describe('the page for every player', { timeout: 180000 }, () => {
   test('the dying frog is shown for one frame at each of its 21 flashes', async () => {
     const context = await browser.newContext();
@@ -201,9 +224,11 @@ describe('the page for every player', { timeout: 180000 }, () => {
     };
     await page.keyboard.press('j');
     await waitForPrompt(page, 2);
-    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
-    await press(0);  // A: Enter for the skill
-    await press(9);  // Start: Enter for the speed
+    // At a number the title names the digit the pad offers, too.
+    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad - Up/down: 1; A types it; ' +
+      'B deletes; Start enters');
+    await press(9);  // Start: Enter for the skill
+    await press(9);  // and for the speed
     await waitForPrompt(page, 5);
     assert.equal(await page.evaluate(() => window.frogFrames.some((f) => f)), false, 'the frog starts on the strip');
     // The stick pushed up: the frog hops onto the road.
@@ -224,6 +249,100 @@ describe('the page for every player', { timeout: 180000 }, () => {
     // The pad unplugged: the keyboard steers again, and the frog stands still.
     await page.evaluate(() => { window.fakePads = []; });
     await page.waitForFunction(() => document.title === 'Leaper - joystick: keyboard');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a gamepad alone plays a whole game: the choice, the settings, the name typed letter by letter, the end',
+    async () => {
+      const context = await browser.newContext();
+      const { page, errors } = await openPage(context, server.url, { init: fakeGamepad });
+      await followPrompts(page);
+      const padNote = () => page.locator('#pad-note').textContent();
+      // The pad is seen at once, and its note says what A and X do at the first prompt.
+      await page.waitForFunction(() => /A: play with the gamepad/.test(document.getElementById('pad-note').textContent));
+      await padPress(page, kPadA);
+      await waitForPrompt(page, 2);
+      // The skill by the D-pad: 1 is offered first, up makes it 2, A types it, Start enters it; Start alone keeps
+      // the speed.
+      await padPress(page, kPadUp);
+      await page.waitForFunction(() => /Up\/down: 2;/.test(document.getElementById('pad-note').textContent));
+      await padPress(page, kPadA);
+      await padPress(page, kPadStart);
+      await padPress(page, kPadStart);
+      await waitForPrompt(page, 5);
+      assert.match(await padNote(), /Y aborts the game/);
+      // The stick held up: every frog is lost on the road or in the river, with points enough for the top ten.
+      await page.evaluate(() => { window.fakePad.axes[1] = -1; });
+      await waitForPrompt(page, 3, 120000);
+      await page.evaluate(() => { window.fakePad.axes[1] = 0; });
+      // The name, arcade style: up to B and type it, down to A and type it, a wrong C typed and deleted.
+      await padPress(page, kPadUp);
+      await padPress(page, kPadA);
+      assert.match(await padNote(), /Up\/down: B;/);
+      assert.match(await page.title(), /Up\/down: B; A types it/, 'the letter offered is in the title too');
+      await padPress(page, kPadDown);
+      await padPress(page, kPadA);
+      await padPress(page, kPadUp);
+      await padPress(page, kPadUp);
+      await padPress(page, kPadA);
+      await padPress(page, kPadB);
+      await padPress(page, kPadStart);
+      await waitForPrompt(page, 4);
+      assert.match(await padNote(), /A: play again \(Y\); B: end \(N\)/);
+      await padPress(page, kPadB);
+      await finished(page);
+      const table = Buffer.from(await pageFile(page, '/leaper/leaper.SCO'));
+      assert.ok(table.includes(Buffer.from('BA\r\n')), table.toString('latin1'));
+      assert.ok(!table.includes(Buffer.from('BAC')), 'the C was deleted');
+      // The game's skill was the pad's 2: its score starts from level 2's 4450.
+      const [score] = await page.evaluate(() => Module.leaper.scores());
+      assert.ok(score >= 4450, `a skill 2 score: ${score}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+  test('a pause shows its notice beside the canvas in the next animation frame, and goes with the pause', async () => {
+    const context = await browser.newContext();
+    const script = ['300 "k"', '1300 Enter', '2300 Enter', '3000 Esc', '5000 "x"'].join('\n') + '\n';
+    const { page, errors } = await openPage(context, withScript(server.url, script), {
+      init: () => {
+        // Every animation frame notes whether the notice shows; the game's word of its pause notes the frame
+        // count at that moment.
+        window.pauseLog = { frames: [], told: [] };
+        const frame = () => {
+          const note = document.getElementById('pause-note');
+          window.pauseLog.frames.push(note !== null && !note.hidden && note.getBoundingClientRect().height > 0);
+          requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+        const hook = () => {
+          if (!window.Module || !Module.leaper) return setTimeout(hook, 0);
+          const paused = Module.leaper.paused;
+          Module.leaper.paused = (on) => {
+            window.pauseLog.told.push({ on, frame: window.pauseLog.frames.length });
+            paused(on);
+          };
+        };
+        hook();
+      },
+    });
+    await page.waitForFunction(() => window.pauseLog.told.length === 2, null, { timeout: 30000 });
+    const { frames, told } = await page.evaluate(() => window.pauseLog);
+    assert.deepEqual(told.map((t) => t.on), [true, false]);
+    // The frame drawn after the game paused shows the notice, and every frame until it went on.
+    assert.equal(frames[told[0].frame], true, 'the next frame shows the notice');
+    assert.ok(frames.slice(told[0].frame, told[1].frame).every((shown) => shown));
+    assert.equal(frames[told[0].frame - 1], false, 'not before the pause');
+    assert.equal(frames[told[1].frame], false, 'gone in the frame after the game went on');
+    // Outside the canvas: none of the game's pixels is covered.
+    await page.evaluate(() => Module.leaper.paused(true));
+    const boxes = await page.evaluate(() => [document.getElementById('pause-note'), document.getElementById('screen')]
+      .map((e) => { const r = e.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; }));
+    const [note, canvas] = boxes;
+    assert.ok(note.top >= canvas.bottom || note.bottom <= canvas.top || note.left >= canvas.right ||
+      note.right <= canvas.left, `the notice ${JSON.stringify(note)} is outside the canvas ${JSON.stringify(canvas)}`);
+    assert.match(await page.locator('#pause-note').textContent(), /Paused \u2014 any key goes on/);
     assert.deepEqual(errors, []);
     await context.close();
   });

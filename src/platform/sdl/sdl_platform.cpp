@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/live/flash_keeper.hpp"
+#include "platform/live/page_prompt.hpp"
+#include "platform/live/pad_prompts.hpp"
 #include "platform/live/window_title.hpp"
 #include "platform/run/script_player.hpp"
 #include "platform/window/game_thread.hpp"
@@ -164,10 +166,29 @@ struct SdlPlatform::Impl {
       std::lock_guard lock(toldMutex);
       now = told;
     }
-    std::string title = live::windowTitle(now, joystick.steering());
+    const std::string hint = padHint();
+    std::string title = live::windowTitle(now, joystick.steering(), hint);
     if (title == shownTitle) return;
     video.setTitle(title);
     shownTitle = std::move(title);
+    // Beside the picture too, where the title does not show (full screen): drawn at the next frame.
+    video.setNotice(now.paused ? std::string("Paused - any key goes on") : hint);
+    repaint = true;
+  }
+
+  // At a line prompt, what the gamepad offers and how to type it, for the title.
+  std::string padHint() const {
+    if (!joystick.present() || (padPrompt != live::PagePrompt::Name && padPrompt != live::PagePrompt::Number))
+      return {};
+    return pads.help(padPrompt);
+  }
+
+  // A button of the steering controller pressed: what it types at the prompt the window shows.
+  void padPressed(live::ControllerButton button) {
+    padPrompt = live::promptOnScreen(frame);
+    const live::KeyAction action = pads.press(padPrompt, button);
+    if (action.kind == live::KeyAction::Kind::Press) devices.keys.press(action.key);
+    if (action.kind == live::KeyAction::Kind::Type) devices.keys.type(action.character);
   }
 
   // Keeps the screen the program held on view after its end (game.ended() orders holdFor and heldFrame, which
@@ -190,6 +211,8 @@ struct SdlPlatform::Impl {
     flashes.next(kFlashLagFrames * video.framePeriod(), devices.display, frame);
     video.present(frame, repaint);
     repaint = false;
+    // What the game asks for, which the gamepad's buttons answer, as the screen shows it.
+    if (joystick.present()) padPrompt = live::promptOnScreen(frame);
     nextPresent = video.presentsWait() ? elapsed() : began + video.framePeriod();
   }
 
@@ -202,7 +225,7 @@ struct SdlPlatform::Impl {
       cut(ExitStatus::Cut, "stopped by a signal");
       return;
     }
-    if (const auto key = joystick.handle(event); key && !cutState.isCut()) devices.keys.press(*key);
+    if (const auto button = joystick.handle(event); button && !cutState.isCut() && !game.ended()) padPressed(*button);
     switch (keyboard.handle(event, elapsed())) {
       case WindowKeyboard::WindowKey::Screenshot:
         window::takeScreenshot(devices.display);
@@ -280,6 +303,8 @@ struct SdlPlatform::Impl {
   bool repaint = true;
   bool hidden = false;
   std::string shownTitle = "Leaper";  // as the window opens
+  live::PadPrompts pads;
+  live::PagePrompt padPrompt = live::PagePrompt::None;  // as the last frame shown asks
   Nanos nextPresent{0};
 
   // Tells the main thread of the stop signals; started once the window and its events are there.

@@ -13,9 +13,10 @@ using leaper::platform::live::ControllerButton;
 using leaper::platform::web::WebPlatform;
 
 // A gamepad's buttons by the page's numbers (web/page/pads.js's kPadButtons).
-constexpr std::array<ControllerButton, 7> kPadButtons{
-    ControllerButton::Other,  ControllerButton::Start,    ControllerButton::Back,      ControllerButton::DpadUp,
-    ControllerButton::DpadDown, ControllerButton::DpadLeft, ControllerButton::DpadRight,
+constexpr std::array<ControllerButton, 11> kPadButtons{
+    ControllerButton::Other,    ControllerButton::Start,    ControllerButton::Back,      ControllerButton::DpadUp,
+    ControllerButton::DpadDown, ControllerButton::DpadLeft, ControllerButton::DpadRight, ControllerButton::A,
+    ControllerButton::B,        ControllerButton::X,        ControllerButton::Y,
 };
 
 }  // namespace

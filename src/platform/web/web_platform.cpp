@@ -31,6 +31,8 @@ EM_JS(void, drawPicture, (const std::uint32_t* pixels, int width, int height),
 EM_JS(void, attachHost, (void* host), { Module.leaper.attach(host); });
 EM_JS(void, setTitle, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, tellPrompt, (int prompt), { Module.leaper.prompt(prompt); });
+EM_JS(void, tellPaused, (int paused), { Module.leaper.paused(paused !== 0); });
+EM_JS(void, tellPadHelp, (const char* text), { Module.leaper.padHelp(UTF8ToString(text)); });
 EM_JS(void, detachHost, (), { Module.leaper.attach(0); });
 // The local time of day, in hundredths of a second since midnight.
 EM_JS(double, localHundredths, (), {
@@ -194,27 +196,37 @@ void WebPlatform::present() {
   rgba_.resize(argb.size());
   std::transform(argb.begin(), argb.end(), rgba_.begin(), canvasPixel);
   drawPicture(rgba_.data(), converter_.size().width, converter_.size().height);
-  showPrompt(frame_);
+  if (followPrompts_ || stick_.attached()) showPrompt(live::promptOnScreen(frame_));
   // A flash is followed by the latest state, at the next frame.
   if (flashes_.due(devices_.display)) requestFrame();
 }
 
-void WebPlatform::showPrompt(const video::Frame& frame) {
-  if (!followPrompts_) return;
-  const live::PagePrompt prompt = live::promptOnScreen(frame);
-  if (prompt == shownPrompt_) return;
+void WebPlatform::showPrompt(live::PagePrompt prompt) {
+  padPrompt_ = prompt;
+  showPadHelp();
+  if (!followPrompts_ || prompt == shownPrompt_) return;
   shownPrompt_ = prompt;
   tellPrompt(static_cast<int>(prompt));
+}
+
+void WebPlatform::showPadHelp() {
+  std::string help = stick_.attached() ? pads_.help(padPrompt_) : std::string();
+  showTitle();
+  if (help == shownPadHelp_) return;
+  shownPadHelp_ = std::move(help);
+  tellPadHelp(shownPadHelp_.c_str());
 }
 
 void WebPlatform::followPrompts(bool on) {
   followPrompts_ = on;
   shownPrompt_.reset();
-  if (on) showPrompt(devices_.display.state());
+  if (on) showPrompt(live::promptOnScreen(devices_.display.state()));
 }
 
 void WebPlatform::showTitle() {
-  std::string title = live::windowTitle(told_, stick_.steering());
+  const bool line = padPrompt_ == live::PagePrompt::Name || padPrompt_ == live::PagePrompt::Number;
+  std::string title =
+      live::windowTitle(told_, stick_.steering(), stick_.attached() && line ? pads_.help(padPrompt_) : std::string());
   if (title == shownTitle_) return;
   shownTitle_ = std::move(title);
   setTitle(shownTitle_.c_str());
@@ -227,6 +239,8 @@ void WebPlatform::controlChosen(machine::PlayerControl control) {
 
 void WebPlatform::pauseChanged(bool paused) {
   told_.paused = paused;
+  // Beside the canvas at once, in the frame the browser draws next: a title is not seen everywhere.
+  tellPaused(paused ? 1 : 0);
   showTitle();
 }
 
@@ -306,21 +320,28 @@ void WebPlatform::typeText(const char* utf8) {
 }
 
 void WebPlatform::padAttached(int id, const char* name, int rawX, int rawY) {
+  const bool was = stick_.attached();
   stick_.attach(id, name, rawX, rawY);
+  if (!was && stick_.attached()) showPrompt(live::promptOnScreen(devices_.display.state()));
   showTitle();
 }
 
 void WebPlatform::padDetached(int id) {
   stick_.detach(id);
-  showTitle();
+  showPadHelp();
 }
 
 void WebPlatform::padAxis(int id, int axis, int raw) { stick_.axisMoved(id, axis, raw); }
 
 void WebPlatform::padButton(int id, live::ControllerButton button, bool pressed) {
-  const auto key = stick_.buttonChanged(id, button, pressed);
-  if (!key || !player_.delivering()) return;
-  devices_.keys.press(*key);
+  const auto pressedButton = stick_.buttonChanged(id, button, pressed);
+  if (!pressedButton || !player_.delivering()) return;
+  // The prompt the canvas shows is the one the player answers.
+  const live::KeyAction action = pads_.press(padPrompt_, *pressedButton);
+  showPadHelp();
+  if (action.kind == live::KeyAction::Kind::Press) devices_.keys.press(action.key);
+  else if (action.kind == live::KeyAction::Kind::Type) devices_.keys.type(action.character);
+  else return;
   wakeGame();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/live/window_title.hpp"
 #include "platform/live/browser_keys.hpp"
 #include "platform/live/page_prompt.hpp"
+#include "platform/live/pad_prompts.hpp"
 #include "machine/devices.hpp"
 #include "machine/host.hpp"
 #include "machine/video/video_memory.hpp"
@@ -107,7 +108,9 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   // The page's title, as the window's: the control chosen, the pause, what steers; and the touch controls, for
   // what the game asks for now.
   void showTitle();
-  void showPrompt(const video::Frame& frame);
+  void showPrompt(live::PagePrompt prompt);
+  // What the gamepad's buttons do at the prompt shown, for the page's note (empty without a gamepad).
+  void showPadHelp();
 
   machine::Devices& devices_;
   WebOptions options_;
@@ -125,6 +128,9 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   video::Frame frame_;
   bool followPrompts_ = false;
   std::optional<live::PagePrompt> shownPrompt_;
+  live::PagePrompt padPrompt_ = live::PagePrompt::None;  // what the canvas shows the game asking for
+  live::PadPrompts pads_;
+  std::string shownPadHelp_;
   live::PictureConverter converter_;
   std::vector<std::uint32_t> rgba_;
   std::optional<sound::AudioClock> audioClock_;
