@@ -15,7 +15,9 @@ import {
 import {
   askForTap, soundAnswers, soundBlocks, soundState, startSoundOnGesture, wakeSound,
 } from './page/sound.js';
-import { keepOnLeaving, storageFailed, storageKept, updateScoreButton, watchScoreButtons } from './page/storage.js';
+import {
+  keepOnLeaving, showTopTen, storageFailed, storageKept, updateScoreButton, watchScoreButtons,
+} from './page/storage.js';
 import { setUpTouch, showTouchKeys, touchScreen } from './page/touch.js';
 
 const params = new URLSearchParams(location.search);
@@ -63,6 +65,7 @@ const leaper = {
   storageChanged: updateButtons,
   recording,
   gameEnded,
+  topTen: showTopTen,
   prompt: showTouchKeys,
   padHelp: showPadHelp,
   paused(on) {

@@ -216,6 +216,8 @@ void addRunOptions(Options& options, Parsed& p) {
                                  fileName(line.recordPath));
   p.playbackOption = options.value("--playback", "FILE", "Play a recording back exactly; a --script\nmay add dumps",
                                    "a recording's file name", fileName(line.playbackPath));
+  options.cli.add_flag("--scores", line.printScores,
+                       "Print the top ten kept in the score file\n(with --data-dir, that folder's) and end");
   p.playbackScoresOption =
       options.value("--playback-scores", "FILE",
                     "With --playback: write the table the played\nrun saved to FILE (by default nowhere)",
@@ -235,6 +237,9 @@ void checkCombinations(const Options& options, const Parsed& p) {
     if (!line.playbackPath.empty() && options.cli.count(name) > 0)
       refuse(name, "comes from the recording in a playback");
   if (p.clockOption->count() > 0 && !line.headless) refuse("--clock", "is for headless runs only");
+  if (line.printScores && (line.headless || !p.scriptPath.empty() || !line.playbackPath.empty() ||
+                           !line.recordPath.empty() || !line.wavPath.empty()))
+    refuse("--scores", "prints the table and plays nothing: it goes with no run option but --data-dir");
 }
 
 // What the parsed line asks of the file system, in order: the data folder entered (before anything else, so that

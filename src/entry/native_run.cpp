@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <utility>
 
 #include "entry/run.hpp"
+#include "entry/top_ten.hpp"
 #include "entry/window_sound.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/files/posix_file_system.hpp"
@@ -46,9 +48,46 @@ int runWindow(Run& run, const CommandLine& line, platform::live::FlashKeeper& fl
       });
 }
 
+// --scores: the table in the folder's score file, as the game would load it, on standard output.
+int printTopTen() {
+  const std::string path = scores::kHighScoreFileName;
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
+    std::printf("No top ten yet: there is no %s in this folder.\n", path.c_str());
+    return 0;
+  }
+  const auto bytes = fileBytes(path);
+  if (!bytes) {
+    std::fprintf(stderr, "leaper: %s: cannot read it\n", path.c_str());
+    return 1;
+  }
+  std::string lines;
+  try {
+    lines = topTenLines(topTenOf(*bytes));
+  } catch (const files::RunError& e) {
+    std::fprintf(stderr, "leaper: %s: %s (a game would stop at it too)\n", path.c_str(), std::string(e.message()).c_str());
+    return 1;
+  }
+  if (lines.empty()) {
+    std::printf("The top ten in %s is empty.\n", path.c_str());
+    return 0;
+  }
+  std::printf("The top ten in %s:\n", path.c_str());
+  int rank = 0;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    const std::size_t tab = line.find('\t');
+    std::printf("%2d  %s  %s\n", ++rank, line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());
+    at = end + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runNative(CommandLine& line) {
+  if (line.printScores) return printTopTen();
   std::optional<platform::record::RecordingFiles> recording;
   try {
     recording.emplace(line.recordPath, line.playbackPath, LEAPER_VERSION);

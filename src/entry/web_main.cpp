@@ -11,6 +11,7 @@
 
 #include "entry/display_name.hpp"
 #include "entry/run.hpp"
+#include "entry/top_ten.hpp"
 #include "game/game_state.hpp"
 #include "platform/record/run_inputs.hpp"
 #include "platform/run/script.hpp"
@@ -24,6 +25,16 @@ using leaper::platform::web::WebPlatform;
 using leaper::machine::ExitStatus;
 
 using leaper::platform::web::pageOption;
+
+// The top ten the browser keeps, shown beside the game: read as a game would load it.
+void showStoredTopTen() {
+  const auto bytes = leaper::entry::fileBytes(leaper::scores::kHighScoreFileName);
+  try {
+    leaper::platform::web::showTopTen(bytes ? leaper::entry::topTenLines(leaper::entry::topTenOf(*bytes)) : "", "");
+  } catch (const leaper::files::RunError& e) {
+    leaper::platform::web::showTopTen("", std::string(e.message()));
+  }
+}
 
 int end(int status, const std::string& why) {
   leaper::platform::web::showEnd(status, why);
@@ -47,6 +58,7 @@ int main() {
     leaper::platform::web::placeDumps(options.script);
   }
   leaper::platform::web::openStorage();
+  showStoredTopTen();
   // Every run is recorded, except the playback of one.
   const std::string recordPath = playbackPath.empty() ? leaper::platform::web::newRecordingPath(pageOption("stamp")) : std::string();
   std::optional<leaper::platform::record::RecordingFiles> recording;
@@ -71,6 +83,7 @@ int main() {
     WebPlatform platform(run.devices(), std::move(options), flashes);
     const int status = run.play(platform, [&] { return platform.now(); });
     leaper::platform::web::saveStorage();
+    showStoredTopTen();
     return end(status, platform.cutReason());
   } catch (const std::exception& e) {
     return end(static_cast<int>(ExitStatus::Fatal), e.what());

@@ -347,6 +347,26 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await context.close();
   });
 
+  test('the top ten kept in the browser shows beside the game without playing', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, server.url);
+    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    assert.equal(await page.locator('#top-ten-list').textContent(), 'No scores yet.');
+    const loaded = page.waitForEvent('load');
+    await page.setInputFiles('#upload', { name: 'table.SCO', mimeType: 'application/octet-stream',
+      buffer: fs.readFileSync(path.join(fixtures, 'scores', 'table.SCO')) });
+    await loaded;
+    await page.waitForFunction(() => document.querySelectorAll('#top-ten-list li').length > 1);
+    await page.click('#top-ten summary');
+    const entries = await page.locator('#top-ten-list li').allTextContents();
+    // As --scores prints the same file: the game's own reading of it.
+    assert.deepEqual(entries.slice(0, 3), ['   1200  ANN', '    900    LEADING', '    850  SMITH, J.']);
+    assert.match(await page.locator('#top-ten summary').textContent(), /best: ANN 1200/);
+    assert.ok(await page.locator('#top-ten-list').isVisible());
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('after a first visit the page loads and plays with the network cut', async () => {
     const context = await browser.newContext();
     const { page, errors } = await openPage(context, server.url);
