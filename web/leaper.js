@@ -9,8 +9,8 @@ import { keepOffline } from './page/offline.js';
 import { listenForPads, showPadHelp, watchPads } from './page/pads.js';
 import { drawPicture, firstFrameAt, framesDrawn, requestFrame } from './page/presenting.js';
 import {
-  currentRecording, gameEnded, gameScores, lastRun, placePlayback, playbackPath, recording, shareLink, takePlayback,
-  timeStamp, updateRunButtons, watchRunButtons,
+  currentRecording, gameEnded, gameScores, lastRun, offerAfterTheEnd, paceChanged, paceOnAttach, placePlayback, playbackPath,
+  recording, shareLink, takePlayback, timeStamp, updateRunButtons, watchRunButtons,
 } from './page/runs.js';
 import {
   askForTap, soundAnswers, soundBlocks, soundState, startSoundOnGesture, wakeSound,
@@ -43,7 +43,10 @@ const leaper = {
   // ---- calls from the game
   attach(address) {
     setHost(address);
-    if (address) setTimeout(setUpInput);
+    if (address) {
+      setTimeout(setUpInput);
+      setTimeout(paceOnAttach);
+    }
   },
   // A page option: window.leaper<Name> when a test has set it before the page's scripts ran (leaperScript,
   // leaperDisplay, leaperVolume), else the address's query (?script=, ?display=, ?volume=).
@@ -71,15 +74,17 @@ const leaper = {
   paused(on) {
     byId('pause-note').hidden = !on;
   },
+  paceChanged,
   ended(status, why) {
     endRun();
     updateButtons();
+    offerAfterTheEnd();
     // A run error's report, and why a playback stopped, go to standard error (and the error's to the screen,
     // which the end clears).
     const reason = why ? ' (' + why + ')' : (status === 1 || status === 2) && lastError ? ': ' + lastError : '';
     note('status', status === 1 || status === 2
-      ? 'The game stopped with an error' + reason + '. Reload the page to play again.'
-      : 'The game has ended' + reason + '. Reload the page to play again.');
+      ? 'The game stopped with an error' + reason + '.'
+      : 'The game has ended' + reason + '.');
   },
 
   // ---- for the tests and the curious

@@ -168,6 +168,7 @@ struct Parsed {
   CLI::Option* recordOption = nullptr;
   CLI::Option* playbackOption = nullptr;
   CLI::Option* playbackScoresOption = nullptr;
+  CLI::Option* speedOption = nullptr;
 };
 
 // What the window looks and sounds like, and what the display check finds.
@@ -216,6 +217,8 @@ void addRunOptions(Options& options, Parsed& p) {
                                  fileName(line.recordPath));
   p.playbackOption = options.value("--playback", "FILE", "Play a recording back exactly; a --script\nmay add dumps",
                                    "a recording's file name", fileName(line.playbackPath));
+  p.speedOption = options.value("--speed", "N", "With --playback in the window: watch it N\ntimes as fast (1-64), without sound",
+                                "a whole number from 1 to 64", number(line.window.pace, 1, 64));
   options.cli.add_flag("--scores", line.printScores,
                        "Print the top ten kept in the score file\n(with --data-dir, that folder's) and end");
   p.playbackScoresOption =
@@ -237,6 +240,9 @@ void checkCombinations(const Options& options, const Parsed& p) {
     if (!line.playbackPath.empty() && options.cli.count(name) > 0)
       refuse(name, "comes from the recording in a playback");
   if (p.clockOption->count() > 0 && !line.headless) refuse("--clock", "is for headless runs only");
+  if (p.speedOption->count() > 0 && line.playbackPath.empty()) refuse("--speed", "needs --playback FILE");
+  if (p.speedOption->count() > 0 && line.headless)
+    refuse("--speed", "is for the window: a headless playback runs as fast as it can");
   if (line.printScores && (line.headless || !p.scriptPath.empty() || !line.playbackPath.empty() ||
                            !line.recordPath.empty() || !line.wavPath.empty()))
     refuse("--scores", "prints the table and plays nothing: it goes with no run option but --data-dir");

@@ -1,6 +1,8 @@
 // The browser build's entry point: the page's options (the address's query or the test hooks of leaper.js),
 // the stored files, the run's recording (or the recording it plays back), the game, and the end shown on the
 // page.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -36,6 +38,15 @@ void showStoredTopTen() {
   }
 }
 
+// A playback keeps the table its run saved in the page's memory (never in the stored folder), where the page and
+// its tests can read it: the same file that --playback-scores writes on Linux.
+constexpr const char* kPlayedTableFolder = "/played";
+std::string playedTablePath(const std::string& playbackPath) {
+  if (playbackPath.empty()) return "";
+  ::mkdir(kPlayedTableFolder, 0700);
+  return std::string(kPlayedTableFolder) + "/" + leaper::scores::kHighScoreFileName;
+}
+
 int end(int status, const std::string& why) {
   leaper::platform::web::showEnd(status, why);
   return status;
@@ -48,6 +59,7 @@ int main() {
   options.display = leaper::entry::displayNamed(pageOption("display"));
   if (const std::string volume = pageOption("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
   const std::string playbackPath = pageOption("playback");
+  options.watchable = !playbackPath.empty();
   if (const std::string script = pageOption("script"); !script.empty()) {
     try {
       options.script = leaper::platform::run::parseScript(std::string_view(script));
@@ -73,7 +85,7 @@ int main() {
     leaper::platform::web::StoredFileSystem files;
     auto flashes = leaper::platform::web::pageFlashKeeper();
     leaper::entry::Run run(files,
-                           {"", &*recording, "",
+                           {"", &*recording, playedTablePath(playbackPath),
                             [](const leaper::game::GameState& game) {
                               leaper::platform::web::showGameEnd(static_cast<double>(game.score));
                               // The run's recording so far is kept, in case the page is left before the end.

@@ -444,6 +444,57 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await context.close();
   });
 
+  test('a playback watched at 8x, as fast as can be, or paused and stepped ends as at 1x', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, withScript(server.url, kShortGame));
+    await finished(page);
+    assert.equal(await page.locator('#play-again').isVisible(), true, 'the end offers to play again');
+    await page.click('#share');
+    await page.waitForFunction(() => !document.getElementById('share-link').hidden);
+    const link = await page.locator('#share-link').inputValue();
+    // Each watch of the run: its pace chosen at once, then what the run ended with.
+    const watch = async (choose) => {
+      const shown = await openPage(context, link);
+      await shown.page.waitForFunction(() => !document.getElementById('watch').hidden);
+      const began = Date.now();
+      await choose(shown.page);
+      await finished(shown.page, 60000);
+      const outcome = {
+        scores: await shown.page.evaluate(() => Module.leaper.scores()),
+        status: await shown.page.locator('#status').textContent(),
+        table: Array.from(await pageFile(shown.page, '/played/leaper.SCO') || []),
+      };
+      assert.deepEqual(shown.errors, []);
+      await shown.page.close();
+      return { outcome, seconds: (Date.now() - began) / 1000 };
+    };
+    const once = await watch(async () => {});
+    assert.ok(once.outcome.table.length > 0, 'the played run saved its table');
+    assert.match(once.outcome.status, /has ended/);
+    const eight = await watch((p) => p.click('#watch [data-pace="8"]'));
+    const fastest = await watch((p) => p.click('#watch [data-pace="-1"]'));
+    assert.deepEqual(eight.outcome, once.outcome);
+    assert.deepEqual(fastest.outcome, once.outcome);
+    assert.ok(once.seconds > 10, `1x takes the run's own 12 s: ${once.seconds}`);
+    assert.ok(fastest.seconds < once.seconds / 2, `as fast as can be: ${fastest.seconds} s`);
+    // Paused, the run stands still; a step goes on to the game's next read of the keys and stands again.
+    const stepped = await watch(async (p) => {
+      await p.click('#watch-pause');
+      const still = await p.evaluate(() => Module.leaper.frames);
+      await p.waitForTimeout(1500);
+      assert.equal(await p.evaluate(() => Module.leaper.frames), still, 'nothing moves in the pause');
+      assert.equal(await p.evaluate(() => Module.leaper.finished()), false);
+      for (let i = 0; i < 5; ++i) {
+        await p.click('#watch-step');
+        await p.waitForFunction(() => document.getElementById('watch-pause').textContent === 'Go on');
+      }
+      await p.click('#watch-pause');
+    });
+    assert.deepEqual(stepped.outcome, once.outcome);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a page\'s recording plays back headless on Linux, and a Linux recording plays back in the page',
     async () => {
       // The page plays on a table of its own, which its recording holds as the game read it.

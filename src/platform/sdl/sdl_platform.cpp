@@ -71,7 +71,7 @@ struct SdlPlatform::Impl {
         frontier(start),
         player(o.script, d, cutState, [this](int x, int y) { joystick.setPosition(x, y); }),
         flashes(f),
-        game(d.keys, cutState, frontier, [this] { wakeMainThread(); }, start) {
+        game(d.keys, cutState, frontier, [this] { wakeMainThread(); }, start, o.pace) {
     wakeEvent = SDL_RegisterEvents(2);
     stopEvent = wakeEvent + 1;
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -79,7 +79,8 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute && openSound) {
+    // A playback watched faster than it was played is silent.
+    if (!o.mute && openSound && o.pace == 1) {
       audio = openSound(sound::OutputWiring{devices.tones, [this] { return elapsed(); }, frontier,
                                             [this] { wakeMainThread(); }});
       if (audio) looks = audio->mainThreadLooks();
@@ -135,7 +136,7 @@ struct SdlPlatform::Impl {
                                                       : kLongestWait);
       // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
-      if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next);
+      if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next / options.pace);
       if (!hidden && !game.ended() && needsPresent()) wake = std::min(wake, nextPresent);
       if (const auto next = keyboard.nextRepeatAt()) wake = std::min(wake, *next);
       const int timeout = millisecondsUntil(now, wake);
@@ -201,7 +202,7 @@ struct SdlPlatform::Impl {
   // The scripted events due by now. A cut that one of them makes (`close`, an unwritable dump) wakes the game's
   // waits as any other cut does: a key wait would otherwise sleep on.
   void deliverScript() {
-    if (player.deliverUpTo(elapsed())) game.wakeWaits();
+    if (player.deliverUpTo(elapsed() * options.pace)) game.wakeWaits();
   }
 
   bool needsPresent() const { return repaint || flashes.due(devices.display); }

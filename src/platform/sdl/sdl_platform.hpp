@@ -25,6 +25,8 @@ struct WindowOptions {
   bool verbose = false;
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
   std::vector<run::ScriptEvent> script;
+  // A playback watched faster: the game's time runs this many times as fast as real time, without sound.
+  int pace = 1;
 };
 
 // The keeper of the screen's flashes that a window presents from: built before the devices, which are built

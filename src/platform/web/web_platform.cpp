@@ -31,6 +31,7 @@ EM_JS(void, drawPicture, (const std::uint32_t* pixels, int width, int height),
 EM_JS(void, attachHost, (void* host), { Module.leaper.attach(host); });
 EM_JS(void, setTitle, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, tellPrompt, (int prompt), { Module.leaper.prompt(prompt); });
+EM_JS(void, tellPace, (int pace), { Module.leaper.paceChanged(pace); });
 EM_JS(void, tellPaused, (int paused), { Module.leaper.paused(paused !== 0); });
 EM_JS(void, tellPadHelp, (const char* text), { Module.leaper.padHelp(UTF8ToString(text)); });
 EM_JS(void, detachHost, (), { Module.leaper.attach(0); });
@@ -57,6 +58,9 @@ constexpr EM_BOOL kHandled = EM_TRUE;
 // A flash made longer ago than this is dropped rather than shown late: six frames at 60 Hz, twice the window's
 // three refreshes, since the page's frames come when the browser's busy main thread gives them.
 constexpr Nanos kFlashLag = std::chrono::milliseconds(100);
+
+// At the fastest pace the game hands the browser its turn this often.
+constexpr Nanos kFastestSlice = std::chrono::milliseconds(12);
 
 // How far before the moment a resting worklet is woken its first block starts.
 constexpr Nanos kWakeMargin = std::chrono::milliseconds(5);
@@ -109,9 +113,11 @@ WebPlatform::~WebPlatform() {
   detachHost();
 }
 
-Nanos WebPlatform::elapsed() const {
+Nanos WebPlatform::realElapsed() const {
   return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(emscripten_get_now() - startMs_));
 }
+
+Nanos WebPlatform::elapsed() const { return pace_.now(realElapsed()); }
 
 // ---- the game's side
 
@@ -149,8 +155,36 @@ std::optional<Nanos> WebPlatform::nextDue() const {
 void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
   if (const auto due = nextDue()) deadline = deadline ? std::min(*deadline, *due) : *due;
   if (!deadline) return sleepInBrowser(-1);
-  const double ms = std::chrono::duration<double, std::milli>(*deadline - elapsed()).count();
+  const Nanos real = realElapsed();
+  const auto wake = pace_.realWhen(real, *deadline);
+  // Standing still: until the page changes the pace (which wakes the game).
+  if (!wake) return sleepInBrowser(-1);
+  if (pace_.pace() == live::RunClock::kFastest) {
+    pace_.skipTo(*deadline);
+    // As fast as can be, yet the browser gets its turn (frames, the page's buttons) about once a frame.
+    if (real - lastYield_ >= kFastestSlice) {
+      lastYield_ = real;
+      sleepInBrowser(0);
+    }
+    return;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(*wake - real).count();
   sleepInBrowser(std::max(ms, 0.0));
+}
+
+void WebPlatform::setPace(int pace) {
+  if (!options_.watchable) return;
+  stepping_ = false;
+  pace_.setPace(realElapsed(), pace);
+  wakeGame();
+}
+
+void WebPlatform::step() {
+  if (!options_.watchable) return;
+  // As fast as can be until the game next reads the keys (in play, one step of the game), then still again.
+  stepping_ = true;
+  pace_.setPace(realElapsed(), live::RunClock::kFastest);
+  wakeGame();
 }
 
 Nanos WebPlatform::now() {
@@ -161,6 +195,11 @@ Nanos WebPlatform::now() {
 void WebPlatform::poll() {
   announceChanges();
   end_.poll();
+  if (stepping_) {
+    stepping_ = false;
+    pace_.setPace(realElapsed(), live::RunClock::kPaused);
+    tellPace(live::RunClock::kPaused);
+  }
 }
 
 void WebPlatform::waitUntil(Nanos deadline) {
@@ -259,6 +298,12 @@ void WebPlatform::soundStarted(int sampleRate) {
 const float* WebPlatform::renderSound(int frames) {
   samples_.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0F);
   if (!audioClock_) return samples_.data();
+  // A run watched at any other pace than its own is silent: the worklet rests until a tone comes at 1x.
+  if (pace_.pace() != 1) {
+    soundResting_ = true;
+    restingToneEnd_ = devices_.tones.lastEnd();
+    return nullptr;
+  }
   const Nanos now = elapsed();
   if (soundWokenAt_) {
     // After a rest the samples start again from the tone that woke them, so none of it is lost; the clock

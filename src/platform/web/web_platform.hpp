@@ -25,6 +25,7 @@
 #include "platform/live/browser_keys.hpp"
 #include "platform/live/page_prompt.hpp"
 #include "platform/live/pad_prompts.hpp"
+#include "platform/live/run_clock.hpp"
 #include "machine/devices.hpp"
 #include "machine/host.hpp"
 #include "machine/video/video_memory.hpp"
@@ -39,6 +40,8 @@ struct WebOptions {
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
   int volume = 50;
   std::vector<run::ScriptEvent> script;
+  // A playback: its pace may be changed (setPace, step); a game played live keeps its own.
+  bool watchable = false;
 };
 
 // The keeper of the screen's flashes that the page presents from: built before the devices, which are built with
@@ -89,11 +92,17 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   void padButton(int id, live::ControllerButton button, bool pressed);
   // Whether the page shows touch controls: it is then told what the game asks for whenever that changes.
   void followPrompts(bool on);
+  // A playback's pace (live::RunClock's: 0 still, N times real time, -1 as fast as can be), and a step on to the
+  // game's next read of the keys, after which it stands still (and tells the page so). Ignored in a live game.
+  void setPace(int pace);
+  void step();
   // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
   std::string cutReason() const { return cut_.reason(); }
 
  private:
+  // The run's time, at the pace it is watched at; and the real time since the start.
   machine::Nanos elapsed() const;
+  machine::Nanos realElapsed() const;
   // Asks for an animation frame when the screen has changed since the last request, and wakes a resting audio
   // worklet when the tones have changed.
   void announceChanges();
@@ -115,6 +124,9 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   machine::Devices& devices_;
   WebOptions options_;
   double startMs_;
+  live::RunClock pace_;
+  bool stepping_ = false;
+  machine::Nanos lastYield_{0};
   run::CutState cut_;
   live::StickMapping stick_;
   live::GameTold told_;
