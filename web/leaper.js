@@ -18,6 +18,7 @@ import {
 import {
   keepOnLeaving, showTopTen, storageFailed, storageKept, updateScoreButton, watchScoreButtons,
 } from './page/storage.js';
+import { applyStoredSettings, showSettings, watchSettings } from './page/settings.js';
 import { setUpTouch, showTouchKeys, touchScreen } from './page/touch.js';
 
 const params = new URLSearchParams(location.search);
@@ -46,6 +47,7 @@ const leaper = {
     if (address) {
       setTimeout(setUpInput);
       setTimeout(paceOnAttach);
+      setTimeout(applyStoredSettings);
     }
   },
   // A page option: window.leaper<Name> when a test has set it before the page's scripts ran (leaperScript,
@@ -75,6 +77,7 @@ const leaper = {
     byId('pause-note').hidden = !on;
   },
   paceChanged,
+  settings: showSettings,
   ended(status, why) {
     endRun();
     updateButtons();
@@ -106,6 +109,7 @@ startSoundOnGesture();
 watchFullScreen();
 watchScoreButtons();
 watchRunButtons();
+watchSettings();
 keepOnLeaving();
 watchTyping();
 listenForPads();

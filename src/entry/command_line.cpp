@@ -169,6 +169,7 @@ struct Parsed {
   CLI::Option* playbackOption = nullptr;
   CLI::Option* playbackScoresOption = nullptr;
   CLI::Option* speedOption = nullptr;
+  CLI::Option* volumeOption = nullptr;
 };
 
 // What the window looks and sounds like, and what the display check finds.
@@ -179,8 +180,8 @@ void addWindowOptions(Options& options, Parsed& p) {
   options.cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
   options.cli.add_flag("--square-pixels", window.squarePixels, "Square pixels, not the monitor's 4:3 picture");
   options.cli.add_flag("--mute", window.mute, "No sound from the device; timing and --wav\nstay unchanged");
-  options.value("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
-                number(window.volume, 0, 100));
+  p.volumeOption = options.value("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
+                                 number(window.volume, 0, 100));
   options.cli.add_flag("--verbose", window.verbose,
                        "Let the sound and video libraries' own\nmessages through to the terminal");
   options.value("--display", "colour|mono|mono-only", "What the start-up display check finds\n(default colour)",
@@ -288,6 +289,7 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
     return 2;
   }
   if (const auto status = settle(parsed)) return *status;
+  parsed.line.volumeGiven = parsed.volumeOption->count() > 0;
   return std::move(parsed.line);
 }
 

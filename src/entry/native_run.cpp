@@ -15,6 +15,7 @@
 #include "platform/files/posix_file_system.hpp"
 #include "platform/record/run_inputs.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/window/settings_file.hpp"
 #include "platform/run/stop_signals.hpp"
 
 namespace leaper::entry {
@@ -37,8 +38,26 @@ int runHeadless(Run& run, CommandLine& line) {
       });
 }
 
+// The window's options with the player's settings from the configuration folder: a muted sound stays muted, and
+// the loudness kept there stands unless the command line gives one.
+platform::sdl::WindowOptions withSettings(const CommandLine& line) {
+  platform::sdl::WindowOptions options = line.window;
+  const auto file = platform::window::settingsFile();
+  if (!file) return options;
+  options.settingsPath = file->string();
+  options.settings = platform::window::loadSettings(*file);
+  options.mute = options.mute || options.settings.mute;
+  if (!line.volumeGiven && options.settings.volume) options.volume = *options.settings.volume;
+  return options;
+}
+
 int runWindow(Run& run, const CommandLine& line, platform::live::FlashKeeper& flashes) {
-  platform::sdl::SdlPlatform platform(run.devices(), line.window, flashes, windowSound(line.window));
+  const platform::sdl::WindowOptions options = withSettings(line);
+  platform::sdl::SdlPlatform platform(run.devices(), options, flashes, windowSound(options), [options](int volume) {
+    platform::sdl::WindowOptions at = options;
+    at.volume = volume;
+    return windowSound(at);
+  });
   return run.play(
       platform, [&] { return platform.now(); },
       [&](const std::function<int()>& play) {

@@ -57,7 +57,10 @@ int end(int status, const std::string& why) {
 int main() {
   leaper::platform::web::WebOptions options;
   options.display = leaper::entry::displayNamed(pageOption("display"));
-  if (const std::string volume = pageOption("volume"); !volume.empty()) options.volume = std::atoi(volume.c_str());
+  if (const std::string volume = pageOption("volume"); !volume.empty()) {
+    options.volume = std::atoi(volume.c_str());
+    options.volumeGiven = true;
+  }
   const std::string playbackPath = pageOption("playback");
   options.watchable = !playbackPath.empty();
   if (const std::string script = pageOption("script"); !script.empty()) {

@@ -2,6 +2,12 @@
 export const byId = (id) => document.getElementById(id);
 export const canvas = byId('screen');
 
+// The field the page's keys and typed text go to, where the device has a keyboard (keys.js keeps it focused);
+// null on a touch screen, where focusing it would open the device's keyboard.
+export function typingTarget() {
+  return document.body.classList.contains('touch') ? null : byId('typing');
+}
+
 // A note shows its text; an empty one is hidden.
 export function note(id, text) {
   const element = byId(id);

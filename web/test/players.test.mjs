@@ -367,6 +367,47 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await context.close();
   });
 
+  test('mute, volume and the extra hop keys are kept in the browser as the window keeps them, and W hops', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, server.url,
+      { init: [watchFrogAt, { ...kRoadSpot, frog: kFrogPicture }] });
+    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    await page.waitForFunction(() => document.getElementById('mute').textContent === 'Sound on');
+    const controls = () => page.evaluate(() => ({
+      mute: document.getElementById('mute').getAttribute('aria-pressed'),
+      volume: document.getElementById('volume').value,
+      wasd: document.getElementById('wasd').checked,
+      kept: localStorage.getItem('leaper-settings'),
+    }));
+    assert.deepEqual(await controls(), { mute: 'false', volume: '50', wasd: false, kept: null }, 'all off at first');
+    await page.click('#mute');
+    await page.evaluate(() => {
+      const slider = document.getElementById('volume');
+      slider.value = '70';
+      slider.dispatchEvent(new Event('change'));
+    });
+    await page.check('#wasd');
+    const kept = '# Leaper settings\nmute on\nvolume 70\nhop-keys wasd\n';
+    await page.waitForFunction((text) => localStorage.getItem('leaper-settings') === text, kept);
+    await page.reload();
+    await page.waitForFunction(() => Module.leaper.host() !== 0 && document.getElementById('wasd').checked);
+    assert.deepEqual(await controls(), { mute: 'true', volume: '70', wasd: true, kept });
+    // In play W is a hop up: the frog shows on the road.
+    await followPrompts(page);
+    await page.keyboard.press('k');
+    await waitForPrompt(page, 2);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Enter');
+    await waitForPrompt(page, 5);
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => window.frogFrames.some((f) => f.drawn)), false, 'on the strip still');
+    await page.keyboard.press('w');
+    await page.waitForFunction(() => window.frogFrames.some((f) => f.drawn), null, { timeout: 10000 });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('after a first visit the page loads and plays with the network cut', async () => {
     const context = await browser.newContext();
     const { page, errors } = await openPage(context, server.url);

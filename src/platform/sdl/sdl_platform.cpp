@@ -32,6 +32,7 @@
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/sdl_video.hpp"
+#include "platform/window/settings_file.hpp"
 #include "platform/window/signal_watcher.hpp"
 #include "platform/sdl/window_keyboard.hpp"
 #include "platform/sdl/window_stats.hpp"
@@ -63,8 +64,13 @@ constexpr int kFlashLagFrames = 3;
 }  // namespace
 
 struct SdlPlatform::Impl {
-  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f, const sound::OutputFactory& openSound)
+  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f, const sound::OutputFactory& opener,
+       std::function<sound::OutputFactory(int)> openerAt)
       : options(o),
+        openSound(opener),
+        soundAt(std::move(openerAt)),
+        muted(o.mute),
+        volume(o.volume),
         devices(d),
         start(Clock::now()),
         video(o),
@@ -79,12 +85,7 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    // A playback watched faster than it was played is silent.
-    if (!o.mute && openSound && o.pace == 1) {
-      audio = openSound(sound::OutputWiring{devices.tones, [this] { return elapsed(); }, frontier,
-                                            [this] { wakeMainThread(); }});
-      if (audio) looks = audio->mainThreadLooks();
-    }
+    startSound(openSound);
     // A signal that came before is pending still, and is told at once.
     signals.emplace([this] {
       SDL_Event event{};
@@ -100,7 +101,10 @@ struct SdlPlatform::Impl {
   // Tells the sound output that the timeline may have changed (an output that needs the main thread for a tone
   // just scheduled wakes it), and wakes the main thread when the screen has changed since it was last told.
   void announceScreen() {
-    if (audio) audio->noticeTimeline();
+    {
+      std::lock_guard lock(audioMutex);
+      if (audio) audio->noticeTimeline();
+    }
     const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
@@ -125,6 +129,45 @@ struct SdlPlatform::Impl {
   }
 
   // ---- the main thread's side
+
+  // The sound output from `factory`, unless muted (a playback watched faster than it was played is silent too).
+  void startSound(const sound::OutputFactory& factory) {
+    if (muted || !factory || options.pace != 1) return;
+    auto opened = factory(sound::OutputWiring{devices.tones, [this] { return elapsed(); }, frontier,
+                                              [this] { wakeMainThread(); }});
+    std::lock_guard lock(audioMutex);
+    audio = std::move(opened);
+    looks = audio ? audio->mainThreadLooks() : nullptr;
+  }
+
+  void stopSound() {
+    std::lock_guard lock(audioMutex);
+    if (!audio) return;
+    audio->stopAndDescribe();
+    audio.reset();
+    looks = nullptr;
+  }
+
+  // The window's sound keys: the sound muted or back, or louder or softer (the output opened again at the new
+  // loudness); the choice is kept in the player's settings.
+  void soundKey(WindowKeyboard::WindowKey key) {
+    if (key == WindowKeyboard::WindowKey::ToggleMute) {
+      muted = !muted;
+      options.settings.mute = muted;
+      stopSound();
+      startSound(soundAt ? soundAt(volume) : openSound);
+    } else {
+      volume = live::steppedVolume(volume, key == WindowKeyboard::WindowKey::Louder);
+      options.settings.volume = volume;
+      if (soundAt && !muted) {
+        stopSound();
+        startSound(soundAt(volume));
+      }
+    }
+    if (options.settingsPath.empty()) return;
+    if (const auto why = window::saveSettings(options.settingsPath, options.settings))
+      std::fprintf(stderr, "leaper: the settings are not kept: %s\n", why->c_str());
+  }
 
   void cut(ExitStatus how, std::string reason) { game.cut(how, std::move(reason)); }
 
@@ -179,15 +222,15 @@ struct SdlPlatform::Impl {
 
   // At a line prompt, what the gamepad offers and how to type it, for the title.
   std::string padHint() const {
-    if (!joystick.present() || (padPrompt != live::PagePrompt::Name && padPrompt != live::PagePrompt::Number))
+    if (!joystick.present() || (shownPrompt != live::PagePrompt::Name && shownPrompt != live::PagePrompt::Number))
       return {};
-    return pads.help(padPrompt);
+    return pads.help(shownPrompt);
   }
 
   // A button of the steering controller pressed: what it types at the prompt the window shows.
   void padPressed(live::ControllerButton button) {
-    padPrompt = live::promptOnScreen(frame);
-    const live::KeyAction action = pads.press(padPrompt, button);
+    shownPrompt = live::promptOnScreen(frame);
+    const live::KeyAction action = pads.press(shownPrompt, button);
     if (action.kind == live::KeyAction::Kind::Press) devices.keys.press(action.key);
     if (action.kind == live::KeyAction::Kind::Type) devices.keys.type(action.character);
   }
@@ -212,8 +255,8 @@ struct SdlPlatform::Impl {
     flashes.next(kFlashLagFrames * video.framePeriod(), devices.display, frame);
     video.present(frame, repaint);
     repaint = false;
-    // What the game asks for, which the gamepad's buttons answer, as the screen shows it.
-    if (joystick.present()) padPrompt = live::promptOnScreen(frame);
+    // What the game asks for, which the gamepad's buttons (and the extra hop keys) answer, as the screen shows it.
+    if (joystick.present() || options.settings.wasdHops) shownPrompt = live::promptOnScreen(frame);
     nextPresent = video.presentsWait() ? elapsed() : began + video.framePeriod();
   }
 
@@ -227,13 +270,19 @@ struct SdlPlatform::Impl {
       return;
     }
     if (const auto button = joystick.handle(event); button && !cutState.isCut() && !game.ended()) padPressed(*button);
-    switch (keyboard.handle(event, elapsed())) {
+    const WindowKeyboard::WindowKey windowKey = keyboard.handle(event, elapsed());
+    switch (windowKey) {
       case WindowKeyboard::WindowKey::Screenshot:
         window::takeScreenshot(devices.display);
         break;
       case WindowKeyboard::WindowKey::ToggleFullscreen:
         video.toggleFullscreen();
         repaint = true;
+        break;
+      case WindowKeyboard::WindowKey::ToggleMute:
+      case WindowKeyboard::WindowKey::Louder:
+      case WindowKeyboard::WindowKey::Softer:
+        soundKey(windowKey);
         break;
       case WindowKeyboard::WindowKey::None:
         break;
@@ -271,6 +320,10 @@ struct SdlPlatform::Impl {
   }
 
   WindowOptions options;
+  sound::OutputFactory openSound;
+  std::function<sound::OutputFactory(int)> soundAt;
+  bool muted;  // the main thread's own, as are the two above
+  int volume;
   machine::Devices& devices;
   Clock::time_point start;
   SdlLibrary library{options.verbose};
@@ -289,7 +342,9 @@ struct SdlPlatform::Impl {
   sound::TimelineFrontier frontier;
   // Started with the window, stopped once the game thread has finished; its main-thread looks, if it needs them
   // (the main thread's own).
-  std::unique_ptr<sound::SoundOutput> audio;
+  // The output may be replaced on the main thread (the sound keys) while the game thread tells it of the timeline.
+  std::mutex audioMutex;
+  std::unique_ptr<sound::SoundOutput> audio;  // under audioMutex
   sound::MainThreadLooks* looks = nullptr;
 
   // Shared between the threads.
@@ -299,13 +354,14 @@ struct SdlPlatform::Impl {
 
   // The main thread's own.
   run::ScriptPlayer player;
-  WindowKeyboard keyboard{devices.keys, [this] { return !cutState.isCut() && !game.ended(); }};
+  WindowKeyboard keyboard{devices.keys, [this] { return !cutState.isCut() && !game.ended(); },
+                          [this] { return options.settings.wasdHops && shownPrompt == live::PagePrompt::Play; }};
   video::Frame frame;
   bool repaint = true;
   bool hidden = false;
   std::string shownTitle = "Leaper";  // as the window opens
   live::PadPrompts pads;
-  live::PagePrompt padPrompt = live::PagePrompt::None;  // as the last frame shown asks
+  live::PagePrompt shownPrompt = live::PagePrompt::None;  // as the last frame shown asks
   Nanos nextPresent{0};
 
   // Tells the main thread of the stop signals; started once the window and its events are there.
@@ -329,8 +385,8 @@ live::FlashKeeper windowFlashKeeper() {
 }
 
 SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes,
-                         const sound::OutputFactory& openSound)
-    : impl_(std::make_unique<Impl>(devices, options, flashes, openSound)) {}
+                         const sound::OutputFactory& openSound, std::function<sound::OutputFactory(int)> soundAt)
+    : impl_(std::make_unique<Impl>(devices, options, flashes, openSound, std::move(soundAt))) {}
 
 SdlPlatform::~SdlPlatform() = default;
 

@@ -31,6 +31,8 @@ EM_JS(void, drawPicture, (const std::uint32_t* pixels, int width, int height),
 EM_JS(void, attachHost, (void* host), { Module.leaper.attach(host); });
 EM_JS(void, setTitle, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, tellPrompt, (int prompt), { Module.leaper.prompt(prompt); });
+EM_JS(void, tellSettings, (const char* text, int mute, int volume, int hops),
+      { Module.leaper.settings(UTF8ToString(text), mute !== 0, volume, hops !== 0); });
 EM_JS(void, tellPace, (int pace), { Module.leaper.paceChanged(pace); });
 EM_JS(void, tellPaused, (int paused), { Module.leaper.paused(paused !== 0); });
 EM_JS(void, tellPadHelp, (const char* text), { Module.leaper.padHelp(UTF8ToString(text)); });
@@ -172,6 +174,22 @@ void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
   sleepInBrowser(std::max(ms, 0.0));
 }
 
+void WebPlatform::useSettings(int volume) {
+  gain_ = settings_.mute ? 0.0F : sound::loudnessGain(volume);
+  tellSettings(live::settingsText(settings_).c_str(), settings_.mute ? 1 : 0, volume, settings_.wasdHops ? 1 : 0);
+}
+
+void WebPlatform::applySettings(const char* text) {
+  settings_ = live::parseSettings(text);
+  useSettings(options_.volumeGiven || !settings_.volume ? options_.volume : *settings_.volume);
+}
+
+void WebPlatform::changeSetting(const char* name, const char* value) {
+  // The line read over the settings as they stand: the last line of a name counts.
+  settings_ = live::parseSettings(live::settingsText(settings_) + name + " " + value + "\n");
+  useSettings(settings_.volume.value_or(options_.volume));
+}
+
 void WebPlatform::setPace(int pace) {
   if (!options_.watchable) return;
   stepping_ = false;
@@ -235,7 +253,7 @@ void WebPlatform::present() {
   rgba_.resize(argb.size());
   std::transform(argb.begin(), argb.end(), rgba_.begin(), canvasPixel);
   drawPicture(rgba_.data(), converter_.size().width, converter_.size().height);
-  if (followPrompts_ || stick_.attached()) showPrompt(live::promptOnScreen(frame_));
+  if (followPrompts_ || stick_.attached() || settings_.wasdHops) showPrompt(live::promptOnScreen(frame_));
   // A flash is followed by the latest state, at the next frame.
   if (flashes_.due(devices_.display)) requestFrame();
 }
@@ -329,9 +347,14 @@ const float* WebPlatform::renderSound(int frames) {
 bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
   if (const auto direction = live::standInDirection(key, code))
     stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, true);
-  const live::BrowserKeyAction action = live::browserKeyAction(key, ctrl, alt, shift);
-  // The page's own full-screen toggle (web/page/layout.js) answers Alt+Enter.
-  const bool delivers = action.delivers() && action.action.kind != live::KeyAction::Kind::ToggleFullscreen;
+  live::BrowserKeyAction action = live::browserKeyAction(key, ctrl, alt, shift);
+  // With the extra hop keys on, W A S D hop in play as the cursor keys do (their letters are not typed then).
+  if (settings_.wasdHops && padPrompt_ == live::PagePrompt::Play && !ctrl && !alt)
+    if (const auto hop = live::extraHop(live::physicalKeyNamed(key)))
+      action = live::BrowserKeyAction{{live::KeyAction::Kind::Press, *hop}, {}};
+  // The window's own keys are the page's business: its full-screen toggle (web/page/layout.js) answers Alt+Enter,
+  // and its sound has a button and a slider.
+  const bool delivers = action.delivers() && !action.action.windowOwn();
   // The browser's own repeat is ignored: the PC's repeat stands instead.
   if (repeat) return delivers;
   // Every key that goes down ends the repeat of the one before; those that deliver nothing do not repeat.

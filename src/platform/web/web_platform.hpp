@@ -26,6 +26,7 @@
 #include "platform/live/page_prompt.hpp"
 #include "platform/live/pad_prompts.hpp"
 #include "platform/live/run_clock.hpp"
+#include "platform/live/settings.hpp"
 #include "machine/devices.hpp"
 #include "machine/host.hpp"
 #include "machine/video/video_memory.hpp"
@@ -39,6 +40,7 @@ inline constexpr int kSoundBlockFrames = 512;
 struct WebOptions {
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
   int volume = 50;
+  bool volumeGiven = false;  // the page's address named a volume
   std::vector<run::ScriptEvent> script;
   // A playback: its pace may be changed (setPace, step); a game played live keeps its own.
   bool watchable = false;
@@ -92,6 +94,11 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   void padButton(int id, live::ControllerButton button, bool pressed);
   // Whether the page shows touch controls: it is then told what the game asks for whenever that changes.
   void followPrompts(bool on);
+  // The player's settings as the page keeps them (live/settings.hpp's text), applied at the start: a volume
+  // of the page's address stands over the one kept. Then one changed on the page ("mute" on or off, "volume" N,
+  // "hop-keys" wasd or none). Either way the page is handed the settings to show and keep.
+  void applySettings(const char* text);
+  void changeSetting(const char* name, const char* value);
   // A playback's pace (live::RunClock's: 0 still, N times real time, -1 as fast as can be), and a step on to the
   // game's next read of the keys, after which it stands still (and tells the page so). Ignored in a live game.
   void setPace(int pace);
@@ -151,6 +158,9 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   machine::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest
   std::optional<machine::Nanos> soundWokenAt_;  // when a tone woke it, until its first block is rendered
   float gain_ = 0;
+  live::PlayerSettings settings_;
+  // Tells the page the settings (for its controls and its storage) and applies them: the gain, the extra hop keys.
+  void useSettings(int volume);
   std::vector<float> samples_;
 };
 
