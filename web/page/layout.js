@@ -15,6 +15,19 @@ export function note(id, text) {
   element.hidden = text === '';
 }
 
+// On a phone, a button puts the whole page (the screen with its controls) on the whole display, and takes it back.
+export function offerFullScreen() {
+  const button = byId('full-screen');
+  button.hidden = false;
+  button.addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen?.({ navigationUI: 'hide' })?.catch(() => {});
+  });
+  document.addEventListener('fullscreenchange', () => {
+    button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  });
+}
+
 // Alt+Enter: the picture alone on the screen, as the window does it.
 export function watchFullScreen() {
   document.addEventListener('keydown', (event) => {

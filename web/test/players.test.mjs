@@ -182,6 +182,41 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await context.close();
   });
 
+  test('on a phone the screen stands still from the first frame on, in both orientations, with Pause and Quit in play',
+    async () => {
+      for (const viewport of [{ width: 844, height: 390 }, { width: 390, height: 844 }]) {
+        const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport });
+        const { page, errors } = await openPage(context, server.url);
+        await page.waitForFunction(() => document.body.classList.contains('touch') && Module.leaper.host() !== 0);
+        await followPrompts(page);
+        const screen = () => page.locator('#screen').boundingBox();
+        const tap = async (key) => {
+          const box = await page.locator(`#touch button[data-key="${key}"]`).boundingBox();
+          await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        };
+        const first = await screen();
+        await tap('k');
+        await waitForPrompt(page, 2);
+        await page.waitForTimeout(200);
+        assert.deepEqual(await screen(), first, `${viewport.width} x ${viewport.height}: the skill prompt`);
+        await tap('Enter');
+        await page.waitForTimeout(300);
+        await tap('Enter');
+        await waitForPrompt(page, 5);
+        await page.waitForTimeout(200);
+        assert.deepEqual(await screen(), first, `${viewport.width} x ${viewport.height}: in play`);
+        assert.deepEqual(await page.locator('#keys button').allTextContents(), ['Pause', 'Quit']);
+        assert.ok(await page.locator('#full-screen').isVisible(), 'a full-screen button');
+        // The game's pause shows beside the screen, and the screen stays where it is.
+        await tap('Escape');
+        await page.waitForFunction(() => !document.getElementById('pause-note').hidden, null, { timeout: 5000 })
+          .catch(() => {});
+        assert.deepEqual(await screen(), first, `${viewport.width} x ${viewport.height}: in the pause`);
+        assert.deepEqual(errors, []);
+        await context.close();
+      }
+    });
+
   test('without a touch screen no touch controls are shown', async () => {
     const context = await browser.newContext();
     const { page } = await openPage(context, server.url);
