@@ -26,15 +26,14 @@ if [ -n "$missing" ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
 fi
 
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j "${JOBS:-$(nproc)}" --target virtual_stick_demo >/dev/null
-demo=$root/build-bench/virtual_stick_demo
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+build_stick_demo "$root"
+demo=$stick_demo
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-# shellcheck source=virtual_display.sh
-. "$root/scripts/virtual_display.sh"
 start_virtual_display 1280x1024x24 "$out/xvfb.log"
 
 # The keys typed and the dumps, at milliseconds since the game started.

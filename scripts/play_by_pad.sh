@@ -9,7 +9,7 @@
 #   scripts/play_by_pad.sh [OUT]      (default OUT: a new temporary folder, removed at the end)
 #
 # Builds scripts/virtual_stick_demo.cpp in build-bench (JOBS parallel jobs, default: all cores). Needs Xvfb and
-# x11-utils; as root, missing Debian packages are installed.
+# x11-utils; as root, missing Debian packages are installed (otherwise it says which).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,17 +23,11 @@ fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-missing=""
-command -v Xvfb >/dev/null || missing="$missing xvfb"
-command -v xwininfo >/dev/null || missing="$missing x11-utils"
-if [ -n "$missing" ]; then
-  [ "$(id -u)" = 0 ] || { echo "please install:$missing" >&2; exit 2; }
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-fi
-
-cmake -S "$root" -B "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build-bench" -j "${JOBS:-$(nproc)}" --target virtual_stick_demo >/dev/null
-demo=$root/build-bench/virtual_stick_demo
+# shellcheck source=virtual_display.sh
+. "$root/scripts/virtual_display.sh"
+install_missing xvfb:Xvfb x11-utils:xwininfo
+build_stick_demo "$root"
+demo=$stick_demo
 
 xvfb_pid=""
 cleanup() {
@@ -41,8 +35,6 @@ cleanup() {
   [ "$keep" = 1 ] || rm -rf "$out"
 }
 trap cleanup EXIT
-# shellcheck source=virtual_display.sh
-. "$root/scripts/virtual_display.sh"
 start_virtual_display 1280x1024x24 "$out/xvfb.log"
 
 # The game's script: no keys, only the screen at the name prompt's end.

@@ -52,3 +52,11 @@ program_at() {
   [ -x "$1" ] || { echo "no program at $1: build it first (make build)" >&2; return 2; }
   echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 }
+
+# build_stick_demo ROOT: builds scripts/virtual_stick_demo.cpp (the game steered by SDL's virtual controller) in
+# ROOT/build-bench, with JOBS parallel jobs (default: all cores), and sets stick_demo to the program.
+build_stick_demo() {
+  cmake -S "$1" -B "$1/build-bench" -DCMAKE_BUILD_TYPE=Release -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$1/build-bench" -j "${JOBS:-$(nproc)}" --target virtual_stick_demo >/dev/null
+  stick_demo=$1/build-bench/virtual_stick_demo
+}

@@ -121,6 +121,9 @@ window.Module = {
   canvas,
   print: (text) => console.log(text),
   printErr: (text) => {
+    // A playback keeps the table its run saved in the page's memory; a run that saved none says so, which is no
+    // news for the player and no reason for an error.
+    if (/^leaper: the played-back run saved no table/.test(text)) return;
     lastError = text;
     console.warn(text);
   },

@@ -49,6 +49,16 @@ async function hopUntilTheNameIsAsked(page, hop) {
   }
 }
 
+// The keyboard through the first prompts: K, then Enter for the skill and the speed, on to the playfield.
+async function startByKeyboard(page) {
+  await page.keyboard.press('k');
+  await waitForPrompt(page, 2);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 5);
+}
+
 // The recorded run's bytes from the page's download button.
 async function downloadedRun(page) {
   const download = page.waitForEvent('download');
@@ -108,12 +118,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
     const context = await browser.newContext();
     const { page, errors } = await openPage(context, server.url);
     await followPrompts(page);
-    await page.keyboard.press('k');
-    await waitForPrompt(page, 2);
-    await page.keyboard.press('Enter');
-    await page.waitForTimeout(300);
-    await page.keyboard.press('Enter');
-    await waitForPrompt(page, 5);
+    await startByKeyboard(page);
     await hopUntilTheNameIsAsked(page, () => page.keyboard.press('ArrowUp'));
     // Text that comes as input events alone, with no key events: what an input method or a compose key gives.
     await page.keyboard.insertText('Zoë Núñez');
@@ -429,12 +434,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
     assert.deepEqual(await controls(), { mute: 'true', volume: '70', wasd: true, kept });
     // In play W is a hop up: the frog shows on the road.
     await followPrompts(page);
-    await page.keyboard.press('k');
-    await waitForPrompt(page, 2);
-    await page.keyboard.press('Enter');
-    await page.waitForTimeout(300);
-    await page.keyboard.press('Enter');
-    await waitForPrompt(page, 5);
+    await startByKeyboard(page);
     await page.waitForTimeout(1000);
     assert.equal(await page.evaluate(() => window.frogFrames.some((f) => f.drawn)), false, 'on the strip still');
     await page.keyboard.press('w');
