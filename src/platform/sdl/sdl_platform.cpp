@@ -58,6 +58,9 @@ constexpr const char* kWindowClosed = "the window was closed";
 // With a joystick present its device is read this often (SDL's own polling would wake every millisecond).
 constexpr Nanos kJoystickPeriod = 8ms;
 
+// How long the title (and, in full screen, the notice) says what a sound key did.
+constexpr Nanos kSoundWordShown = 1500ms;
+
 // A flash made longer ago than this many frame periods is dropped rather than shown late.
 constexpr int kFlashLagFrames = 3;
 
@@ -164,6 +167,8 @@ struct SdlPlatform::Impl {
         startSound(soundAt(volume));
       }
     }
+    soundWord = muted ? std::string("sound off") : "volume " + std::to_string(volume);
+    soundWordUntil = elapsed() + kSoundWordShown;
     if (options.settingsPath.empty()) return;
     if (const auto why = window::saveSettings(options.settingsPath, options.settings))
       std::fprintf(stderr, "leaper: the settings are not kept: %s\n", why->c_str());
@@ -182,6 +187,7 @@ struct SdlPlatform::Impl {
       if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next / options.pace);
       if (!hidden && !game.ended() && needsPresent()) wake = std::min(wake, nextPresent);
       if (const auto next = keyboard.nextRepeatAt()) wake = std::min(wake, *next);
+      if (soundWordUntil) wake = std::min(wake, *soundWordUntil);
       const int timeout = millisecondsUntil(now, wake);
       SDL_Event event;
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
@@ -210,7 +216,12 @@ struct SdlPlatform::Impl {
       std::lock_guard lock(toldMutex);
       now = told;
     }
-    const std::string hint = padHint();
+    // A sound key's word stands for a moment over what the gamepad offers.
+    if (soundWordUntil && elapsed() >= *soundWordUntil) {
+      soundWord.clear();
+      soundWordUntil.reset();
+    }
+    const std::string hint = soundWord.empty() ? padHint() : soundWord;
     std::string title = live::windowTitle(now, joystick.steering(), hint);
     if (title == shownTitle) return;
     video.setTitle(title);
@@ -324,6 +335,8 @@ struct SdlPlatform::Impl {
   std::function<sound::OutputFactory(int)> soundAt;
   bool muted;  // the main thread's own, as are the two above
   int volume;
+  std::string soundWord;  // what the last sound key did, shown in the title and beside the picture until then
+  std::optional<Nanos> soundWordUntil;
   machine::Devices& devices;
   Clock::time_point start;
   SdlLibrary library{options.verbose};
