@@ -4,18 +4,21 @@
 // loads it, once a run to play back is ready.
 import { endRun, hostAddress, runEnded, setHost, sleep, wake } from './page/host.js';
 import { keepTypingFocused, watchTyping } from './page/keys.js';
-import { canvas, note, watchFullScreen } from './page/layout.js';
+import { byId, canvas, note, watchFullScreen } from './page/layout.js';
 import { keepOffline } from './page/offline.js';
-import { listenForPads, watchPads } from './page/pads.js';
+import { listenForPads, showPadHelp, watchPads } from './page/pads.js';
 import { drawPicture, firstFrameAt, framesDrawn, requestFrame } from './page/presenting.js';
 import {
-  currentRecording, gameEnded, gameScores, lastRun, placePlayback, playbackPath, recording, shareLink, takePlayback,
-  timeStamp, updateRunButtons, watchRunButtons,
+  currentRecording, gameEnded, gameScores, lastRun, offerAfterTheEnd, paceChanged, paceOnAttach, placePlayback, playbackPath,
+  recording, shareLink, takePlayback, timeStamp, updateRunButtons, watchRunButtons,
 } from './page/runs.js';
 import {
   askForTap, soundAnswers, soundBlocks, soundState, startSoundOnGesture, wakeSound,
 } from './page/sound.js';
-import { keepOnLeaving, storageFailed, storageKept, updateScoreButton, watchScoreButtons } from './page/storage.js';
+import {
+  keepOnLeaving, showTopTen, storageFailed, storageKept, updateScoreButton, watchScoreButtons,
+} from './page/storage.js';
+import { applyStoredSettings, showSettings, watchSettings } from './page/settings.js';
 import { setUpTouch, showTouchKeys, touchScreen } from './page/touch.js';
 
 const params = new URLSearchParams(location.search);
@@ -41,7 +44,11 @@ const leaper = {
   // ---- calls from the game
   attach(address) {
     setHost(address);
-    if (address) setTimeout(setUpInput);
+    if (address) {
+      setTimeout(setUpInput);
+      setTimeout(paceOnAttach);
+      setTimeout(applyStoredSettings);
+    }
   },
   // A page option: window.leaper<Name> when a test has set it before the page's scripts ran (leaperScript,
   // leaperDisplay, leaperVolume), else the address's query (?script=, ?display=, ?volume=).
@@ -63,16 +70,24 @@ const leaper = {
   storageChanged: updateButtons,
   recording,
   gameEnded,
+  topTen: showTopTen,
   prompt: showTouchKeys,
+  padHelp: showPadHelp,
+  paused(on) {
+    byId('pause-note').hidden = !on;
+  },
+  paceChanged,
+  settings: showSettings,
   ended(status, why) {
     endRun();
     updateButtons();
+    offerAfterTheEnd();
     // A run error's report, and why a playback stopped, go to standard error (and the error's to the screen,
     // which the end clears).
     const reason = why ? ' (' + why + ')' : (status === 1 || status === 2) && lastError ? ': ' + lastError : '';
     note('status', status === 1 || status === 2
-      ? 'The game stopped with an error' + reason + '. Reload the page to play again.'
-      : 'The game has ended' + reason + '. Reload the page to play again.');
+      ? 'The game stopped with an error' + reason + '.'
+      : 'The game has ended' + reason + '.');
   },
 
   // ---- for the tests and the curious
@@ -94,6 +109,7 @@ startSoundOnGesture();
 watchFullScreen();
 watchScoreButtons();
 watchRunButtons();
+watchSettings();
 keepOnLeaving();
 watchTyping();
 listenForPads();
@@ -105,6 +121,9 @@ window.Module = {
   canvas,
   print: (text) => console.log(text),
   printErr: (text) => {
+    // A playback keeps the table its run saved in the page's memory; a run that saved none says so, which is no
+    // news for the player and no reason for an error.
+    if (/^leaper: the played-back run saved no table/.test(text)) return;
     lastError = text;
     console.warn(text);
   },

@@ -9,6 +9,8 @@
 //   detach                       pull it out
 //   axis leftx|lefty VALUE       move the left stick (-32768 ... 32767)
 //   press|release BUTTON         a button by SDL's name: start, back, dpup, dpdown, dpleft, dpright, a, ...
+//   await PROMPT                 wait until the screen asks for controls, number, name, replay or play; the times
+//                                of the steps after it count on from the moment it is met
 // Blank lines and lines starting with # are skipped.
 #include <SDL.h>
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +29,7 @@
 #include "platform/files/posix_file_system.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "machine/machine.hpp"
+#include "platform/live/page_prompt.hpp"
 
 namespace {
 
@@ -37,6 +41,17 @@ struct PlanStep {
   std::string name;
   int value = 0;
 };
+
+using leaper::platform::live::PagePrompt;
+
+std::optional<PagePrompt> promptNamed(const std::string& name) {
+  if (name == "controls") return PagePrompt::Controls;
+  if (name == "number") return PagePrompt::Number;
+  if (name == "name") return PagePrompt::Name;
+  if (name == "replay") return PagePrompt::Replay;
+  if (name == "play") return PagePrompt::Play;
+  return std::nullopt;
+}
 
 std::vector<PlanStep> loadPlan(const char* path) {
   std::ifstream in(path);
@@ -50,8 +65,9 @@ std::vector<PlanStep> loadPlan(const char* path) {
     PlanStep step;
     words >> ms >> step.action;
     if (step.action == "axis") words >> step.name >> step.value;
-    if (step.action == "press" || step.action == "release") words >> step.name;
+    if (step.action == "press" || step.action == "release" || step.action == "await") words >> step.name;
     const bool known = step.action == "attach" || step.action == "detach" ||
+                       (step.action == "await" && promptNamed(step.name)) ||
                        (step.action == "axis" && (step.name == "leftx" || step.name == "lefty")) ||
                        ((step.action == "press" || step.action == "release") &&
                         SDL_GameControllerGetButtonFromString(step.name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID);
@@ -137,8 +153,20 @@ int main(int argc, char** argv) {
     VirtualController controller;
     std::thread hand([&] {
       std::unique_lock lock(mutex);
+      auto base = start;
       for (const PlanStep& step : plan) {
-        if (stopped.wait_until(lock, start + step.at, [&] { return stop; })) return;
+        if (stopped.wait_until(lock, base + step.at, [&] { return stop; })) return;
+        if (step.action == "await") {
+          // The screen is looked at every 20 ms, as a player would glance at it.
+          const PagePrompt wanted = *promptNamed(step.name);
+          leaper::video::Frame frame;
+          for (;;) {
+            devices.display.copyTo(frame);
+            if (leaper::platform::live::promptOnScreen(frame) == wanted) break;
+            if (stopped.wait_for(lock, std::chrono::milliseconds(20), [&] { return stop; })) return;
+          }
+          base = Clock::now() - step.at;
+        }
         controller.apply(step);
         std::fprintf(stderr, "virtual_stick_demo: %5lld ms %s %s\n",
                      static_cast<long long>(step.at.count()), step.action.c_str(), step.name.c_str());

@@ -29,7 +29,10 @@ std::string helpFooter() {
          "8 2 4 6) hop; Esc pauses; F10 or 1 aborts the game; digits and Enter\n"
          "answer the prompts, Y or N the question \"play again\"; Ctrl+Break (or\n"
          "Ctrl+C) ends the program while a line is typed; Alt+Enter: full screen;\n"
-         "F12 writes a screenshot into the current folder.\n"
+         "F12 writes a screenshot into the current folder; F11 mutes the sound,\n"
+         "Ctrl+Page Up and Ctrl+Page Down make it louder or softer (kept in\n"
+         "$XDG_CONFIG_HOME/leaper/settings). A game controller answers every\n"
+         "prompt too.\n"
          "\n"
          "The top-ten table, leaper.SCO, is read at the start and written when a\n"
          "player declines another game. It is kept in the current folder, or in\n"
@@ -171,6 +174,8 @@ struct Parsed {
   CLI::Option* recordOption = nullptr;
   CLI::Option* playbackOption = nullptr;
   CLI::Option* playbackScoresOption = nullptr;
+  CLI::Option* speedOption = nullptr;
+  CLI::Option* volumeOption = nullptr;
 };
 
 // What the window looks and sounds like, and what the display check finds.
@@ -181,8 +186,8 @@ void addWindowOptions(Options& options, Parsed& p) {
   options.cli.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)");
   options.cli.add_flag("--square-pixels", window.squarePixels, "Square pixels, not the monitor's 4:3 picture");
   options.cli.add_flag("--mute", window.mute, "No sound from the device; timing and --wav\nstay unchanged");
-  options.value("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
-                number(window.volume, 0, 100));
+  p.volumeOption = options.value("--volume", "N", "Loudness 0-100 (default 50)", "a whole number from 0 to 100",
+                                 number(window.volume, 0, 100));
   options.cli.add_flag("--verbose", window.verbose,
                        "Let the sound and video libraries' own\nmessages through to the terminal");
   options.value("--display", "colour|mono|mono-only", "What the start-up display check finds\n(default colour)",
@@ -219,6 +224,10 @@ void addRunOptions(Options& options, Parsed& p) {
                                  fileName(line.recordPath));
   p.playbackOption = options.value("--playback", "FILE", "Play a recording back exactly; a --script\nmay add dumps",
                                    "a recording's file name", fileName(line.playbackPath));
+  p.speedOption = options.value("--speed", "N", "With --playback in the window: watch it N\ntimes as fast (1-64), without sound",
+                                "a whole number from 1 to 64", number(line.window.pace, 1, 64));
+  options.cli.add_flag("--scores", line.printScores,
+                       "Print the top ten kept in the score file\n(with --data-dir, that folder's) and end");
   p.playbackScoresOption =
       options.value("--playback-scores", "FILE",
                     "With --playback: write the table the played\nrun saved to FILE (by default nowhere)",
@@ -238,6 +247,12 @@ void checkCombinations(const Options& options, const Parsed& p) {
     if (!line.playbackPath.empty() && options.cli.count(name) > 0)
       refuse(name, "comes from the recording in a playback");
   if (p.clockOption->count() > 0 && !line.headless) refuse("--clock", "is for headless runs only");
+  if (p.speedOption->count() > 0 && line.playbackPath.empty()) refuse("--speed", "needs --playback FILE");
+  if (p.speedOption->count() > 0 && line.headless)
+    refuse("--speed", "is for the window: a headless playback runs as fast as it can");
+  if (line.printScores && (line.headless || !p.scriptPath.empty() || !line.playbackPath.empty() ||
+                           !line.recordPath.empty() || !line.wavPath.empty()))
+    refuse("--scores", "prints the table and plays nothing: it goes with no run option but --data-dir");
 }
 
 // What the parsed line asks of the file system, in order: the data folder entered (before anything else, so that
@@ -286,6 +301,7 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv) {
     return 2;
   }
   if (const auto status = settle(parsed)) return *status;
+  parsed.line.volumeGiven = parsed.volumeOption->count() > 0;
   return std::move(parsed.line);
 }
 

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string recordPath;
   std::string playbackPath;
   std::string playbackScoresPath;  // a playback: where the table it saved goes (empty: nowhere)
+  bool printScores = false;        // --scores: print the top ten kept in the score file, and play nothing
+  bool volumeGiven = false;        // --volume was given: it stands over the player's settings
 };
 
 // The run the command line asks for, or the exit status when the program ends here: after the help or the

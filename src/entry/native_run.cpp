@@ -3,16 +3,19 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <utility>
 
 #include "entry/run.hpp"
+#include "entry/top_ten.hpp"
 #include "entry/window_sound.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/files/posix_file_system.hpp"
 #include "platform/record/run_inputs.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "platform/window/settings_file.hpp"
 #include "platform/run/stop_signals.hpp"
 
 namespace leaper::entry {
@@ -37,8 +40,26 @@ int runHeadless(Run& run, CommandLine& line) {
       });
 }
 
+// The window's options with the player's settings from the configuration folder: a muted sound stays muted, and
+// the loudness kept there stands unless the command line gives one.
+platform::sdl::WindowOptions withSettings(const CommandLine& line) {
+  platform::sdl::WindowOptions options = line.window;
+  const auto file = platform::window::settingsFile();
+  if (!file) return options;
+  options.settingsPath = file->string();
+  options.settings = platform::window::loadSettings(*file);
+  options.mute = options.mute || options.settings.mute;
+  if (!line.volumeGiven && options.settings.volume) options.volume = *options.settings.volume;
+  return options;
+}
+
 int runWindow(Run& run, const CommandLine& line, platform::live::FlashKeeper& flashes) {
-  platform::sdl::SdlPlatform platform(run.devices(), line.window, flashes, windowSound(line.window));
+  const platform::sdl::WindowOptions options = withSettings(line);
+  platform::sdl::SdlPlatform platform(run.devices(), options, flashes, windowSound(options), [options](int volume) {
+    platform::sdl::WindowOptions at = options;
+    at.volume = volume;
+    return windowSound(at);
+  });
   // Another program's lock on the score file is waited for on the game thread, which a close or a signal wakes.
   platform::files::PosixFileSystem fileSystem([&](machine::Nanos length) { platform.waitOutside(length); });
   return run.play(
@@ -50,9 +71,46 @@ int runWindow(Run& run, const CommandLine& line, platform::live::FlashKeeper& fl
       });
 }
 
+// --scores: the table in the folder's score file, as the game would load it, on standard output.
+int printTopTen() {
+  const std::string path = scores::kHighScoreFileName;
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
+    std::printf("No top ten yet: there is no %s in this folder.\n", path.c_str());
+    return 0;
+  }
+  const auto bytes = fileBytes(path);
+  if (!bytes) {
+    std::fprintf(stderr, "leaper: %s: cannot read it\n", path.c_str());
+    return 1;
+  }
+  std::string lines;
+  try {
+    lines = topTenLines(topTenOf(*bytes));
+  } catch (const files::RunError& e) {
+    std::fprintf(stderr, "leaper: %s: %s (a game would stop at it too)\n", path.c_str(), std::string(e.message()).c_str());
+    return 1;
+  }
+  if (lines.empty()) {
+    std::printf("The top ten in %s is empty.\n", path.c_str());
+    return 0;
+  }
+  std::printf("The top ten in %s:\n", path.c_str());
+  int rank = 0;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at, end - at);
+    const std::size_t tab = line.find('\t');
+    std::printf("%2d  %s  %s\n", ++rank, line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());
+    at = end + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runNative(CommandLine& line) {
+  if (line.printScores) return printTopTen();
   std::optional<platform::record::RecordingFiles> recording;
   try {
     recording.emplace(line.recordPath, line.playbackPath, LEAPER_VERSION);

@@ -187,6 +187,13 @@ TEST_F(HeadlessRun, AnOptionWithoutAUsableValueSaysWhatItWants) {
       {"--playback-scores", "--playback-scores needs a file name"},
       {"--playback-scores t.SCO", "--playback-scores needs --playback FILE"},
       {"--headless", "--headless needs --script FILE or --playback FILE"},
+      {"--speed 8", "--speed needs --playback FILE"},
+      {"--playback r.rec --speed 0", "--speed needs a whole number from 1 to 64, not '0'"},
+      {"--playback r.rec --speed 65", "--speed needs a whole number from 1 to 64, not '65'"},
+      {"--headless --playback r.rec --speed 8",
+       "--speed is for the window: a headless playback runs as fast as it can"},
+      {"--scores --headless --script s.txt",
+       "--scores prints the table and plays nothing: it goes with no run option but --data-dir"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

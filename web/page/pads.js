@@ -1,9 +1,11 @@
 // Gamepads: polled on animation frames while one is connected, their changes passed on as the game's calls.
 import { call, hostAddress } from './host.js';
+import { note } from './layout.js';
 
-// The standard mapping's buttons, as the game numbers them (page_calls.cpp's kPadButtons): Start and A are 1
-// (Enter), Back and B are 2 (Esc), the D-pad's up, down, left and right 3 to 6.
-const kPadButtons = [[9, 1], [8, 2], [0, 1], [1, 2], [12, 3], [13, 4], [14, 5], [15, 6]];
+// The standard mapping's buttons, as the game numbers them (page_calls.cpp's kPadButtons): Start 1, Back 2, the
+// D-pad's up, down, left and right 3 to 6, and the face buttons A (the lowest), B (right), X (left) and Y (top) 7
+// to 10. What each one types depends on the prompt, and the game says so through padHelp.
+const kPadButtons = [[9, 1], [8, 2], [12, 3], [13, 4], [14, 5], [15, 6], [0, 7], [1, 8], [2, 9], [3, 10]];
 const pads = new Map();     // index -> { x, y, pressed: Set of the game's button numbers held }
 let padPolling = false;
 const axisValue = (v) => Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767)));
@@ -53,6 +55,11 @@ export function watchPads() {
   if (padPolling || !hostAddress() || (pads.size === 0 && connectedPads().length === 0)) return;
   padPolling = true;
   requestAnimationFrame(pollPads);
+}
+
+// What the pad's buttons do at the game's prompt, shown beside the screen while a pad steers.
+export function showPadHelp(text) {
+  note('pad-note', text ? '\u{1F3AE} ' + text : '');
 }
 
 export function listenForPads() {

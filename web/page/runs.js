@@ -1,7 +1,7 @@
 // The runs: every run is recorded into the browser's storage (the game keeps the newest ten). The last one is
 // downloaded or shared as a link; a run loaded from the disk, dropped on the page or brought by a link is played
 // back, and each of its games' final scores is said.
-import { runEnded } from './host.js';
+import { call, runEnded } from './host.js';
 import { byId, note } from './layout.js';
 import { linkedRun, linkToRun } from './links.js';
 import { kRecordingsFolder } from './numbers.js';
@@ -61,6 +61,32 @@ export async function shareLink() {
   return run ? linkToRun(run.bytes) : null;
 }
 
+// The page's address without a run in its fragment or a script in its query: a fresh start.
+function freshAddress() {
+  const address = new URL(location.href);
+  address.hash = '';
+  address.searchParams.delete('script');
+  return address.href;
+}
+
+function startAfresh() {
+  const address = freshAddress();
+  if (address === location.href) location.reload();
+  else location.replace(address);
+}
+
+// A run's text is played back after a reload, as a fresh start.
+function playRunText(name, text) {
+  try {
+    sessionStorage.setItem(kLoadedRun, JSON.stringify({ name: name.replace(/[^\w.-]/g, '_'), text }));
+  } catch (error) {
+    note('run-note', name + ' is too large to be played back here (' + error.message + ').');
+    return;
+  }
+  // A playback takes its inputs from the recording alone: a script of the address is left behind.
+  startAfresh();
+}
+
 // A run loaded from the disk or dropped on the page is played back after a reload, as a fresh start.
 async function playRunFromFile(file) {
   const text = await file.text();
@@ -68,21 +94,76 @@ async function playRunFromFile(file) {
     note('run-note', file.name + ' is not a recording of a run.');
     return;
   }
-  try {
-    sessionStorage.setItem(kLoadedRun, JSON.stringify({ name: file.name.replace(/[^\w.-]/g, '_'), text }));
-  } catch (error) {
-    note('run-note', file.name + ' is too large to be played back here (' + error.message + ').');
-    return;
-  }
-  // A playback takes its inputs from the recording alone: a script of the address is left behind.
-  const address = new URL(location.href);
-  address.hash = '';
-  address.searchParams.delete('script');
-  if (address.href === location.href) location.reload();
-  else location.replace(address.href);
+  playRunText(file.name, text);
+}
+
+// ---- watching a playback: its pace (the game's RunClock: 0 still, N times real time, -1 as fast as can be)
+
+let pace = 1;
+let paceBeforePause = 1;
+
+function showPace() {
+  for (const button of document.querySelectorAll('#watch [data-pace]'))
+    button.setAttribute('aria-pressed', String(Number(button.dataset.pace) === pace));
+  const pause = byId('watch-pause');
+  pause.textContent = pace === 0 ? 'Go on' : 'Pause';
+  pause.setAttribute('aria-pressed', String(pace === 0));
+}
+
+function setPace(next) {
+  if (next !== 0) paceBeforePause = next;
+  pace = next;
+  call('leaper_set_pace', ['number'], [next]);
+  showPace();
+}
+
+// A pace chosen before the game could take it is given to it once it can.
+export function paceOnAttach() {
+  if (pace !== 1) call('leaper_set_pace', ['number'], [pace]);
+}
+
+// The game says so when a step has ended and the playback stands still again.
+export function paceChanged(next) {
+  pace = next;
+  showPace();
+}
+
+function watchControls() {
+  byId('watch').hidden = false;
+  for (const button of document.querySelectorAll('#watch [data-pace]'))
+    button.addEventListener('click', () => setPace(Number(button.dataset.pace)));
+  byId('watch-pause').addEventListener('click', () => setPace(pace === 0 ? paceBeforePause : 0));
+  byId('watch-step').addEventListener('click', () => {
+    pace = 0;
+    call('leaper_step', [], []);
+    showPace();
+  });
+  showPace();
+}
+
+// After a run's end: play again (a fresh start), or watch the run again (the one played back, else the run just
+// recorded).
+export function offerAfterTheEnd() {
+  byId('watch').hidden = true;
+  byId('after').hidden = false;
+  const again = playback || lastRun();
+  byId('watch-again').disabled = !again;
+}
+
+function watchAfterButtons() {
+  byId('play-again').addEventListener('click', startAfresh);
+  byId('watch-again').addEventListener('click', () => {
+    if (playback) {
+      playRunText(playback.name, playback.text);
+      return;
+    }
+    const run = lastRun();
+    if (run) playRunText(run.name, new TextDecoder().decode(run.bytes));
+  });
 }
 
 export function watchRunButtons() {
+  watchAfterButtons();
   byId('download-run').addEventListener('click', () => {
     const run = lastRun();
     if (run) offerFile(run.bytes, run.name, 'text/plain');
@@ -137,7 +218,10 @@ export async function takePlayback() {
       playback = JSON.parse(loaded);
     }
   }
-  if (playback) note('run-note', 'Playing a recorded run back (' + playback.name + '); reload without it to play.');
+  if (playback) {
+    note('run-note', 'Playing a recorded run back (' + playback.name + ').');
+    watchControls();
+  }
   return playback;
 }
 

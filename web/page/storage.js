@@ -28,6 +28,27 @@ export function updateScoreButton() {
   byId('download').disabled = scoreFile() === null;
 }
 
+// The top ten the game found in the browser's storage: its entries as "score<TAB>name" lines, or why it could
+// not be read.
+export function showTopTen(lines, problem) {
+  const list = byId('top-ten-list');
+  const entries = lines.split('\n').filter((line) => line !== '').map((line) => line.split('\t'));
+  list.replaceChildren(...entries.map(([score, name]) => {
+    const item = document.createElement('li');
+    item.textContent = `${score.trim().padStart(7)}  ${name}`;
+    return item;
+  }));
+  if (entries.length === 0) {
+    const item = document.createElement('li');
+    item.className = 'empty';
+    item.textContent = problem ? 'The stored table cannot be read: ' + problem + '.' : 'No scores yet.';
+    list.append(item);
+  }
+  const best = entries[0];
+  byId('top-ten').querySelector('summary').textContent =
+    best ? `Top ten (best: ${best[1].trim() || '?'} ${best[0].trim()})` : 'Top ten';
+}
+
 export function offerFile(bytes, name, type) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([bytes], { type }));

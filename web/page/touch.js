@@ -2,7 +2,7 @@
 // prompts asks for, and swipes across the screen.
 import { call, sendKey } from './host.js';
 import { typing } from './keys.js';
-import { byId, canvas } from './layout.js';
+import { byId, canvas, offerFullScreen } from './layout.js';
 import { PagePrompt } from './numbers.js';
 
 export const touchScreen = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0 ||
@@ -15,7 +15,7 @@ const kPromptKeys = {
   [PagePrompt.Number]: [...digits, ['\u232B', 'Backspace'], ['Enter', 'Enter']],
   [PagePrompt.Name]: [['\u2328 Keyboard', 'keyboard'], ['\u232B', 'Backspace'], ['Enter', 'Enter']],
   [PagePrompt.Replay]: [['Y', 'y'], ['N', 'n']],
-  [PagePrompt.Play]: [['Esc', 'Escape'], ['F10', 'F10']],
+  [PagePrompt.Play]: [['Pause', 'Escape'], ['Quit', 'F10']],
 };
 let shownPrompt = PagePrompt.None;
 
@@ -88,6 +88,7 @@ function watchSwipes() {
 // The page laid out for a touch screen, its controls live, and the game asked to say its prompts.
 export function setUpTouch() {
   document.body.classList.add('touch');
+  offerFullScreen();
   for (const button of document.querySelectorAll('#pad button')) holdable(button, button.dataset.key);
   watchSwipes();
   document.addEventListener('dblclick', (event) => event.preventDefault());

@@ -49,11 +49,44 @@ async function hopUntilTheNameIsAsked(page, hop) {
   }
 }
 
+// The keyboard through the first prompts: K, then Enter for the skill and the speed, on to the playfield.
+async function startByKeyboard(page) {
+  await page.keyboard.press('k');
+  await waitForPrompt(page, 2);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 5);
+}
+
 // The recorded run's bytes from the page's download button.
 async function downloadedRun(page) {
   const download = page.waitForEvent('download');
   await page.click('#download-run');
   return fs.readFileSync(await (await download).path());
+}
+
+// A pad as the Gamepad API shows it, standard mapping, run in the page before its scripts; the test moves it
+// through window.fakePad.
+function fakeGamepad() {
+  window.fakePad = { index: 0, id: 'Test Pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  window.fakePads = [window.fakePad];
+  navigator.getGamepads = () => window.fakePads;
+}
+// The standard mapping's buttons.
+const kPadA = 0;
+const kPadB = 1;
+const kPadStart = 9;
+const kPadUp = 12;
+const kPadDown = 13;
+
+// A button of the fake pad pressed and released, each held long enough for the page's poll to see it.
+async function padPress(page, button) {
+  await page.evaluate((b) => { window.fakePad.buttons[b] = { pressed: true, value: 1 }; }, button);
+  await page.waitForTimeout(100);
+  await page.evaluate((b) => { window.fakePad.buttons[b] = { pressed: false, value: 0 }; }, button);
+  await page.waitForTimeout(100);
 }
 
 describe('the page for every player', { timeout: 180000 }, () => {
@@ -85,12 +118,7 @@ describe('the page for every player', { timeout: 180000 }, () => {
     const context = await browser.newContext();
     const { page, errors } = await openPage(context, server.url);
     await followPrompts(page);
-    await page.keyboard.press('k');
-    await waitForPrompt(page, 2);
-    await page.keyboard.press('Enter');
-    await page.waitForTimeout(300);
-    await page.keyboard.press('Enter');
-    await waitForPrompt(page, 5);
+    await startByKeyboard(page);
     await hopUntilTheNameIsAsked(page, () => page.keyboard.press('ArrowUp'));
     // Text that comes as input events alone, with no key events: what an input method or a compose key gives.
     await page.keyboard.insertText('Zoë Núñez');
@@ -159,6 +187,41 @@ describe('the page for every player', { timeout: 180000 }, () => {
     await context.close();
   });
 
+  test('on a phone the screen stands still from the first frame on, in both orientations, with Pause and Quit in play',
+    async () => {
+      for (const viewport of [{ width: 844, height: 390 }, { width: 390, height: 844 }]) {
+        const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport });
+        const { page, errors } = await openPage(context, server.url);
+        await page.waitForFunction(() => document.body.classList.contains('touch') && Module.leaper.host() !== 0);
+        await followPrompts(page);
+        const screen = () => page.locator('#screen').boundingBox();
+        const tap = async (key) => {
+          const box = await page.locator(`#touch button[data-key="${key}"]`).boundingBox();
+          await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+        };
+        const first = await screen();
+        await tap('k');
+        await waitForPrompt(page, 2);
+        await page.waitForTimeout(200);
+        assert.deepEqual(await screen(), first, `${viewport.width} x ${viewport.height}: the skill prompt`);
+        await tap('Enter');
+        await page.waitForTimeout(300);
+        await tap('Enter');
+        await waitForPrompt(page, 5);
+        await page.waitForTimeout(200);
+        assert.deepEqual(await screen(), first, `${viewport.width} x ${viewport.height}: in play`);
+        assert.deepEqual(await page.locator('#keys button').allTextContents(), ['Pause', 'Quit']);
+        assert.ok(await page.locator('#full-screen').isVisible(), 'a full-screen button');
+        // The game's pause shows beside the screen, and the screen stays where it is.
+        await tap('Escape');
+        await page.waitForFunction(() => !document.getElementById('pause-note').hidden, null, { timeout: 5000 })
+          .catch(() => {});
+        assert.deepEqual(await screen(), first, `${viewport.width} x ${viewport.height}: in the pause`);
+        assert.deepEqual(errors, []);
+        await context.close();
+      }
+    });
+
   test('without a touch screen no touch controls are shown', async () => {
     const context = await browser.newContext();
     const { page } = await openPage(context, server.url);
@@ -201,9 +264,11 @@ describe('the page for every player', { timeout: 180000 }, () => {
     };
     await page.keyboard.press('j');
     await waitForPrompt(page, 2);
-    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad');
-    await press(0);  // A: Enter for the skill
-    await press(9);  // Start: Enter for the speed
+    // At a number the title names the digit the pad offers, too.
+    await page.waitForFunction(() => document.title === 'Leaper - joystick: Test Pad - Up/down: 1; A types it; ' +
+      'B deletes; Start enters');
+    await press(9);  // Start: Enter for the skill
+    await press(9);  // and for the speed
     await waitForPrompt(page, 5);
     assert.equal(await page.evaluate(() => window.frogFrames.some((f) => f)), false, 'the frog starts on the strip');
     // The stick pushed up: the frog hops onto the road.
@@ -224,6 +289,156 @@ describe('the page for every player', { timeout: 180000 }, () => {
     // The pad unplugged: the keyboard steers again, and the frog stands still.
     await page.evaluate(() => { window.fakePads = []; });
     await page.waitForFunction(() => document.title === 'Leaper - joystick: keyboard');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a gamepad alone plays a whole game: the choice, the settings, the name typed letter by letter, the end',
+    async () => {
+      const context = await browser.newContext();
+      const { page, errors } = await openPage(context, server.url, { init: fakeGamepad });
+      await followPrompts(page);
+      const padNote = () => page.locator('#pad-note').textContent();
+      // The pad is seen at once, and its note says what A and X do at the first prompt.
+      await page.waitForFunction(() => /A: play with the gamepad/.test(document.getElementById('pad-note').textContent));
+      await padPress(page, kPadA);
+      await waitForPrompt(page, 2);
+      // The skill by the D-pad: 1 is offered first, up makes it 2, A types it, Start enters it; Start alone keeps
+      // the speed.
+      await padPress(page, kPadUp);
+      await page.waitForFunction(() => /Up\/down: 2;/.test(document.getElementById('pad-note').textContent));
+      await padPress(page, kPadA);
+      await padPress(page, kPadStart);
+      await padPress(page, kPadStart);
+      await waitForPrompt(page, 5);
+      assert.match(await padNote(), /Y aborts the game/);
+      // The stick held up: every frog is lost on the road or in the river, with points enough for the top ten.
+      await page.evaluate(() => { window.fakePad.axes[1] = -1; });
+      await waitForPrompt(page, 3, 120000);
+      await page.evaluate(() => { window.fakePad.axes[1] = 0; });
+      // The name, arcade style: up to B and type it, down to A and type it, a wrong C typed and deleted.
+      await padPress(page, kPadUp);
+      await padPress(page, kPadA);
+      assert.match(await padNote(), /Up\/down: B;/);
+      assert.match(await page.title(), /Up\/down: B; A types it/, 'the letter offered is in the title too');
+      await padPress(page, kPadDown);
+      await padPress(page, kPadA);
+      await padPress(page, kPadUp);
+      await padPress(page, kPadUp);
+      await padPress(page, kPadA);
+      await padPress(page, kPadB);
+      await padPress(page, kPadStart);
+      await waitForPrompt(page, 4);
+      assert.match(await padNote(), /A: play again \(Y\); B: end \(N\)/);
+      await padPress(page, kPadB);
+      await finished(page);
+      const table = Buffer.from(await pageFile(page, '/leaper/leaper.SCO'));
+      assert.ok(table.includes(Buffer.from('BA\r\n')), table.toString('latin1'));
+      assert.ok(!table.includes(Buffer.from('BAC')), 'the C was deleted');
+      // The game's skill was the pad's 2: its score starts from level 2's 4450.
+      const [score] = await page.evaluate(() => Module.leaper.scores());
+      assert.ok(score >= 4450, `a skill 2 score: ${score}`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+
+  test('a pause shows its notice beside the canvas in the next animation frame, and goes with the pause', async () => {
+    const context = await browser.newContext();
+    const script = ['300 "k"', '1300 Enter', '2300 Enter', '3000 Esc', '5000 "x"'].join('\n') + '\n';
+    const { page, errors } = await openPage(context, withScript(server.url, script), {
+      init: () => {
+        // Every animation frame notes whether the notice shows; the game's word of its pause notes the frame
+        // count at that moment.
+        window.pauseLog = { frames: [], told: [] };
+        const frame = () => {
+          const note = document.getElementById('pause-note');
+          window.pauseLog.frames.push(note !== null && !note.hidden && note.getBoundingClientRect().height > 0);
+          requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+        const hook = () => {
+          if (!window.Module || !Module.leaper) return setTimeout(hook, 0);
+          const paused = Module.leaper.paused;
+          Module.leaper.paused = (on) => {
+            window.pauseLog.told.push({ on, frame: window.pauseLog.frames.length });
+            paused(on);
+          };
+        };
+        hook();
+      },
+    });
+    await page.waitForFunction(() => window.pauseLog.told.length === 2, null, { timeout: 30000 });
+    const { frames, told } = await page.evaluate(() => window.pauseLog);
+    assert.deepEqual(told.map((t) => t.on), [true, false]);
+    // The frame drawn after the game paused shows the notice, and every frame until it went on.
+    assert.equal(frames[told[0].frame], true, 'the next frame shows the notice');
+    assert.ok(frames.slice(told[0].frame, told[1].frame).every((shown) => shown));
+    assert.equal(frames[told[0].frame - 1], false, 'not before the pause');
+    assert.equal(frames[told[1].frame], false, 'gone in the frame after the game went on');
+    // Outside the canvas: none of the game's pixels is covered.
+    await page.evaluate(() => Module.leaper.paused(true));
+    const boxes = await page.evaluate(() => [document.getElementById('pause-note'), document.getElementById('screen')]
+      .map((e) => { const r = e.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; }));
+    const [note, canvas] = boxes;
+    assert.ok(note.top >= canvas.bottom || note.bottom <= canvas.top || note.left >= canvas.right ||
+      note.right <= canvas.left, `the notice ${JSON.stringify(note)} is outside the canvas ${JSON.stringify(canvas)}`);
+    assert.match(await page.locator('#pause-note').textContent(), /Paused \u2014 any key goes on/);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the top ten kept in the browser shows beside the game without playing', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, server.url);
+    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    assert.equal(await page.locator('#top-ten-list').textContent(), 'No scores yet.');
+    const loaded = page.waitForEvent('load');
+    await page.setInputFiles('#upload', { name: 'table.SCO', mimeType: 'application/octet-stream',
+      buffer: fs.readFileSync(path.join(fixtures, 'scores', 'table.SCO')) });
+    await loaded;
+    await page.waitForFunction(() => document.querySelectorAll('#top-ten-list li').length > 1);
+    await page.click('#top-ten summary');
+    const entries = await page.locator('#top-ten-list li').allTextContents();
+    // As --scores prints the same file: the game's own reading of it.
+    assert.deepEqual(entries.slice(0, 3), ['   1200  ANN', '    900    LEADING', '    850  SMITH, J.']);
+    assert.match(await page.locator('#top-ten summary').textContent(), /best: ANN 1200/);
+    assert.ok(await page.locator('#top-ten-list').isVisible());
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('mute, volume and the extra hop keys are kept in the browser as the window keeps them, and W hops', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, server.url,
+      { init: [watchFrogAt, { ...kRoadSpot, frog: kFrogPicture }] });
+    await page.waitForFunction(() => Module.leaper.host() !== 0);
+    await page.waitForFunction(() => document.getElementById('mute').textContent === 'Sound on');
+    const controls = () => page.evaluate(() => ({
+      mute: document.getElementById('mute').getAttribute('aria-pressed'),
+      volume: document.getElementById('volume').value,
+      wasd: document.getElementById('wasd').checked,
+      kept: localStorage.getItem('leaper-settings'),
+    }));
+    assert.deepEqual(await controls(), { mute: 'false', volume: '50', wasd: false, kept: null }, 'all off at first');
+    await page.click('#mute');
+    await page.evaluate(() => {
+      const slider = document.getElementById('volume');
+      slider.value = '70';
+      slider.dispatchEvent(new Event('change'));
+    });
+    await page.check('#wasd');
+    const kept = '# Leaper settings\nmute on\nvolume 70\nhop-keys wasd\n';
+    await page.waitForFunction((text) => localStorage.getItem('leaper-settings') === text, kept);
+    await page.reload();
+    await page.waitForFunction(() => Module.leaper.host() !== 0 && document.getElementById('wasd').checked);
+    assert.deepEqual(await controls(), { mute: 'true', volume: '70', wasd: true, kept });
+    // In play W is a hop up: the frog shows on the road.
+    await followPrompts(page);
+    await startByKeyboard(page);
+    await page.waitForTimeout(1000);
+    assert.equal(await page.evaluate(() => window.frogFrames.some((f) => f.drawn)), false, 'on the strip still');
+    await page.keyboard.press('w');
+    await page.waitForFunction(() => window.frogFrames.some((f) => f.drawn), null, { timeout: 10000 });
     assert.deepEqual(errors, []);
     await context.close();
   });
@@ -302,6 +517,57 @@ describe('the page for every player', { timeout: 180000 }, () => {
     assert.deepEqual(await shared.page.evaluate(() => Module.leaper.scores()), scores);
     assert.match(await shared.page.locator('#status').textContent(), /has ended/);
     assert.deepEqual([...errors, ...shared.errors], []);
+    await context.close();
+  });
+
+  test('a playback watched at 8x, as fast as can be, or paused and stepped ends as at 1x', async () => {
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, withScript(server.url, kShortGame));
+    await finished(page);
+    assert.equal(await page.locator('#play-again').isVisible(), true, 'the end offers to play again');
+    await page.click('#share');
+    await page.waitForFunction(() => !document.getElementById('share-link').hidden);
+    const link = await page.locator('#share-link').inputValue();
+    // Each watch of the run: its pace chosen at once, then what the run ended with.
+    const watch = async (choose) => {
+      const shown = await openPage(context, link);
+      await shown.page.waitForFunction(() => !document.getElementById('watch').hidden);
+      const began = Date.now();
+      await choose(shown.page);
+      await finished(shown.page, 60000);
+      const outcome = {
+        scores: await shown.page.evaluate(() => Module.leaper.scores()),
+        status: await shown.page.locator('#status').textContent(),
+        table: Array.from(await pageFile(shown.page, '/played/leaper.SCO') || []),
+      };
+      assert.deepEqual(shown.errors, []);
+      await shown.page.close();
+      return { outcome, seconds: (Date.now() - began) / 1000 };
+    };
+    const once = await watch(async () => {});
+    assert.ok(once.outcome.table.length > 0, 'the played run saved its table');
+    assert.match(once.outcome.status, /has ended/);
+    const eight = await watch((p) => p.click('#watch [data-pace="8"]'));
+    const fastest = await watch((p) => p.click('#watch [data-pace="-1"]'));
+    assert.deepEqual(eight.outcome, once.outcome);
+    assert.deepEqual(fastest.outcome, once.outcome);
+    assert.ok(once.seconds > 10, `1x takes the run's own 12 s: ${once.seconds}`);
+    assert.ok(fastest.seconds < once.seconds / 2, `as fast as can be: ${fastest.seconds} s`);
+    // Paused, the run stands still; a step goes on to the game's next read of the keys and stands again.
+    const stepped = await watch(async (p) => {
+      await p.click('#watch-pause');
+      const still = await p.evaluate(() => Module.leaper.frames);
+      await p.waitForTimeout(1500);
+      assert.equal(await p.evaluate(() => Module.leaper.frames), still, 'nothing moves in the pause');
+      assert.equal(await p.evaluate(() => Module.leaper.finished()), false);
+      for (let i = 0; i < 5; ++i) {
+        await p.click('#watch-step');
+        await p.waitForFunction(() => document.getElementById('watch-pause').textContent === 'Go on');
+      }
+      await p.click('#watch-pause');
+    });
+    assert.deepEqual(stepped.outcome, once.outcome);
+    assert.deepEqual(errors, []);
     await context.close();
   });
 

@@ -86,6 +86,12 @@ inline std::optional<live::PhysicalKey> letterOrDigitKey(char32_t c) {
 
 }  // namespace detail
 
+// The physical key of a browser's key name: a letter or digit by its character, else the named key.
+inline live::PhysicalKey physicalKeyNamed(std::string_view name) {
+  if (const auto physical = detail::letterOrDigitKey(detail::singleCharacter(name))) return *physical;
+  return detail::namedKey(name);
+}
+
 // A key press as the browser reports it: its key name and the modifiers held.
 inline BrowserKeyAction browserKeyAction(std::string_view name, bool ctrl, bool alt, bool shift) {
   BrowserKeyAction out;

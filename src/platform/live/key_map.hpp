@@ -20,7 +20,7 @@ namespace leaper::platform::live {
 // they type in the host's layout.
 enum class PhysicalKey : std::uint8_t {
   Other, Up, Down, Left, Right, Home, End, Insert, Delete, PageUp, PageDown,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F12,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Escape, Return, KeypadEnter, Backspace, Tab, Pause, ScrollLock,
   Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9, KeypadPeriod,
   LetterA, LetterB, LetterC, LetterD, LetterE, LetterF, LetterG, LetterH, LetterI, LetterJ, LetterK, LetterL,
@@ -40,10 +40,13 @@ struct Modifiers {
 
 // What a key press does: nothing (the key has no code here, or its character arrives as typed text), a key of
 // the PC's table, a character of its own (the keypad's digits: the host's text for them cannot be relied on), or
-// one of the window's own: the full-screen toggle, a screenshot. Typed text that the host sends for a key that
+// one of the window's own: the full-screen toggle, a screenshot, the sound muted or not, louder, softer (F11,
+// Ctrl+Page Up, Ctrl+Page Down: keys that deliver nothing to the game). Typed text that the host sends for a key that
 // delivers a key or a character of its own is not delivered again.
 struct KeyAction {
-  enum class Kind : std::uint8_t { Ignore, Press, Type, ToggleFullscreen, Screenshot };
+  enum class Kind : std::uint8_t { Ignore, Press, Type, ToggleFullscreen, Screenshot, ToggleMute, Louder, Softer };
+  // One of the window's own, which never reaches the key queue.
+  constexpr bool windowOwn() const { return kind >= Kind::ToggleFullscreen; }
   Kind kind = Kind::Ignore;
   input::Key key = input::Key::Enter;
   std::uint8_t character = 0;
@@ -134,6 +137,9 @@ constexpr KeyAction ctrlAction(PhysicalKey key) {
     case PhysicalKey::Right: return press(Key::CtrlRight);
     case PhysicalKey::End: return press(Key::CtrlEnd);
     case PhysicalKey::Home: return press(Key::CtrlHome);
+    // The window's loudness: keys the PC's table gives the game nothing for.
+    case PhysicalKey::PageUp: return KeyAction{KeyAction::Kind::Louder, Key::Enter};
+    case PhysicalKey::PageDown: return KeyAction{KeyAction::Kind::Softer, Key::Enter};
     // The PC's Break key is Scroll Lock; Pause and C stand in for it on keyboards without one.
     case PhysicalKey::ScrollLock:
     case PhysicalKey::Pause:
@@ -157,6 +163,8 @@ constexpr KeyAction actionOf(PhysicalKey key, Modifiers mods) {
   }
   // F12 is the window's own under any modifiers: it never reaches the key queue.
   if (key == PhysicalKey::F12) return KeyAction{KeyAction::Kind::Screenshot, input::Key::Enter};
+  // F11 mutes the window's sound and brings it back, under any modifiers; the game reads no F11.
+  if (key == PhysicalKey::F11) return KeyAction{KeyAction::Kind::ToggleMute, input::Key::Enter};
   if (mods.alt) {
     if (mods.ctrl) return detail::ignore();
     const bool enter = key == PhysicalKey::Return || key == PhysicalKey::KeypadEnter;
@@ -167,8 +175,8 @@ constexpr KeyAction actionOf(PhysicalKey key, Modifiers mods) {
 }
 
 // Whether the PC repeats a key held down: every key but the shift and lock keys, Ins among them (the PC counts
-// only the first press of a toggle). The window's own keys (the full-screen toggle, the screenshot) do not repeat
-// either.
+// only the first press of a toggle). The window's own keys (full screen, the screenshot, the sound's) do not
+// repeat either.
 constexpr bool repeatsOnPc(PhysicalKey key, Modifiers mods) {
   switch (key) {
     case PhysicalKey::Shift:
@@ -183,7 +191,7 @@ constexpr bool repeatsOnPc(PhysicalKey key, Modifiers mods) {
       break;
   }
   const KeyAction action = actionOf(key, mods);
-  if (action.kind == KeyAction::Kind::ToggleFullscreen || action.kind == KeyAction::Kind::Screenshot) return false;
+  if (action.windowOwn()) return false;
   return !(action.kind == KeyAction::Kind::Press && action.key == input::Key::Ins);
 }
 

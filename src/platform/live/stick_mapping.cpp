@@ -33,19 +33,23 @@ void StickMapping::hatMoved(int id, unsigned bits) {
   placed_.reset();
 }
 
-std::optional<input::Key> StickMapping::buttonChanged(int id, ControllerButton button, bool pressed) {
+std::optional<ControllerButton> StickMapping::buttonChanged(int id, ControllerButton button, bool pressed) {
   if (!steers(id)) return std::nullopt;
   switch (button) {
-    case ControllerButton::Start: return pressed ? std::optional(input::Key::Enter) : std::nullopt;
-    case ControllerButton::Back: return pressed ? std::optional(input::Key::Esc) : std::nullopt;
     case ControllerButton::DpadUp: device_->padY.low = pressed; break;
     case ControllerButton::DpadDown: device_->padY.high = pressed; break;
     case ControllerButton::DpadLeft: device_->padX.low = pressed; break;
     case ControllerButton::DpadRight: device_->padX.high = pressed; break;
     case ControllerButton::Other: return std::nullopt;
+    case ControllerButton::Start:
+    case ControllerButton::Back:
+    case ControllerButton::A:
+    case ControllerButton::B:
+    case ControllerButton::X:
+    case ControllerButton::Y: return pressed ? std::optional(button) : std::nullopt;
   }
   placed_.reset();
-  return std::nullopt;
+  return pressed ? std::optional(button) : std::nullopt;
 }
 
 void StickMapping::keyChanged(int key, StickDirection direction, bool held) {

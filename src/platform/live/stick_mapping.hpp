@@ -1,6 +1,6 @@
 // How the devices of a desktop steer the PC's joystick: a game controller's left stick and D-pad, a plain
-// joystick's first two axes and first hat, or, while no device is attached, the keyboard's cursor keys. Also
-// which controller buttons type a key, and what steers. Free of SDL, so that it can
+// joystick's first two axes and first hat, or, while no device is attached, the keyboard's cursor keys; and what
+// steers. Free of SDL, so that it can
 // be tested with made-up events; sdl_joystick.cpp feeds it SDL's.
 #pragma once
 
@@ -26,8 +26,9 @@ inline constexpr int kStickHigh = 255;
 
 enum class StickDirection : std::uint8_t { Up, Down, Left, Right };
 
-// The controller buttons that mean something here.
-enum class ControllerButton : std::uint8_t { Other, Start, Back, DpadUp, DpadDown, DpadLeft, DpadRight };
+// The controller buttons that mean something here: A, B, X and Y are the face buttons by their places in the common
+// layout (A the lowest, B the right one, X the left one, Y the top one).
+enum class ControllerButton : std::uint8_t { Other, Start, Back, DpadUp, DpadDown, DpadLeft, DpadRight, A, B, X, Y };
 
 // A hat's position, as bits: up 1, right 2, down 4, left 8 (a diagonal sets two).
 inline constexpr unsigned kHatUp = 1, kHatRight = 2, kHatDown = 4, kHatLeft = 8;
@@ -46,8 +47,9 @@ class StickMapping {
   // means nothing here.
   void axisMoved(int id, int axis, int raw);
   void hatMoved(int id, unsigned bits);
-  // Returns the key a button press types (Start Enter, Back Esc).
-  std::optional<input::Key> buttonChanged(int id, ControllerButton button, bool pressed);
+  // A button of the steering device went down or up: the D-pad steers; returns the button on a press, for the
+  // prompts to answer (pad_prompts.hpp), and nullopt on a release or for any other device.
+  std::optional<ControllerButton> buttonChanged(int id, ControllerButton button, bool pressed);
 
   // The keyboard's stand-in: a key that means a direction, by an identity of the caller's choosing (so that
   // the same key pressed twice, or two keys for one direction, count right). Heeded while no device steers.

@@ -18,7 +18,8 @@ struct GameTold {
 
 // "Leaper" until a control is chosen; then "Leaper - keyboard", or "Leaper - joystick: " and what steers the
 // joystick (the keyboard's cursor keys or a device, whose name shows '?' for each character that is not printable
-// ASCII); "Leaper - paused (any key goes on)" while the game waits in its pause.
-std::string windowTitle(const GameTold& told, std::string_view steering);
+// ASCII); "Leaper - paused (any key goes on)" while the game waits in its pause. A `padHint` (what a gamepad
+// offers at a line prompt: pad_prompts.hpp's help) follows after " - ", but not in the pause.
+std::string windowTitle(const GameTold& told, std::string_view steering, std::string_view padHint = {});
 
 }  // namespace leaper::platform::live

@@ -35,7 +35,11 @@ std::optional<live::StickDirection> standInDirection(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
-constexpr std::array<std::pair<SDL_GameControllerButton, live::ControllerButton>, 6> kButtons{{
+constexpr std::array<std::pair<SDL_GameControllerButton, live::ControllerButton>, 10> kButtons{{
+    {SDL_CONTROLLER_BUTTON_A, live::ControllerButton::A},
+    {SDL_CONTROLLER_BUTTON_B, live::ControllerButton::B},
+    {SDL_CONTROLLER_BUTTON_X, live::ControllerButton::X},
+    {SDL_CONTROLLER_BUTTON_Y, live::ControllerButton::Y},
     {SDL_CONTROLLER_BUTTON_START, live::ControllerButton::Start},
     {SDL_CONTROLLER_BUTTON_BACK, live::ControllerButton::Back},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, live::ControllerButton::DpadUp},
@@ -71,9 +75,12 @@ void SdlJoystick::open(int deviceIndex) {
     mapping_.attach(id_, name != nullptr ? name : "",
                     SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX),
                     SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-    // A D-pad held while the controller is plugged in counts at once.
+    // A D-pad held while the controller is plugged in counts at once (the other buttons count from their next
+    // press).
     for (const auto& [sdl, button] : kButtons)
-      if (SDL_GameControllerGetButton(controller_, sdl) != 0) mapping_.buttonChanged(id_, button, true);
+      if (button >= live::ControllerButton::DpadUp && button <= live::ControllerButton::DpadRight &&
+          SDL_GameControllerGetButton(controller_, sdl) != 0)
+        mapping_.buttonChanged(id_, button, true);
   } else {
     const char* name = SDL_JoystickName(joystick_);
     const int axes = SDL_JoystickNumAxes(joystick_);
@@ -97,8 +104,8 @@ void SdlJoystick::close() {
   id_ = -1;
 }
 
-std::optional<input::Key> SdlJoystick::handle(const SDL_Event& event) {
-  std::optional<input::Key> typed;
+std::optional<live::ControllerButton> SdlJoystick::handle(const SDL_Event& event) {
+  std::optional<live::ControllerButton> pressed;
   switch (event.type) {
     case SDL_JOYDEVICEADDED:
     case SDL_CONTROLLERDEVICEADDED:
@@ -126,7 +133,7 @@ std::optional<input::Key> SdlJoystick::handle(const SDL_Event& event) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      typed = mapping_.buttonChanged(event.cbutton.which, buttonOf(event.cbutton.button),
+      pressed = mapping_.buttonChanged(event.cbutton.which, buttonOf(event.cbutton.button),
                                      event.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_KEYDOWN:
@@ -141,7 +148,7 @@ std::optional<input::Key> SdlJoystick::handle(const SDL_Event& event) {
       return std::nullopt;
   }
   publish();
-  return typed;
+  return pressed;
 }
 
 void SdlJoystick::publish() {

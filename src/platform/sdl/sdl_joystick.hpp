@@ -23,8 +23,8 @@ class SdlJoystick {
   SdlJoystick& operator=(const SdlJoystick&) = delete;
 
   // Main thread: device arrivals and removals, axis, hat and button motion, the stand-in keys and the loss of
-  // the keyboard. Returns the key a controller button types.
-  std::optional<input::Key> handle(const SDL_Event& event);
+  // the keyboard. Returns the controller button pressed on the steering device, for the prompts to answer.
+  std::optional<live::ControllerButton> handle(const SDL_Event& event);
   bool present() const { return joystick_ != nullptr; }
   // A scripted position of the first joystick; the device's (or the stand-in keys') next motion overrides it.
   void setPosition(int x, int y);

@@ -47,6 +47,7 @@ constexpr std::array<std::pair<SDL_Keycode, live::PhysicalKey>, 39> kKeys{{
     {SDLK_F8, live::PhysicalKey::F8},
     {SDLK_F9, live::PhysicalKey::F9},
     {SDLK_F10, live::PhysicalKey::F10},
+    {SDLK_F11, live::PhysicalKey::F11},
     {SDLK_F12, live::PhysicalKey::F12},
     {SDLK_ESCAPE, live::PhysicalKey::Escape},
     {SDLK_RETURN, live::PhysicalKey::Return},

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/live/flash_keeper.hpp"
+#include "platform/live/page_prompt.hpp"
+#include "platform/live/pad_prompts.hpp"
 #include "platform/live/window_title.hpp"
 #include "platform/run/script_player.hpp"
 #include "platform/window/game_thread.hpp"
@@ -30,6 +32,7 @@
 #include "platform/sdl/sdl_joystick.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/sdl_video.hpp"
+#include "platform/window/settings_file.hpp"
 #include "platform/window/signal_watcher.hpp"
 #include "platform/sdl/window_keyboard.hpp"
 #include "platform/sdl/window_stats.hpp"
@@ -55,21 +58,29 @@ constexpr const char* kWindowClosed = "the window was closed";
 // With a joystick present its device is read this often (SDL's own polling would wake every millisecond).
 constexpr Nanos kJoystickPeriod = 8ms;
 
+// How long the title (and, in full screen, the notice) says what a sound key did.
+constexpr Nanos kSoundWordShown = 1500ms;
+
 // A flash made longer ago than this many frame periods is dropped rather than shown late.
 constexpr int kFlashLagFrames = 3;
 
 }  // namespace
 
 struct SdlPlatform::Impl {
-  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f, const sound::OutputFactory& openSound)
+  Impl(machine::Devices& d, const WindowOptions& o, live::FlashKeeper& f, const sound::OutputFactory& opener,
+       std::function<sound::OutputFactory(int)> openerAt)
       : options(o),
+        openSound(opener),
+        soundAt(std::move(openerAt)),
+        muted(o.mute),
+        volume(o.volume),
         devices(d),
         start(Clock::now()),
         video(o),
         frontier(start),
         player(o.script, d, cutState, [this](int x, int y) { joystick.setPosition(x, y); }),
         flashes(f),
-        game(d.keys, cutState, frontier, [this] { wakeMainThread(); }, start) {
+        game(d.keys, cutState, frontier, [this] { wakeMainThread(); }, start, o.pace) {
     wakeEvent = SDL_RegisterEvents(2);
     stopEvent = wakeEvent + 1;
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -77,11 +88,7 @@ struct SdlPlatform::Impl {
     video.keepTimes(keepStats);
     present();
     SdlLibrary::startJoysticks();
-    if (!o.mute && openSound) {
-      audio = openSound(sound::OutputWiring{devices.tones, [this] { return elapsed(); }, frontier,
-                                            [this] { wakeMainThread(); }});
-      if (audio) looks = audio->mainThreadLooks();
-    }
+    startSound(openSound);
     // A signal that came before is pending still, and is told at once.
     signals.emplace([this] {
       SDL_Event event{};
@@ -97,7 +104,10 @@ struct SdlPlatform::Impl {
   // Tells the sound output that the timeline may have changed (an output that needs the main thread for a tone
   // just scheduled wakes it), and wakes the main thread when the screen has changed since it was last told.
   void announceScreen() {
-    if (audio) audio->noticeTimeline();
+    {
+      std::lock_guard lock(audioMutex);
+      if (audio) audio->noticeTimeline();
+    }
     const auto version = devices.display.version();
     if (version == announcedVersion) return;
     announcedVersion = version;
@@ -123,6 +133,47 @@ struct SdlPlatform::Impl {
 
   // ---- the main thread's side
 
+  // The sound output from `factory`, unless muted (a playback watched faster than it was played is silent too).
+  void startSound(const sound::OutputFactory& factory) {
+    if (muted || !factory || options.pace != 1) return;
+    auto opened = factory(sound::OutputWiring{devices.tones, [this] { return elapsed(); }, frontier,
+                                              [this] { wakeMainThread(); }});
+    std::lock_guard lock(audioMutex);
+    audio = std::move(opened);
+    looks = audio ? audio->mainThreadLooks() : nullptr;
+  }
+
+  void stopSound() {
+    std::lock_guard lock(audioMutex);
+    if (!audio) return;
+    audio->stopAndDescribe();
+    audio.reset();
+    looks = nullptr;
+  }
+
+  // The window's sound keys: the sound muted or back, or louder or softer (the output opened again at the new
+  // loudness); the choice is kept in the player's settings.
+  void soundKey(WindowKeyboard::WindowKey key) {
+    if (key == WindowKeyboard::WindowKey::ToggleMute) {
+      muted = !muted;
+      options.settings.mute = muted;
+      stopSound();
+      startSound(soundAt ? soundAt(volume) : openSound);
+    } else {
+      volume = live::steppedVolume(volume, key == WindowKeyboard::WindowKey::Louder);
+      options.settings.volume = volume;
+      if (soundAt && !muted) {
+        stopSound();
+        startSound(soundAt(volume));
+      }
+    }
+    soundWord = muted ? std::string("sound off") : "volume " + std::to_string(volume);
+    soundWordUntil = elapsed() + kSoundWordShown;
+    if (options.settingsPath.empty()) return;
+    if (const auto why = window::saveSettings(options.settingsPath, options.settings))
+      std::fprintf(stderr, "leaper: the settings are not kept: %s\n", why->c_str());
+  }
+
   void cut(ExitStatus how, std::string reason) { game.cut(how, std::move(reason)); }
 
   void eventLoop() {
@@ -133,9 +184,10 @@ struct SdlPlatform::Impl {
                                                       : kLongestWait);
       // Only what will really be done counts: once the run has ended nothing is delivered or shown, and a due
       // event or frame left waiting would turn the wait into a busy loop until the game thread has finished.
-      if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next);
+      if (const auto next = player.nextAt(); next && !game.ended()) wake = std::min(wake, *next / options.pace);
       if (!hidden && !game.ended() && needsPresent()) wake = std::min(wake, nextPresent);
       if (const auto next = keyboard.nextRepeatAt()) wake = std::min(wake, *next);
+      if (soundWordUntil) wake = std::min(wake, *soundWordUntil);
       const int timeout = millisecondsUntil(now, wake);
       SDL_Event event;
       if (timeout == 0 ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, timeout) != 0) handle(event);
@@ -164,10 +216,34 @@ struct SdlPlatform::Impl {
       std::lock_guard lock(toldMutex);
       now = told;
     }
-    std::string title = live::windowTitle(now, joystick.steering());
+    // A sound key's word stands for a moment over what the gamepad offers.
+    if (soundWordUntil && elapsed() >= *soundWordUntil) {
+      soundWord.clear();
+      soundWordUntil.reset();
+    }
+    const std::string hint = soundWord.empty() ? padHint() : soundWord;
+    std::string title = live::windowTitle(now, joystick.steering(), hint);
     if (title == shownTitle) return;
     video.setTitle(title);
     shownTitle = std::move(title);
+    // Beside the picture too, where the title does not show (full screen): drawn at the next frame.
+    video.setNotice(now.paused ? std::string("Paused - any key goes on") : hint);
+    repaint = true;
+  }
+
+  // At a line prompt, what the gamepad offers and how to type it, for the title.
+  std::string padHint() const {
+    if (!joystick.present() || (shownPrompt != live::PagePrompt::Name && shownPrompt != live::PagePrompt::Number))
+      return {};
+    return pads.help(shownPrompt);
+  }
+
+  // A button of the steering controller pressed: what it types at the prompt the window shows.
+  void padPressed(live::ControllerButton button) {
+    shownPrompt = live::promptOnScreen(frame);
+    const live::KeyAction action = pads.press(shownPrompt, button);
+    if (action.kind == live::KeyAction::Kind::Press) devices.keys.press(action.key);
+    if (action.kind == live::KeyAction::Kind::Type) devices.keys.type(action.character);
   }
 
   // Keeps the screen the program held on view after its end (game.ended() orders holdFor and heldFrame, which
@@ -180,7 +256,7 @@ struct SdlPlatform::Impl {
   // The scripted events due by now. A cut that one of them makes (`close`, an unwritable dump) wakes the game's
   // waits as any other cut does: a key wait would otherwise sleep on.
   void deliverScript() {
-    if (player.deliverUpTo(elapsed())) game.wakeWaits();
+    if (player.deliverUpTo(elapsed() * options.pace)) game.wakeWaits();
   }
 
   bool needsPresent() const { return repaint || flashes.due(devices.display); }
@@ -190,6 +266,8 @@ struct SdlPlatform::Impl {
     flashes.next(kFlashLagFrames * video.framePeriod(), devices.display, frame);
     video.present(frame, repaint);
     repaint = false;
+    // What the game asks for, which the gamepad's buttons (and the extra hop keys) answer, as the screen shows it.
+    if (joystick.present() || options.settings.wasdHops) shownPrompt = live::promptOnScreen(frame);
     nextPresent = video.presentsWait() ? elapsed() : began + video.framePeriod();
   }
 
@@ -202,14 +280,20 @@ struct SdlPlatform::Impl {
       cut(ExitStatus::Cut, "stopped by a signal");
       return;
     }
-    if (const auto key = joystick.handle(event); key && !cutState.isCut()) devices.keys.press(*key);
-    switch (keyboard.handle(event, elapsed())) {
+    if (const auto button = joystick.handle(event); button && !cutState.isCut() && !game.ended()) padPressed(*button);
+    const WindowKeyboard::WindowKey windowKey = keyboard.handle(event, elapsed());
+    switch (windowKey) {
       case WindowKeyboard::WindowKey::Screenshot:
         window::takeScreenshot(devices.display);
         break;
       case WindowKeyboard::WindowKey::ToggleFullscreen:
         video.toggleFullscreen();
         repaint = true;
+        break;
+      case WindowKeyboard::WindowKey::ToggleMute:
+      case WindowKeyboard::WindowKey::Louder:
+      case WindowKeyboard::WindowKey::Softer:
+        soundKey(windowKey);
         break;
       case WindowKeyboard::WindowKey::None:
         break;
@@ -247,6 +331,12 @@ struct SdlPlatform::Impl {
   }
 
   WindowOptions options;
+  sound::OutputFactory openSound;
+  std::function<sound::OutputFactory(int)> soundAt;
+  bool muted;  // the main thread's own, as are the two above
+  int volume;
+  std::string soundWord;  // what the last sound key did, shown in the title and beside the picture until then
+  std::optional<Nanos> soundWordUntil;
   machine::Devices& devices;
   Clock::time_point start;
   SdlLibrary library{options.verbose};
@@ -265,7 +355,9 @@ struct SdlPlatform::Impl {
   sound::TimelineFrontier frontier;
   // Started with the window, stopped once the game thread has finished; its main-thread looks, if it needs them
   // (the main thread's own).
-  std::unique_ptr<sound::SoundOutput> audio;
+  // The output may be replaced on the main thread (the sound keys) while the game thread tells it of the timeline.
+  std::mutex audioMutex;
+  std::unique_ptr<sound::SoundOutput> audio;  // under audioMutex
   sound::MainThreadLooks* looks = nullptr;
 
   // Shared between the threads.
@@ -275,11 +367,14 @@ struct SdlPlatform::Impl {
 
   // The main thread's own.
   run::ScriptPlayer player;
-  WindowKeyboard keyboard{devices.keys, [this] { return !cutState.isCut() && !game.ended(); }};
+  WindowKeyboard keyboard{devices.keys, [this] { return !cutState.isCut() && !game.ended(); },
+                          [this] { return options.settings.wasdHops && shownPrompt == live::PagePrompt::Play; }};
   video::Frame frame;
   bool repaint = true;
   bool hidden = false;
   std::string shownTitle = "Leaper";  // as the window opens
+  live::PadPrompts pads;
+  live::PagePrompt shownPrompt = live::PagePrompt::None;  // as the last frame shown asks
   Nanos nextPresent{0};
 
   // Tells the main thread of the stop signals; started once the window and its events are there.
@@ -303,8 +398,8 @@ live::FlashKeeper windowFlashKeeper() {
 }
 
 SdlPlatform::SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes,
-                         const sound::OutputFactory& openSound)
-    : impl_(std::make_unique<Impl>(devices, options, flashes, openSound)) {}
+                         const sound::OutputFactory& openSound, std::function<sound::OutputFactory(int)> soundAt)
+    : impl_(std::make_unique<Impl>(devices, options, flashes, openSound, std::move(soundAt))) {}
 
 SdlPlatform::~SdlPlatform() = default;
 

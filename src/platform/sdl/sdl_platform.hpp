@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/live/flash_keeper.hpp"
+#include "platform/live/settings.hpp"
 #include "platform/run/script.hpp"
 #include "platform/sound/sound_output.hpp"
 #include "machine/devices.hpp"
@@ -25,6 +26,13 @@ struct WindowOptions {
   bool verbose = false;
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
   std::vector<run::ScriptEvent> script;
+  // A playback watched faster: the game's time runs this many times as fast as real time, without sound.
+  int pace = 1;
+  // The player's settings (live/settings.hpp), changed by the window's sound keys (F11 mutes, Ctrl+Page Up and
+  // Ctrl+Page Down change the loudness) and written to `settingsPath` when they change (empty: kept nowhere).
+  // `mute` and `volume` above are what the run starts with.
+  live::PlayerSettings settings;
+  std::string settingsPath;
 };
 
 // The keeper of the screen's flashes that a window presents from: built before the devices, which are built
@@ -39,10 +47,12 @@ std::unique_ptr<sound::SoundOutput> openSdlSound(const sound::OutputWiring& wiri
 class SdlPlatform final : public machine::Host {
  public:
   // `flashes` watches `devices.display` and outlives the window. The sound output comes from `openSound`, once the
-  // window is there, unless `options.mute` (no factory: no sound). Throws std::runtime_error with a readable
-  // message when no window can be opened.
+  // window is there, unless `options.mute` (no factory: no sound); when the loudness changes it comes from
+  // `soundAt(volume)` instead, if given (else the loudness takes effect at the next start). Throws
+  // std::runtime_error with a readable message when no window can be opened.
   SdlPlatform(machine::Devices& devices, const WindowOptions& options, live::FlashKeeper& flashes,
-              const sound::OutputFactory& openSound);
+              const sound::OutputFactory& openSound,
+              std::function<sound::OutputFactory(int volume)> soundAt = {});
   ~SdlPlatform() override;
 
   // Runs `game` on the game thread while the calling (main) thread runs the window; returns when `game` has

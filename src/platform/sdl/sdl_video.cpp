@@ -150,6 +150,7 @@ bool SdlVideo::presentToSurface(const std::vector<std::uint32_t>& pixels, live::
     SDL_Rect bars[2];
     const int count = barsAround(output, place, bars);
     if (count > 0) SDL_FillRects(surface, bars, count, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (const auto& notice = noticeFor(output, place)) drawNotice(surface, *notice);
     SDL_UpdateWindowSurface(window_.get());
   } else if (!rects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size()));
@@ -186,10 +187,41 @@ bool SdlVideo::presentWithRenderer(const std::vector<std::uint32_t>& pixels, liv
   SDL_Rect bars[2];
   const int count = barsAround(output, place, bars);
   if (count > 0) SDL_RenderFillRects(renderer_.get(), bars, count);
+  if (const auto& notice = noticeFor(output, place); notice && noticeTexture_ != nullptr) {
+    const SDL_Rect at{notice->place.x, notice->place.y, notice->place.width, notice->place.height};
+    SDL_RenderCopy(renderer_.get(), noticeTexture_.get(), nullptr, &at);
+  }
   const SDL_Rect destination{place.x, place.y, place.width, place.height};
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &destination);
   SDL_RenderPresent(renderer_.get());
   return true;
+}
+
+const std::optional<window::Notice>& SdlVideo::noticeFor(live::Size output, live::Rect picture) {
+  if (noticeText_ == laidOutText_ && output == laidOutSize_) return notice_;
+  laidOutText_ = noticeText_;
+  laidOutSize_ = output;
+  notice_ = window::layOutNotice(noticeText_, output, picture);
+  noticeTexture_.reset();
+  if (notice_ && renderer_ != nullptr) {
+    noticeTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                           notice_->place.width, notice_->place.height));
+    if (noticeTexture_ != nullptr)
+      SDL_UpdateTexture(noticeTexture_.get(), nullptr, notice_->pixels.data(),
+                        notice_->place.width * static_cast<int>(sizeof(std::uint32_t)));
+  }
+  return notice_;
+}
+
+// The notice's pixels copied into the window's, converted to their layout by SDL.
+void SdlVideo::drawNotice(SDL_Surface* surface, const window::Notice& notice) {
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(notice.pixels.data()), notice.place.width, notice.place.height, 32,
+      notice.place.width * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+  if (pixels == nullptr) return;
+  SDL_Rect at{notice.place.x, notice.place.y, notice.place.width, notice.place.height};
+  SDL_BlitSurface(pixels, nullptr, surface, &at);
+  SDL_FreeSurface(pixels);
 }
 
 void SdlVideo::toggleFullscreen() {

@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/window/notice.hpp"
 #include "platform/window/picture_scaler.hpp"
 #include "platform/live/picture.hpp"
 #include "platform/sdl/sdl_handles.hpp"
@@ -35,6 +38,9 @@ class SdlVideo {
   void present(const video::Frame& frame, bool whole);
   void toggleFullscreen();
   void setTitle(const std::string& title);
+  // The notice shown in the bars beside the picture (window/notice.hpp), from the next whole present on; empty for
+  // none.
+  void setNotice(std::string text) { noticeText_ = std::move(text); }
   void hide();
 
   // Whether presents wait for the display's refresh; when they do not, frames are paced by `framePeriod`.
@@ -56,8 +62,17 @@ class SdlVideo {
   bool presentWithRenderer(const std::vector<std::uint32_t>& pixels, live::Size source,
                            const std::vector<live::RowChange>& changes, bool whole);
 
+  // The notice for the window's present size and picture, or nullopt; its texture when a renderer draws.
+  const std::optional<window::Notice>& noticeFor(live::Size output, live::Rect picture);
+  void drawNotice(SDL_Surface* surface, const window::Notice& notice);
+
   bool squarePixels_;
   WindowHandle window_;
+  std::string noticeText_;
+  std::string laidOutText_;
+  live::Size laidOutSize_{};
+  std::optional<window::Notice> notice_;
+  TextureHandle noticeTexture_;
   live::PictureConverter converter_;
   window::PictureScaler scaler_;
   bool redrawOwed_ = false;

@@ -3,12 +3,14 @@
 
 #include <utility>
 
+#include "platform/live/settings.hpp"
 #include "platform/sdl/sdl_keys.hpp"
 
 namespace leaper::platform::sdl {
 
-WindowKeyboard::WindowKeyboard(input::KeyQueue& keys, std::function<bool()> delivering)
-    : keys_(keys), delivering_(std::move(delivering)) {}
+WindowKeyboard::WindowKeyboard(input::KeyQueue& keys, std::function<bool()> delivering,
+                               std::function<bool()> extraHops)
+    : keys_(keys), delivering_(std::move(delivering)), extraHops_(std::move(extraHops)) {}
 
 WindowKeyboard::WindowKey WindowKeyboard::handle(const SDL_Event& event, machine::Nanos now) {
   switch (event.type) {
@@ -34,12 +36,20 @@ WindowKeyboard::WindowKey WindowKeyboard::press(const SDL_Keysym& keysym, machin
   using Kind = live::KeyAction::Kind;
   const auto physical = physicalKeyOf(keysym);
   const auto mods = modifiersOf(keysym.mod);
-  const auto action = live::actionOf(physical, mods);
+  auto action = live::actionOf(physical, mods);
+  // An extra hop key is the cursor key it stands for (its letter is then not typed).
+  if (const auto hop = live::extraHop(physical); hop && !mods.ctrl && !mods.alt && extraHops_ && extraHops_())
+    action = live::KeyAction{Kind::Press, *hop};
   typematic_.press(keysym.scancode, now, live::repeatsOnPc(physical, mods));
   deliver(keyText_.pressed(action));
-  if (action.kind == Kind::Screenshot) return WindowKey::Screenshot;
-  if (action.kind == Kind::ToggleFullscreen) return WindowKey::ToggleFullscreen;
-  return WindowKey::None;
+  switch (action.kind) {
+    case Kind::Screenshot: return WindowKey::Screenshot;
+    case Kind::ToggleFullscreen: return WindowKey::ToggleFullscreen;
+    case Kind::ToggleMute: return WindowKey::ToggleMute;
+    case Kind::Louder: return WindowKey::Louder;
+    case Kind::Softer: return WindowKey::Softer;
+    default: return WindowKey::None;
+  }
 }
 
 void WindowKeyboard::deliverRepeats(machine::Nanos now) {

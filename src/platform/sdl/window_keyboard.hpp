@@ -16,10 +16,11 @@ namespace leaper::platform::sdl {
 
 class WindowKeyboard {
  public:
-  enum class WindowKey : std::uint8_t { None, Screenshot, ToggleFullscreen };
+  enum class WindowKey : std::uint8_t { None, Screenshot, ToggleFullscreen, ToggleMute, Louder, Softer };
 
-  // `delivering` says whether keys still go to the queue (not once the run is cut or has ended).
-  WindowKeyboard(input::KeyQueue& keys, std::function<bool()> delivering);
+  // `delivering` says whether keys still go to the queue (not once the run is cut or has ended); `extraHops`
+  // whether W A S D hop now (the player's setting, in play), if given.
+  WindowKeyboard(input::KeyQueue& keys, std::function<bool()> delivering, std::function<bool()> extraHops = {});
 
   // A key or text event (others change nothing); the window's own key it pressed, if any.
   WindowKey handle(const SDL_Event& event, machine::Nanos now);
@@ -35,6 +36,7 @@ class WindowKeyboard {
 
   input::KeyQueue& keys_;
   std::function<bool()> delivering_;
+  std::function<bool()> extraHops_;
   live::Typematic typematic_;
   window::KeyTextFilter keyText_;
 };

@@ -13,9 +13,10 @@ using leaper::platform::live::ControllerButton;
 using leaper::platform::web::WebPlatform;
 
 // A gamepad's buttons by the page's numbers (web/page/pads.js's kPadButtons).
-constexpr std::array<ControllerButton, 7> kPadButtons{
-    ControllerButton::Other,  ControllerButton::Start,    ControllerButton::Back,      ControllerButton::DpadUp,
-    ControllerButton::DpadDown, ControllerButton::DpadLeft, ControllerButton::DpadRight,
+constexpr std::array<ControllerButton, 11> kPadButtons{
+    ControllerButton::Other,    ControllerButton::Start,    ControllerButton::Back,      ControllerButton::DpadUp,
+    ControllerButton::DpadDown, ControllerButton::DpadLeft, ControllerButton::DpadRight, ControllerButton::A,
+    ControllerButton::B,        ControllerButton::X,        ControllerButton::Y,
 };
 
 }  // namespace
@@ -45,5 +46,11 @@ EMSCRIPTEN_KEEPALIVE void leaper_pad_button(WebPlatform* host, int id, int butto
   const bool known = button >= 0 && static_cast<std::size_t>(button) < kPadButtons.size();
   host->padButton(id, known ? kPadButtons[static_cast<std::size_t>(button)] : ControllerButton::Other, pressed != 0);
 }
+EMSCRIPTEN_KEEPALIVE void leaper_apply_settings(WebPlatform* host, const char* text) { host->applySettings(text); }
+EMSCRIPTEN_KEEPALIVE void leaper_change_setting(WebPlatform* host, const char* name, const char* value) {
+  host->changeSetting(name, value);
+}
+EMSCRIPTEN_KEEPALIVE void leaper_set_pace(WebPlatform* host, int pace) { host->setPace(pace); }
+EMSCRIPTEN_KEEPALIVE void leaper_step(WebPlatform* host) { host->step(); }
 EMSCRIPTEN_KEEPALIVE void leaper_follow_prompts(WebPlatform* host, int on) { host->followPrompts(on != 0); }
 }

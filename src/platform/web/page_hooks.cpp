@@ -19,6 +19,8 @@ EM_JS(char*, optionOfPage, (const char* name), {
 EM_JS(void, endOnPage, (int status, const char* message), { Module.leaper.ended(status, UTF8ToString(message)); });
 EM_JS(void, gameEndOnPage, (double score), { Module.leaper.gameEnded(score); });
 EM_JS(void, recordingOnPage, (const char* path), { Module.leaper.recording(UTF8ToString(path)); });
+EM_JS(void, topTenOnPage, (const char* lines, const char* problem),
+      { Module.leaper.topTen(UTF8ToString(lines), UTF8ToString(problem)); });
 
 }  // namespace
 
@@ -32,5 +34,6 @@ std::string pageOption(const char* name) {
 void showEnd(int status, const std::string& message) { endOnPage(status, message.c_str()); }
 void showGameEnd(double score) { gameEndOnPage(score); }
 void showRecording(const std::string& path) { recordingOnPage(path.c_str()); }
+void showTopTen(const std::string& lines, const std::string& problem) { topTenOnPage(lines.c_str(), problem.c_str()); }
 
 }  // namespace leaper::platform::web

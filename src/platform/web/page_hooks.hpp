@@ -14,5 +14,8 @@ void showEnd(int status, const std::string& message);
 void showGameEnd(double score);
 // The run is recorded in the stored file at `path`.
 void showRecording(const std::string& path);
+// The stored top ten, one entry a line ("score<TAB>name", UTF-8; empty for an empty table), or why it cannot be
+// read (`problem`, then `lines` is empty).
+void showTopTen(const std::string& lines, const std::string& problem);
 
 }  // namespace leaper::platform::web

@@ -31,6 +31,11 @@ EM_JS(void, drawPicture, (const std::uint32_t* pixels, int width, int height),
 EM_JS(void, attachHost, (void* host), { Module.leaper.attach(host); });
 EM_JS(void, setTitle, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, tellPrompt, (int prompt), { Module.leaper.prompt(prompt); });
+EM_JS(void, tellSettings, (const char* text, int mute, int volume, int hops),
+      { Module.leaper.settings(UTF8ToString(text), mute !== 0, volume, hops !== 0); });
+EM_JS(void, tellPace, (int pace), { Module.leaper.paceChanged(pace); });
+EM_JS(void, tellPaused, (int paused), { Module.leaper.paused(paused !== 0); });
+EM_JS(void, tellPadHelp, (const char* text), { Module.leaper.padHelp(UTF8ToString(text)); });
 EM_JS(void, detachHost, (), { Module.leaper.attach(0); });
 // The local time of day, in hundredths of a second since midnight.
 EM_JS(double, localHundredths, (), {
@@ -55,6 +60,9 @@ constexpr EM_BOOL kHandled = EM_TRUE;
 // A flash made longer ago than this is dropped rather than shown late: six frames at 60 Hz, twice the window's
 // three refreshes, since the page's frames come when the browser's busy main thread gives them.
 constexpr Nanos kFlashLag = std::chrono::milliseconds(100);
+
+// At the fastest pace the game hands the browser its turn this often.
+constexpr Nanos kFastestSlice = std::chrono::milliseconds(12);
 
 // How far before the moment a resting worklet is woken its first block starts.
 constexpr Nanos kWakeMargin = std::chrono::milliseconds(5);
@@ -107,9 +115,11 @@ WebPlatform::~WebPlatform() {
   detachHost();
 }
 
-Nanos WebPlatform::elapsed() const {
+Nanos WebPlatform::realElapsed() const {
   return std::chrono::duration_cast<Nanos>(std::chrono::duration<double, std::milli>(emscripten_get_now() - startMs_));
 }
+
+Nanos WebPlatform::elapsed() const { return pace_.now(realElapsed()); }
 
 // ---- the game's side
 
@@ -147,8 +157,52 @@ std::optional<Nanos> WebPlatform::nextDue() const {
 void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
   if (const auto due = nextDue()) deadline = deadline ? std::min(*deadline, *due) : *due;
   if (!deadline) return sleepInBrowser(-1);
-  const double ms = std::chrono::duration<double, std::milli>(*deadline - elapsed()).count();
+  const Nanos real = realElapsed();
+  const auto wake = pace_.realWhen(real, *deadline);
+  // Standing still: until the page changes the pace (which wakes the game).
+  if (!wake) return sleepInBrowser(-1);
+  if (pace_.pace() == live::RunClock::kFastest) {
+    pace_.skipTo(*deadline);
+    // As fast as can be, yet the browser gets its turn (frames, the page's buttons) about once a frame.
+    if (real - lastYield_ >= kFastestSlice) {
+      lastYield_ = real;
+      sleepInBrowser(0);
+    }
+    return;
+  }
+  const double ms = std::chrono::duration<double, std::milli>(*wake - real).count();
   sleepInBrowser(std::max(ms, 0.0));
+}
+
+void WebPlatform::useSettings(int volume) {
+  gain_ = settings_.mute ? 0.0F : sound::loudnessGain(volume);
+  tellSettings(live::settingsText(settings_).c_str(), settings_.mute ? 1 : 0, volume, settings_.wasdHops ? 1 : 0);
+}
+
+void WebPlatform::applySettings(const char* text) {
+  settings_ = live::parseSettings(text);
+  useSettings(options_.volumeGiven || !settings_.volume ? options_.volume : *settings_.volume);
+}
+
+void WebPlatform::changeSetting(const char* name, const char* value) {
+  // The line read over the settings as they stand: the last line of a name counts.
+  settings_ = live::parseSettings(live::settingsText(settings_) + name + " " + value + "\n");
+  useSettings(settings_.volume.value_or(options_.volume));
+}
+
+void WebPlatform::setPace(int pace) {
+  if (!options_.watchable) return;
+  stepping_ = false;
+  pace_.setPace(realElapsed(), pace);
+  wakeGame();
+}
+
+void WebPlatform::step() {
+  if (!options_.watchable) return;
+  // As fast as can be until the game next reads the keys (in play, one step of the game), then still again.
+  stepping_ = true;
+  pace_.setPace(realElapsed(), live::RunClock::kFastest);
+  wakeGame();
 }
 
 Nanos WebPlatform::now() {
@@ -159,6 +213,11 @@ Nanos WebPlatform::now() {
 void WebPlatform::poll() {
   announceChanges();
   end_.poll();
+  if (stepping_) {
+    stepping_ = false;
+    pace_.setPace(realElapsed(), live::RunClock::kPaused);
+    tellPace(live::RunClock::kPaused);
+  }
 }
 
 void WebPlatform::waitUntil(Nanos deadline) {
@@ -194,27 +253,37 @@ void WebPlatform::present() {
   rgba_.resize(argb.size());
   std::transform(argb.begin(), argb.end(), rgba_.begin(), canvasPixel);
   drawPicture(rgba_.data(), converter_.size().width, converter_.size().height);
-  showPrompt(frame_);
+  if (followPrompts_ || stick_.attached() || settings_.wasdHops) showPrompt(live::promptOnScreen(frame_));
   // A flash is followed by the latest state, at the next frame.
   if (flashes_.due(devices_.display)) requestFrame();
 }
 
-void WebPlatform::showPrompt(const video::Frame& frame) {
-  if (!followPrompts_) return;
-  const live::PagePrompt prompt = live::promptOnScreen(frame);
-  if (prompt == shownPrompt_) return;
+void WebPlatform::showPrompt(live::PagePrompt prompt) {
+  padPrompt_ = prompt;
+  showPadHelp();
+  if (!followPrompts_ || prompt == shownPrompt_) return;
   shownPrompt_ = prompt;
   tellPrompt(static_cast<int>(prompt));
+}
+
+void WebPlatform::showPadHelp() {
+  std::string help = stick_.attached() ? pads_.help(padPrompt_) : std::string();
+  showTitle();
+  if (help == shownPadHelp_) return;
+  shownPadHelp_ = std::move(help);
+  tellPadHelp(shownPadHelp_.c_str());
 }
 
 void WebPlatform::followPrompts(bool on) {
   followPrompts_ = on;
   shownPrompt_.reset();
-  if (on) showPrompt(devices_.display.state());
+  if (on) showPrompt(live::promptOnScreen(devices_.display.state()));
 }
 
 void WebPlatform::showTitle() {
-  std::string title = live::windowTitle(told_, stick_.steering());
+  const bool line = padPrompt_ == live::PagePrompt::Name || padPrompt_ == live::PagePrompt::Number;
+  std::string title =
+      live::windowTitle(told_, stick_.steering(), stick_.attached() && line ? pads_.help(padPrompt_) : std::string());
   if (title == shownTitle_) return;
   shownTitle_ = std::move(title);
   setTitle(shownTitle_.c_str());
@@ -227,6 +296,8 @@ void WebPlatform::controlChosen(machine::PlayerControl control) {
 
 void WebPlatform::pauseChanged(bool paused) {
   told_.paused = paused;
+  // Beside the canvas at once, in the frame the browser draws next: a title is not seen everywhere.
+  tellPaused(paused ? 1 : 0);
   showTitle();
 }
 
@@ -245,6 +316,12 @@ void WebPlatform::soundStarted(int sampleRate) {
 const float* WebPlatform::renderSound(int frames) {
   samples_.assign(static_cast<std::size_t>(std::max(frames, 0)), 0.0F);
   if (!audioClock_) return samples_.data();
+  // A run watched at any other pace than its own is silent: the worklet rests until a tone comes at 1x.
+  if (pace_.pace() != 1) {
+    soundResting_ = true;
+    restingToneEnd_ = devices_.tones.lastEnd();
+    return nullptr;
+  }
   const Nanos now = elapsed();
   if (soundWokenAt_) {
     // After a rest the samples start again from the tone that woke them, so none of it is lost; the clock
@@ -270,9 +347,14 @@ const float* WebPlatform::renderSound(int frames) {
 bool WebPlatform::keyDown(const char* key, const char* code, bool ctrl, bool alt, bool shift, bool repeat) {
   if (const auto direction = live::standInDirection(key, code))
     stick_.keyChanged(static_cast<int>(keyIdentity(key, code)), *direction, true);
-  const live::BrowserKeyAction action = live::browserKeyAction(key, ctrl, alt, shift);
-  // The page's own full-screen toggle (web/page/layout.js) answers Alt+Enter.
-  const bool delivers = action.delivers() && action.action.kind != live::KeyAction::Kind::ToggleFullscreen;
+  live::BrowserKeyAction action = live::browserKeyAction(key, ctrl, alt, shift);
+  // With the extra hop keys on, W A S D hop in play as the cursor keys do (their letters are not typed then).
+  if (settings_.wasdHops && padPrompt_ == live::PagePrompt::Play && !ctrl && !alt)
+    if (const auto hop = live::extraHop(live::physicalKeyNamed(key)))
+      action = live::BrowserKeyAction{{live::KeyAction::Kind::Press, *hop}, {}};
+  // The window's own keys are the page's business: its full-screen toggle (web/page/layout.js) answers Alt+Enter,
+  // and its sound has a button and a slider.
+  const bool delivers = action.delivers() && !action.action.windowOwn();
   // The browser's own repeat is ignored: the PC's repeat stands instead.
   if (repeat) return delivers;
   // Every key that goes down ends the repeat of the one before; those that deliver nothing do not repeat.
@@ -306,21 +388,28 @@ void WebPlatform::typeText(const char* utf8) {
 }
 
 void WebPlatform::padAttached(int id, const char* name, int rawX, int rawY) {
+  const bool was = stick_.attached();
   stick_.attach(id, name, rawX, rawY);
+  if (!was && stick_.attached()) showPrompt(live::promptOnScreen(devices_.display.state()));
   showTitle();
 }
 
 void WebPlatform::padDetached(int id) {
   stick_.detach(id);
-  showTitle();
+  showPadHelp();
 }
 
 void WebPlatform::padAxis(int id, int axis, int raw) { stick_.axisMoved(id, axis, raw); }
 
 void WebPlatform::padButton(int id, live::ControllerButton button, bool pressed) {
-  const auto key = stick_.buttonChanged(id, button, pressed);
-  if (!key || !player_.delivering()) return;
-  devices_.keys.press(*key);
+  const auto pressedButton = stick_.buttonChanged(id, button, pressed);
+  if (!pressedButton || !player_.delivering()) return;
+  // The prompt the canvas shows is the one the player answers.
+  const live::KeyAction action = pads_.press(padPrompt_, *pressedButton);
+  showPadHelp();
+  if (action.kind == live::KeyAction::Kind::Press) devices_.keys.press(action.key);
+  else if (action.kind == live::KeyAction::Kind::Type) devices_.keys.type(action.character);
+  else return;
   wakeGame();
 }
 

@@ -24,6 +24,9 @@
 #include "platform/live/window_title.hpp"
 #include "platform/live/browser_keys.hpp"
 #include "platform/live/page_prompt.hpp"
+#include "platform/live/pad_prompts.hpp"
+#include "platform/live/run_clock.hpp"
+#include "platform/live/settings.hpp"
 #include "machine/devices.hpp"
 #include "machine/host.hpp"
 #include "machine/video/video_memory.hpp"
@@ -37,7 +40,10 @@ inline constexpr int kSoundBlockFrames = 512;
 struct WebOptions {
   machine::StartupDisplay display = machine::StartupDisplay::Colour;
   int volume = 50;
+  bool volumeGiven = false;  // the page's address named a volume
   std::vector<run::ScriptEvent> script;
+  // A playback: its pace may be changed (setPace, step); a game played live keeps its own.
+  bool watchable = false;
 };
 
 // The keeper of the screen's flashes that the page presents from: built before the devices, which are built with
@@ -88,11 +94,22 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   void padButton(int id, live::ControllerButton button, bool pressed);
   // Whether the page shows touch controls: it is then told what the game asks for whenever that changes.
   void followPrompts(bool on);
+  // The player's settings as the page keeps them (live/settings.hpp's text), applied at the start: a volume
+  // of the page's address stands over the one kept. Then one changed on the page ("mute" on or off, "volume" N,
+  // "hop-keys" wasd or none). Either way the page is handed the settings to show and keep.
+  void applySettings(const char* text);
+  void changeSetting(const char* name, const char* value);
+  // A playback's pace (live::RunClock's: 0 still, N times real time, -1 as fast as can be), and a step on to the
+  // game's next read of the keys, after which it stands still (and tells the page so). Ignored in a live game.
+  void setPace(int pace);
+  void step();
   // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
   std::string cutReason() const { return cut_.reason(); }
 
  private:
+  // The run's time, at the pace it is watched at; and the real time since the start.
   machine::Nanos elapsed() const;
+  machine::Nanos realElapsed() const;
   // Asks for an animation frame when the screen has changed since the last request, and wakes a resting audio
   // worklet when the tones have changed.
   void announceChanges();
@@ -107,11 +124,16 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   // The page's title, as the window's: the control chosen, the pause, what steers; and the touch controls, for
   // what the game asks for now.
   void showTitle();
-  void showPrompt(const video::Frame& frame);
+  void showPrompt(live::PagePrompt prompt);
+  // What the gamepad's buttons do at the prompt shown, for the page's note (empty without a gamepad).
+  void showPadHelp();
 
   machine::Devices& devices_;
   WebOptions options_;
   double startMs_;
+  live::RunClock pace_;
+  bool stepping_ = false;
+  machine::Nanos lastYield_{0};
   run::CutState cut_;
   live::StickMapping stick_;
   live::GameTold told_;
@@ -125,6 +147,9 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   video::Frame frame_;
   bool followPrompts_ = false;
   std::optional<live::PagePrompt> shownPrompt_;
+  live::PagePrompt padPrompt_ = live::PagePrompt::None;  // what the canvas shows the game asking for
+  live::PadPrompts pads_;
+  std::string shownPadHelp_;
   live::PictureConverter converter_;
   std::vector<std::uint32_t> rgba_;
   std::optional<sound::AudioClock> audioClock_;
@@ -133,6 +158,9 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   machine::Nanos restingToneEnd_{0};            // the tones' last end when the worklet went to rest
   std::optional<machine::Nanos> soundWokenAt_;  // when a tone woke it, until its first block is rendered
   float gain_ = 0;
+  live::PlayerSettings settings_;
+  // Tells the page the settings (for its controls and its storage) and applies them: the gain, the extra hop keys.
+  void useSettings(int volume);
   std::vector<float> samples_;
 };
 

@@ -6,8 +6,9 @@
 namespace leaper::platform::window {
 
 GameThread::GameThread(input::KeyQueue& keys, run::CutState& cut, sound::TimelineFrontier& frontier,
-                       std::function<void()> wakeMain, Clock::time_point start)
-    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), end_(cut, keys, *this),
+                       std::function<void()> wakeMain, Clock::time_point start, int pace)
+    : keys_(keys), cut_(cut), wakeMain_(std::move(wakeMain)), start_(start), pace_(pace < 1 ? 1 : pace),
+      end_(cut, keys, *this),
       frontier_(frontier) {}
 
 GameThread::~GameThread() {
@@ -77,7 +78,8 @@ void GameThread::sleepUntil(std::optional<machine::Nanos> deadline) {
     return;
   }
   std::unique_lock lock(mutex_);
-  changed_.wait_until(lock, start_ + *deadline, [&] { return cut_.isCut(); });
+  // Rounded up, so that the game's time has reached the deadline when the sleep ends.
+  changed_.wait_until(lock, start_ + (*deadline + machine::Nanos(pace_ - 1)) / pace_, [&] { return cut_.isCut(); });
 }
 
 void GameThread::finish() {

@@ -30,8 +30,9 @@ class GameThread : private run::WaitPrimitives {
 
   // `wakeMain` asks the main thread's loop to look at the run again; it is called from the game thread.
   // The game's waits tell `frontier` how far the tone timeline is settled; it counts time from the same start.
+  // `pace`: the game's time runs that many times as fast as real time (a playback watched fast).
   GameThread(input::KeyQueue& keys, run::CutState& cut, sound::TimelineFrontier& frontier,
-             std::function<void()> wakeMain, Clock::time_point start = Clock::now());
+             std::function<void()> wakeMain, Clock::time_point start = Clock::now(), int pace = 1);
   // Cuts a game still running and joins it.
   ~GameThread() override;
   GameThread(const GameThread&) = delete;
@@ -70,7 +71,7 @@ class GameThread : private run::WaitPrimitives {
  private:
   // WaitPrimitives: the main thread delivers everything, so the game thread only sleeps, woken by a cut (or, in
   // a key wait, a key).
-  machine::Nanos clock() const override { return Clock::now() - start_; }
+  machine::Nanos clock() const override { return (Clock::now() - start_) * pace_; }
   void deliverDue() override {}
   void sleepUntil(std::optional<machine::Nanos> deadline) override;
 
@@ -78,6 +79,7 @@ class GameThread : private run::WaitPrimitives {
   run::CutState& cut_;
   std::function<void()> wakeMain_;
   Clock::time_point start_;
+  int pace_;
   std::thread thread_;
   std::exception_ptr failure_;  // written by the game thread, read after the join
   std::atomic<bool> finished_{false};

@@ -16,6 +16,9 @@ const Delivery& KeyTextFilter::pressed(const live::KeyAction& action) {
       return repeated_;
     case Kind::Screenshot:
     case Kind::ToggleFullscreen:
+    case Kind::ToggleMute:
+    case Kind::Louder:
+    case Kind::Softer:
       // The window's own keys: text that follows is nobody's.
       textFor_ = TextFor::Nothing;
       return none_;

@@ -24,6 +24,9 @@ KeyAction typeOf(char c) { return KeyAction{KeyAction::Kind::Type, Key::Enter, s
 constexpr KeyAction kIgnore{};
 constexpr KeyAction kToggle{KeyAction::Kind::ToggleFullscreen, Key::Enter};
 constexpr KeyAction kScreenshot{KeyAction::Kind::Screenshot, Key::Enter};
+constexpr KeyAction kMute{KeyAction::Kind::ToggleMute, Key::Enter};
+constexpr KeyAction kLouder{KeyAction::Kind::Louder, Key::Enter};
+constexpr KeyAction kSofter{KeyAction::Kind::Softer, Key::Enter};
 
 struct KeyCase {
   const char* name;
@@ -72,6 +75,12 @@ TEST(WindowKeyMapping, PhysicalKeysDeliverThePcKeys) {
       {"F12 takes a screenshot", PhysicalKey::F12, kNone, kScreenshot},
       {"Ctrl+F12 takes a screenshot too", PhysicalKey::F12, kCtrl, kScreenshot},
       {"Alt+F12 takes a screenshot too", PhysicalKey::F12, kAlt, kScreenshot},
+      // The window's sound keys: keys the PC's table gives the game nothing for.
+      {"F11 mutes", PhysicalKey::F11, kNone, kMute},
+      {"Ctrl+F11 mutes too", PhysicalKey::F11, kCtrl, kMute},
+      {"Ctrl+Page Up is louder", PhysicalKey::PageUp, kCtrl, kLouder},
+      {"Ctrl+Page Down is softer", PhysicalKey::PageDown, kCtrl, kSofter},
+      {"Page Down alone is the PC's", PhysicalKey::PageDown, kNone, pressOf(Key::PgDn)},
       {"Ctrl+Alt+Enter does not toggle", PhysicalKey::Return, Modifiers{.ctrl = true, .alt = true}, kIgnore},
   };
   for (const auto& c : cases) {
@@ -161,6 +170,8 @@ TEST(WindowKeyMapping, EveryKeyRepeatsButTheShiftAndLockKeys) {
       {"keypad 0 as Ins", PhysicalKey::Keypad0, kNone, false},
       {"keypad 0 as a digit", PhysicalKey::Keypad0, kNumLock, true},
       {"the full-screen toggle", PhysicalKey::Return, kAlt, false},
+      {"the mute key", PhysicalKey::F11, kNone, false},
+      {"louder", PhysicalKey::PageUp, kCtrl, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,7 +11,6 @@
 namespace leaper::platform::live {
 namespace {
 
-using input::Key;
 using Step = std::function<void(StickMapping&)>;
 
 constexpr int kPad = 1;      // the steering controller
@@ -154,15 +153,16 @@ TEST(StickMapping, ScriptedPositionStandsUntilWhateverSteersMoves) {
   });
 }
 
-TEST(StickMapping, StartTypesEnterAndBackTypesEscOnPress) {
+TEST(StickMapping, ButtonPressesOfTheSteeringDeviceAreHandedOnForThePrompts) {
   StickMapping m;
   EXPECT_EQ(m.buttonChanged(kPad, ControllerButton::Start, true), std::nullopt) << "no device attached";
   m.attach(kPad, "Pad", 0, 0);
-  EXPECT_EQ(m.buttonChanged(kPad, ControllerButton::Start, true), Key::Enter);
-  EXPECT_EQ(m.buttonChanged(kPad, ControllerButton::Start, false), std::nullopt);
-  EXPECT_EQ(m.buttonChanged(kPad, ControllerButton::Back, true), Key::Esc);
-  EXPECT_EQ(m.buttonChanged(kPad, ControllerButton::Back, false), std::nullopt);
-  EXPECT_EQ(m.buttonChanged(kPad, ControllerButton::DpadUp, true), std::nullopt);
+  for (const auto b : {ControllerButton::Start, ControllerButton::Back, ControllerButton::A, ControllerButton::B,
+                       ControllerButton::X, ControllerButton::Y, ControllerButton::DpadUp}) {
+    SCOPED_TRACE(static_cast<int>(b));
+    EXPECT_EQ(m.buttonChanged(kPad, b, true), b);
+    EXPECT_EQ(m.buttonChanged(kPad, b, false), std::nullopt) << "a release";
+  }
   EXPECT_EQ(m.buttonChanged(kPad, ControllerButton::Other, true), std::nullopt);
   EXPECT_EQ(m.buttonChanged(kOther, ControllerButton::Start, true), std::nullopt) << "a device that does not steer";
 }
