@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "board/stored_columns.hpp"
+
 namespace leaper::board {
 namespace {
 
@@ -146,25 +148,6 @@ class Transaction {
  private:
   sqlite3* db_;
 };
-
-constexpr std::string_view kGameColumns =
-    "g.game_key, g.idx, g.score, g.skill, g.speed, g.level, g.length_ms, g.name, g.run_id, r.day, r.seed";
-
-StoredGame gameOf(const Statement& s) {
-  StoredGame g;
-  g.key = s.text(0);
-  g.index = static_cast<int>(s.integer(1));
-  g.score = s.real(2);
-  g.skill = s.real(3);
-  g.speed = s.real(4);
-  g.level = static_cast<int>(s.integer(5));
-  g.lengthMs = s.integer(6);
-  g.name = s.text(7);
-  g.runId = s.text(8);
-  g.day = s.text(9);
-  g.seed = static_cast<int>(s.integer(10));
-  return g;
-}
 
 }  // namespace
 
