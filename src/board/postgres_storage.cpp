@@ -20,9 +20,11 @@ namespace {
 
 // The tables, as SQLite's: every game of every run, and the table's entries, one per game however many runs hold
 // it, numbered in the order they were stored (of equal scores the one stored first is listed first). Made under a
-// lock of the database's own, since several boards may start on a new database at once.
+// lock of the database's own, since several boards may start on a new database at once, and without the server's
+// notices that a table is there already.
 constexpr const char* kSchema = R"sql(
 BEGIN;
+SET LOCAL client_min_messages = warning;
 SELECT pg_advisory_xact_lock(7356001);
 CREATE TABLE IF NOT EXISTS runs (
   id text PRIMARY KEY,
@@ -326,17 +328,9 @@ std::optional<StoredRun> PostgresStorage::findRun(const std::string& id) {
   Values key;
   key.text(id);
   return withConnection([&](PGconn* connection) -> std::optional<StoredRun> {
-    const Result found =
-        key.run(connection, "SELECT recording, display_name, received_at, day, seed FROM runs WHERE id = $1::text");
+    const Result found = key.run(connection, "SELECT " + std::string(kRunColumns) + " FROM runs WHERE id = $1::text");
     if (PQntuples(found.get()) == 0) return std::nullopt;
-    const Row row(found.get(), 0);
-    StoredRun run;
-    run.id = id;
-    run.recording = row.text(0);
-    run.displayName = row.text(1);
-    run.receivedAt = row.integer(2);
-    run.day = row.text(3);
-    run.seed = static_cast<int>(row.integer(4));
+    StoredRun run = runOf(id, Row(found.get(), 0));
     // Written in the same statement as the run: seen with it.
     const Result games = key.run(connection, "SELECT " + std::string(kGameColumns) +
                                                  " FROM games g JOIN runs r ON r.id = g.run_id"

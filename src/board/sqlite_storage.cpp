@@ -239,16 +239,10 @@ std::optional<StoredRun> SqliteStorage::findRun(const std::string& id) {
     sqlite3* db;
     ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
   } end{reader_};
-  Statement s(reader_, "SELECT recording, display_name, received_at, day, seed FROM runs WHERE id = ?1");
+  Statement s(reader_, "SELECT " + std::string(kRunColumns) + " FROM runs WHERE id = ?1");
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
-  StoredRun run;
-  run.id = id;
-  run.recording = s.text(0);
-  run.displayName = s.text(1);
-  run.receivedAt = s.integer(2);
-  run.day = s.text(3);
-  run.seed = static_cast<int>(s.integer(4));
+  StoredRun run = runOf(id, s);
   Statement games(reader_, "SELECT " + std::string(kGameColumns) +
                                " FROM games g JOIN runs r ON r.id = g.run_id WHERE g.run_id = ?1 ORDER BY g.idx");
   games.bind(1, id);

@@ -1,12 +1,28 @@
-// What the storages read of a stored game, in one order for both: the columns a query selects (games as g, runs
-// as r) and the game made of a row of them. A row gives text(i), real(i) and integer(i) of its columns.
+// What the storages read of a stored run and game, in one order for both: the columns a query selects (of runs;
+// of games as g with runs as r) and the run or game made of a row of them. A row gives text(i), real(i) and
+// integer(i) of its columns.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "board/storage.hpp"
 
 namespace leaper::board {
+
+constexpr std::string_view kRunColumns = "recording, display_name, received_at, day, seed";
+
+template <typename Row>
+StoredRun runOf(const std::string& id, const Row& row) {
+  StoredRun run;
+  run.id = id;
+  run.recording = row.text(0);
+  run.displayName = row.text(1);
+  run.receivedAt = row.integer(2);
+  run.day = row.text(3);
+  run.seed = static_cast<int>(row.integer(4));
+  return run;
+}
 
 constexpr std::string_view kGameColumns =
     "g.game_key, g.idx, g.score, g.skill, g.speed, g.level, g.length_ms, g.name, g.run_id, r.day, r.seed";
