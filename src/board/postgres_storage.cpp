@@ -116,8 +116,7 @@ class Values {
                                formats_.data(), 1),
                   &PQclear);
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-      fail(connection, result.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) fail(connection, result.get());
     return result;
   }
 
@@ -198,27 +197,26 @@ PGconn* connect(const std::string& conninfo) {
   }
 }
 
-bool readable(const std::string& conninfo) {
+using Options = std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)>;
+
+// libpq's reading of a connection string; null when it cannot be read. libpq's message of why is dropped: it
+// would repeat a piece of the string, perhaps of a password.
+Options parse(const std::string& conninfo) {
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  Options options(PQconninfoParse(conninfo.c_str(), &error), &PQconninfoFree);
   PQfreemem(error);
-  if (!options) return false;
-  PQconninfoFree(options);
-  return true;
+  return options;
 }
 
 }  // namespace
 
 std::string describePostgres(const std::string& conninfo) {
-  char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
-  PQfreemem(error);
+  const Options options = parse(conninfo);
   if (!options) return "PostgreSQL (a connection string that cannot be read)";
   std::string text;
   for (const std::string_view key : {"dbname", "host", "hostaddr", "port", "user"})
-    for (const PQconninfoOption* o = options; o->keyword; ++o)
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o)
       if (o->keyword == key && o->val && *o->val) text += (text.empty() ? "" : " ") + std::string(key) + "=" + o->val;
-  PQconninfoFree(options);
   return "PostgreSQL" + (text.empty() ? std::string(" (libpq's defaults)") : " " + text);
 }
 
@@ -246,8 +244,7 @@ auto PostgresStorage::withConnection(Work&& work) -> decltype(work(static_cast<P
 
 PostgresStorage::PostgresStorage(std::string conninfo, std::size_t connections)
     : conninfo_(std::move(conninfo)), most_(std::max<std::size_t>(1, connections)) {
-  // libpq's own message of a string it cannot read would repeat a piece of it, perhaps of a password.
-  if (!readable(conninfo_))
+  if (!parse(conninfo_))
     throw StorageError("the PostgreSQL connection string cannot be read (it is not repeated here, as it may hold a "
                        "password)");
   withConnection([](PGconn* connection) {
