@@ -11,8 +11,9 @@ PYTHON_PACKAGES := pybind11-dev python3-dev python3-numpy python3-pytest
 # What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary, and
 # lintian checks the package as Debian checks its own.
 DEB_PACKAGES  := dpkg-dev lintian
-# The score board: its HTTP library and its storage (make board, and the tests of the board).
-BOARD_PACKAGES := libcpp-httplib-dev libsqlite3-dev
+# The score board: its HTTP library and its storages, SQLite and PostgreSQL's client library, and PostgreSQL's
+# server, which the tests of the board start privately (make board, and the tests of the board).
+BOARD_PACKAGES := libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
 # The fuzz targets need clang and its sanitizer and fuzzer runtime besides.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BUILD    := build

@@ -15,8 +15,23 @@ std::optional<BoardOptions> readBoardOptions(const std::vector<std::string>& arg
   app.set_version_flag("--version", std::string("leaper-board ") + std::string(programVersion()));
   app.add_option("--listen", o.address, "The address to listen on (default 127.0.0.1, this machine only)");
   app.add_option("--port", o.port, "The port (default 8090; 0: any free port)")->check(CLI::Range(0, 65535));
-  app.add_option("--data-dir", o.dataDir, "The folder of the database (default: the player's data folder)");
-  app.add_option("--database", o.database, "The database file (default: leaper-board.sqlite in the data folder)");
+  auto* dataDir =
+      app.add_option("--data-dir", o.dataDir, "The folder of the database (default: the player's data folder)");
+  auto* database =
+      app.add_option("--database", o.database, "The database file (default: leaper-board.sqlite in the data folder)");
+  // The string is libpq's; a password belongs in a password file or PGPASSWORD, not on a command line that others
+  // on the machine can read. Its value is never printed.
+  std::string postgres;
+  auto* postgresOption =
+      app.add_option("--postgres", postgres,
+                     "Store in this PostgreSQL database instead (a libpq connection string or URI; \"\": libpq's "
+                     "PG* variables), which several boards may share")
+          ->excludes(dataDir)
+          ->excludes(database);
+  app.add_option("--postgres-connections", o.postgresConnections,
+                 "Connections to PostgreSQL at most (default 16)")
+      ->check(CLI::Range(1, 1000))
+      ->needs(postgresOption);
   app.add_option("--page", o.page, "A folder with the page's build, served beside the board");
   app.add_option("--workers", o.workers, "Replay workers (default: one a processor)");
   app.add_option("--replay-queue", o.replayQueue, "Replays that may wait for a worker (default: 16 a worker)");
@@ -40,6 +55,7 @@ std::optional<BoardOptions> readBoardOptions(const std::vector<std::string>& arg
     status = app.exit(e) == 0 ? 0 : 2;
     return std::nullopt;
   }
+  if (postgresOption->count() > 0) o.postgres = postgres;
   o.replay.virtualLength = std::chrono::minutes(minutes);
   o.replay.cpuTime = std::chrono::milliseconds(cpu);
   return o;

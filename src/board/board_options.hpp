@@ -15,6 +15,10 @@ struct BoardOptions {
   int port = 8090;
   std::string database;  // the database file; empty: leaper-board.sqlite in the data folder
   std::string dataDir;   // empty: the player's data folder
+  // A PostgreSQL database instead of the file (libpq's connection string or URI; may be empty: libpq's
+  // environment and defaults); nullopt: SQLite.
+  std::optional<std::string> postgres;
+  std::size_t postgresConnections = 16;
   std::string page;      // the page's folder to serve beside the board; empty: none
   std::size_t workers = 0;      // replay workers; 0: one a processor
   std::size_t replayQueue = 0;  // replays that may wait; 0: 16 a worker

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "board/stored_columns.hpp"
+
 namespace leaper::board {
 namespace {
 
@@ -147,25 +149,6 @@ class Transaction {
   sqlite3* db_;
 };
 
-constexpr std::string_view kGameColumns =
-    "g.game_key, g.idx, g.score, g.skill, g.speed, g.level, g.length_ms, g.name, g.run_id, r.day, r.seed";
-
-StoredGame gameOf(const Statement& s) {
-  StoredGame g;
-  g.key = s.text(0);
-  g.index = static_cast<int>(s.integer(1));
-  g.score = s.real(2);
-  g.skill = s.real(3);
-  g.speed = s.real(4);
-  g.level = static_cast<int>(s.integer(5));
-  g.lengthMs = s.integer(6);
-  g.name = s.text(7);
-  g.runId = s.text(8);
-  g.day = s.text(9);
-  g.seed = static_cast<int>(s.integer(10));
-  return g;
-}
-
 }  // namespace
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file) {
@@ -256,16 +239,10 @@ std::optional<StoredRun> SqliteStorage::findRun(const std::string& id) {
     sqlite3* db;
     ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
   } end{reader_};
-  Statement s(reader_, "SELECT recording, display_name, received_at, day, seed FROM runs WHERE id = ?1");
+  Statement s(reader_, "SELECT " + std::string(kRunColumns) + " FROM runs WHERE id = ?1");
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
-  StoredRun run;
-  run.id = id;
-  run.recording = s.text(0);
-  run.displayName = s.text(1);
-  run.receivedAt = s.integer(2);
-  run.day = s.text(3);
-  run.seed = static_cast<int>(s.integer(4));
+  StoredRun run = runOf(id, s);
   Statement games(reader_, "SELECT " + std::string(kGameColumns) +
                                " FROM games g JOIN runs r ON r.id = g.run_id WHERE g.run_id = ?1 ORDER BY g.idx");
   games.bind(1, id);

@@ -1,6 +1,7 @@
 // The leaper-board program itself: a recording made by the Linux game is accepted with the score the game printed
 // for it; a board killed at any moment of a load has every run it acknowledged when it starts again on the same
-// file; SIGTERM ends it cleanly. The test's client threads meet, hence CrossThread.
+// storage (a SQLite file, or a PostgreSQL database); SIGTERM ends it cleanly. The load's client threads meet, hence
+// CrossThread.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -12,6 +13,7 @@
 
 #include "board/board_process.hpp"
 #include "board/recorded_run.hpp"
+#include "board/storage_backends.hpp"
 #include "support/binary_run.hpp"
 
 namespace leaper::board {
@@ -41,9 +43,17 @@ TEST_F(BoardProgram, ARecordingMadeOnLinuxIsAcceptedWithTheScoreTheGamePrinted) 
   EXPECT_EQ(board.stop(SIGTERM), 0) << "SIGTERM ends the board by itself";
 }
 
-TEST(BoardProgramCrossThread, AKilledBoardHasEveryRunItAcknowledgedWhenItStartsAgain) {
+class BoardProgramCrossThread : public ::testing::TestWithParam<testing::StorageBackend> {};
+
+TEST_P(BoardProgramCrossThread, AKilledBoardHasEveryRunItAcknowledgedWhenItStartsAgain) {
   leaper::testing::ScratchFolder folder("leaper-board-kill-");
-  const std::string database = (folder / "board.sqlite").string();
+  const auto place = GetParam().place(folder.path());
+  if (!place) GTEST_SKIP() << GetParam().skipReason;
+  const auto arguments = [&](std::vector<std::string> more) {
+    auto all = place->boardArguments();
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
   // Runs that differ by their clock: each its own recording, made here in a few milliseconds.
   std::vector<std::string> runs;
   for (int i = 0; i < 400; ++i)
@@ -52,7 +62,7 @@ TEST(BoardProgramCrossThread, AKilledBoardHasEveryRunItAcknowledgedWhenItStartsA
   std::mutex lock;
   std::vector<std::string> acknowledged;  // the ids of the runs answered 201
   {
-    BoardProcess board({"--database", database, "--rate", "0", "--workers", "4"});
+    BoardProcess board(arguments({"--rate", "0", "--workers", "4"}));
     ASSERT_GT(board.port(), 0);
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> clients;
@@ -83,8 +93,8 @@ TEST(BoardProgramCrossThread, AKilledBoardHasEveryRunItAcknowledgedWhenItStartsA
   ASSERT_GE(acknowledged.size(), 100U);
   ASSERT_LT(acknowledged.size(), runs.size()) << "the board was killed only after the load";
 
-  BoardProcess again({"--database", database, "--rate", "0"});
-  ASSERT_GT(again.port(), 0) << "the board starts again on the same file without help";
+  BoardProcess again(arguments({"--rate", "0"}));
+  ASSERT_GT(again.port(), 0) << "the board starts again on the same storage without help";
   httplib::Client client("127.0.0.1", again.port());
   for (const auto& id : acknowledged) {
     const auto res = client.Get(("/runs/" + id).c_str());
@@ -93,6 +103,9 @@ TEST(BoardProgramCrossThread, AKilledBoardHasEveryRunItAcknowledgedWhenItStartsA
   }
   EXPECT_EQ(again.stop(SIGTERM), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardProgramCrossThread, ::testing::ValuesIn(testing::storageBackends()),
+                         testing::BackendName());
 
 }  // namespace
 }  // namespace leaper::board
