@@ -112,10 +112,14 @@ web: web-deps deps
 web-serve: web
 	@python3 scripts/serve_web.py $(WEB_BUILD) $(WEB_PORT)
 
-# The browser tests need the native build too: they compare the page with a headless run.
+# The browser tests need the native build too: they compare the page with a headless run, and serve the page
+# from the score board.
 web-test: web build
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(BOARD_PACKAGES)"
+	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_BOARD=ON
+	cmake --build $(BUILD) -j $(JOBS) --target leaper-board
 	cd web/test && npm ci --no-audit --no-fund
-	cd web/test && node --test numbers.test.mjs page.test.mjs players.test.mjs
+	cd web/test && node --test numbers.test.mjs page.test.mjs players.test.mjs board.test.mjs
 
 # The page and the score board from one address (BOARD_LISTEN:BOARD_PORT, default 127.0.0.1:8090), so that they
 # share an origin; the board's database is leaper-board.sqlite in the player's data folder unless BOARD_ARGS

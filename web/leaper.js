@@ -1,7 +1,8 @@
 // The page's side of the browser build, wired from its modules (page/): the canvas, the keys and text, touch
 // controls, gamepads, the sound, the browser's storage, the runs and their share links, and the service worker
-// that keeps the page playable offline. The game (game.js, game.wasm) calls in through Module.leaper; this file
+// that keeps the page playable offline, and the score board when the page is served by one. The game (game.js, game.wasm) calls in through Module.leaper; this file
 // loads it, once a run to play back is ready.
+import { offerTheBoard, updateBoardButton } from './page/board.js';
 import { endRun, hostAddress, runEnded, setHost, sleep, wake } from './page/host.js';
 import { keepTypingFocused, watchTyping } from './page/keys.js';
 import { byId, canvas, note, watchFullScreen } from './page/layout.js';
@@ -27,6 +28,7 @@ let lastError = '';
 function updateButtons() {
   updateScoreButton();
   updateRunButtons();
+  updateBoardButton();
 }
 
 // The controls start once the game can take their calls, after the game's own set-up call returns.
@@ -69,7 +71,10 @@ const leaper = {
   storageFailed,
   storageChanged: updateButtons,
   recording,
-  gameEnded,
+  gameEnded(score) {
+    gameEnded(score);
+    updateBoardButton();
+  },
   topTen: showTopTen,
   prompt: showTouchKeys,
   padHelp: showPadHelp,
@@ -113,6 +118,7 @@ watchSettings();
 keepOnLeaving();
 watchTyping();
 listenForPads();
+offerTheBoard();
 
 // ---- the game, loaded once the run to play back (if any) is ready
 

@@ -246,10 +246,9 @@ std::string_view typeOf(const std::string& name) {
   return {};
 }
 
-}  // namespace
-
-std::map<std::string, PageFile> loadPage(const std::filesystem::path& folder) {
-  std::map<std::string, PageFile> page;
+// Reads the plain files of the kinds the board serves directly in `folder` into `page`, under `prefix`.
+void readPageFolder(const std::filesystem::path& folder, const std::string& prefix,
+                    std::map<std::string, PageFile>& page) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
@@ -261,9 +260,18 @@ std::map<std::string, PageFile> loadPage(const std::filesystem::path& folder) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.eof() && in.fail()) throw std::runtime_error("cannot read the page's file " + entry.path().string());
-    page["/" + name] = PageFile{std::string(type), std::move(bytes)};
+    page[prefix + name] = PageFile{std::string(type), std::move(bytes)};
   }
   if (error) throw std::runtime_error("cannot read the page's folder " + folder.string() + ": " + error.message());
+}
+
+}  // namespace
+
+std::map<std::string, PageFile> loadPage(const std::filesystem::path& folder) {
+  std::map<std::string, PageFile> page;
+  readPageFolder(folder, "/", page);
+  // The page's script is made of modules in its folder page/; no other folder of the build is served.
+  if (std::filesystem::is_directory(folder / kPageModules)) readPageFolder(folder / kPageModules, "/page/", page);
   if (const auto index = page.find("/index.html"); index != page.end()) page["/"] = index->second;
   return page;
 }

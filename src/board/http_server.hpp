@@ -43,9 +43,11 @@ struct PageFile {
   std::string contentType;
   std::string bytes;
 };
-// The page's files: the regular files directly in `folder` whose names are plain (letters, digits, '.', '-', '_')
-// and whose kind the board knows (html, js, mjs, wasm, css, json, webmanifest, png, svg, ico: not the build's own text files), read once,
-// by their URL path ("/index.html"; "/" is index.html). Throws std::runtime_error when the folder cannot be read.
+// The page's files: the regular files directly in `folder` and in its folder of script modules (page/) whose names
+// are plain (letters, digits, '.', '-', '_') and whose kind the board knows (html, js, mjs, wasm, css, json,
+// webmanifest, png, svg, ico: not the build's own text files), read once, by their URL path ("/index.html",
+// "/page/runs.js"; "/" is index.html). Throws std::runtime_error when the folder cannot be read.
+inline constexpr const char* kPageModules = "page";
 std::map<std::string, PageFile> loadPage(const std::filesystem::path& folder);
 
 class HttpServer {

@@ -3,7 +3,7 @@
 // back, and each of its games' final scores is said.
 import { call, runEnded } from './host.js';
 import { byId, note } from './layout.js';
-import { linkedRun, linkToRun } from './links.js';
+import { linkedBoardRun, linkedRun, linkToRun } from './links.js';
 import { kRecordingsFolder } from './numbers.js';
 import { offerFile } from './storage.js';
 
@@ -47,6 +47,20 @@ export function lastRun() {
     return { name: names[i], bytes: Module.FS.readFile(kRecordingsFolder + '/' + names[i]) };
   }
   return null;
+}
+
+// The recording a board is sent: this run's as it stands once one of its games has ended (the board takes a run
+// that goes on after it), else the last run's. { name, text }, or null.
+export function runToSend() {
+  if (scores.length > 0 && recordingPath && !playback) {
+    try {
+      return { name: recordingPath, text: new TextDecoder().decode(Module.FS.readFile(recordingPath)) };
+    } catch (error) {
+      // gone from the file system: the last run stands in
+    }
+  }
+  const run = lastRun();
+  return run ? { name: run.name, text: new TextDecoder().decode(run.bytes) } : null;
 }
 
 export function updateRunButtons() {
@@ -205,12 +219,15 @@ export function watchRunButtons() {
   });
 }
 
-// The run this load plays back, a shared link's, else one loaded from disk before the reload: { name, text },
-// or null. It is said on the page, and given to the game as its playback.
+// The run this load plays back, a shared link's or a board's, else one loaded from disk before the reload:
+// { name, text }, or null. It is said on the page, and given to the game as its playback.
 export async function takePlayback() {
   const linked = await linkedRun();
+  const boardRun = linked === null ? await linkedBoardRun() : null;
   if (linked !== null) {
     playback = { name: 'shared.rec', text: linked };
+  } else if (boardRun !== null) {
+    playback = boardRun;
   } else {
     const loaded = sessionStorage.getItem(kLoadedRun);
     if (loaded) {

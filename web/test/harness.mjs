@@ -1,6 +1,7 @@
 // What the browser tests share: the web build served on a free loopback port, Debian's Chromium started
 // headless through playwright-core (no browser is downloaded), the headless native build run on a script, and
 // the colour screen's memory as the pixels a canvas shows.
+import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -205,4 +206,27 @@ export async function followPrompts(page) {
 
 export function waitForPrompt(page, kind, timeout = 30000) {
   return page.waitForFunction((k) => window.promptShown === k, kind, { timeout });
+}
+
+export const finished = (page, timeout = 30000) => page.waitForFunction(() => Module.leaper.finished(), null, { timeout });
+
+// Keeps hopping up (each press a new key) until the game asks for a name for the top ten: every frog is lost on
+// the road or in the river, and the score is high enough for an empty table.
+export async function hopUntilTheNameIsAsked(page, hop) {
+  const end = Date.now() + 90000;
+  while (await page.evaluate(() => window.promptShown) !== 3) {
+    assert.ok(Date.now() < end, 'the game asks for a name within 90 s of hopping');
+    await hop();
+    await page.waitForTimeout(300);
+  }
+}
+
+// The keyboard through the first prompts: K, then Enter for the skill and the speed, on to the playfield.
+export async function startByKeyboard(page) {
+  await page.keyboard.press('k');
+  await waitForPrompt(page, 2);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await waitForPrompt(page, 5);
 }

@@ -9,8 +9,8 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import {
-  fixtures, followPrompts, kFrogPicture, launchBrowser, nativeBinary, openPage, pageFile, scratchFolder, serve,
-  waitForPrompt, watchFrogAt, webBuild, withScript,
+  finished, fixtures, followPrompts, hopUntilTheNameIsAsked, kFrogPicture, launchBrowser, nativeBinary, openPage,
+  pageFile, scratchFolder, serve, startByKeyboard, waitForPrompt, watchFrogAt, webBuild, withScript,
 } from './harness.mjs';
 
 // The frog's spot on the start strip and on the road's first lane, where a hop up from the start lands.
@@ -35,29 +35,6 @@ after(async () => {
 // it, so F10 is pressed until one is taken (later ones go unheeded by the question that follows), then N.
 const kShortGame = ['300 "k"', '1300 Enter', '2300 Enter', '2800 Up', '4000 F10', '6500 F10', '9000 F10', '12000 "n"']
   .join('\n') + '\n';
-
-const finished = (page, timeout = 30000) => page.waitForFunction(() => Module.leaper.finished(), null, { timeout });
-
-// Keeps hopping up (each press a new key) until the game asks for a name for the top ten: every frog is lost on
-// the road or in the river, and the score is high enough for an empty table.
-async function hopUntilTheNameIsAsked(page, hop) {
-  const end = Date.now() + 90000;
-  while (await page.evaluate(() => window.promptShown) !== 3) {
-    assert.ok(Date.now() < end, 'the game asks for a name within 90 s of hopping');
-    await hop();
-    await page.waitForTimeout(300);
-  }
-}
-
-// The keyboard through the first prompts: K, then Enter for the skill and the speed, on to the playfield.
-async function startByKeyboard(page) {
-  await page.keyboard.press('k');
-  await waitForPrompt(page, 2);
-  await page.keyboard.press('Enter');
-  await page.waitForTimeout(300);
-  await page.keyboard.press('Enter');
-  await waitForPrompt(page, 5);
-}
 
 // The recorded run's bytes from the page's download button.
 async function downloadedRun(page) {
