@@ -16,6 +16,7 @@
 #include "entry/top_ten.hpp"
 #include "game/game_state.hpp"
 #include "platform/record/run_inputs.hpp"
+#include "platform/run/clock_option.hpp"
 #include "platform/run/script.hpp"
 #include "platform/web/browser_storage.hpp"
 #include "platform/web/page_hooks.hpp"
@@ -63,6 +64,11 @@ int main() {
   }
   const std::string playbackPath = pageOption("playback");
   options.watchable = !playbackPath.empty();
+  // A playback takes its clock from the recording; a game may be started on a given clock.
+  if (const std::string clock = pageOption("clock"); !clock.empty() && playbackPath.empty()) {
+    options.clock = leaper::platform::run::parseClockOption(clock);
+    if (!options.clock) return end(static_cast<int>(ExitStatus::BadInput), "clock: needs HH:MM:SS or HH:MM:SS.hh");
+  }
   if (const std::string script = pageOption("script"); !script.empty()) {
     try {
       options.script = leaper::platform::run::parseScript(std::string_view(script));

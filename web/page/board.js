@@ -116,6 +116,12 @@ export async function showTables() {
     // seconds (of any hour).
     section(`Today's game (${daily.day}): skill ${daily.skill}, the game whose clock reads ${daily.clock.slice(3, 8)} ` +
       '(minutes and seconds, of any hour) as it starts', daily.games);
+    // The page starts a game on that clock when its address says so.
+    const play = document.createElement('a');
+    play.href = '?clock=' + encodeURIComponent(daily.clock);
+    play.id = 'play-daily';
+    play.textContent = 'Play today\'s game';
+    sections.push(play);
     for (const skill of kSkills) section(`Skill ${skill}`, (await fetchJson(`top?skill=${skill}&n=10`)).games);
   } catch (error) {
     const p = document.createElement('p');

@@ -90,14 +90,15 @@ export function scratchFolder(prefix) {
   return fs.mkdtempSync(path.join(scratchRoot, prefix));
 }
 
-// Runs the native build headless on a script in a fresh folder (with `files` copied in first); returns the
+// Runs the native build headless on a script in a fresh folder (with `files` copied in first, and `options` added
+// to its command line); returns the
 // folder and the exit status.
-export async function runHeadless(script, files = {}) {
+export async function runHeadless(script, files = {}, options = []) {
   const dir = scratchFolder('headless-');
   fs.writeFileSync(path.join(dir, 'run.script'), script);
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
   try {
-    await promisify(execFile)(nativeBinary, ['--headless', '--script', 'run.script'], { cwd: dir });
+    await promisify(execFile)(nativeBinary, ['--headless', '--script', 'run.script', ...options], { cwd: dir });
     return { dir, status: 0 };
   } catch (error) {
     if (typeof error.code !== 'number') throw error;

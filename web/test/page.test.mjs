@@ -86,6 +86,21 @@ describe('the web page', { timeout: 120000 }, () => {
     await context.close();
   });
 
+  test('a game started on a given clock (?clock=) has the lanes that clock gives headless', async () => {
+    // The lanes are laid out from the clock when the settings are answered; the dump falls between two of their
+    // moves.
+    const script = ['300 "k"', '1300 Enter', '2300 Enter', '3650 vram lanes.vram'].join('\n') + '\n';
+    const onClock = await runHeadless(script, {}, ['--clock', '00:12:34.00']);
+    const onAnother = await runHeadless(script, {}, ['--clock', '00:40:00.00']);
+    const context = await browser.newContext();
+    const { page, errors } = await openPage(context, withScript(server.url, script) + '&clock=00%3A12%3A34.00');
+    const web = await waitForPageFile(page, '/dumps/lanes.vram');
+    assert.deepEqual(web, nativeFile(onClock, 'lanes.vram'));
+    assert.notDeepEqual(web, nativeFile(onAnother, 'lanes.vram'), 'another clock lays out other lanes');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('typed keys reach the game, and the first of them starts the sound', async () => {
     const context = await browser.newContext();
     const { page, errors } = await openPage(context, server.url);

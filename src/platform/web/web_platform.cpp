@@ -231,6 +231,10 @@ void WebPlatform::waitForKey() {
 }
 
 machine::TimeOfDay WebPlatform::timeOfDay() {
+  if (const auto& at = options_.clock) {
+    const long long start = ((at->hours * 60LL + at->minutes) * 60 + at->seconds) * 100 + at->hundredths;
+    return machine::TimeOfDay::afterMidnight(start + elapsed().count() / 10'000'000);
+  }
   return machine::TimeOfDay::afterMidnight(static_cast<long long>(localHundredths()));
 }
 

@@ -44,6 +44,9 @@ struct WebOptions {
   std::vector<run::ScriptEvent> script;
   // A playback: its pace may be changed (setPace, step); a game played live keeps its own.
   bool watchable = false;
+  // The time of day at the run's start, in place of the browser's (the page's ?clock=): a game started on a
+  // given clock, such as the board's game of the day.
+  std::optional<machine::TimeOfDay> clock;
 };
 
 // The keeper of the screen's flashes that the page presents from: built before the devices, which are built with
