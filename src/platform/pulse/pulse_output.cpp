@@ -99,7 +99,6 @@ struct PulseOutput::Impl {
     attemptAt = clock();
     answered = false;
     reached = false;
-    failed = false;
     context = pa_context_new(pa_mainloop_get_api(loop), "Leaper");
     if (context == nullptr) {
       lost(PA_ERR_INTERNAL);
@@ -200,7 +199,6 @@ struct PulseOutput::Impl {
         impl.reachedSomething();
         break;
       case PA_CONTEXT_READY:
-        impl.reachedSomething();
         impl.answered = true;
         pa_operation_unref(pa_context_get_server_info(c, &Impl::serverInfo, self));
         break;
