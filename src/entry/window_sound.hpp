@@ -1,5 +1,7 @@
-// The window's choice of sound output: the sound server through its own client library where a server answers;
-// SDL's device where none does, or where SDL's driver is named (SDL_AUDIODRIVER set: SDL's way is asked for).
+// The window's choice of sound output: the sound server through its own client library wherever something is at
+// the server's address, whether it answers yet or not (a stopped or hung server is waited for on the output's own
+// thread, silently, never by trying SDL's driver for the same server on the main thread); SDL's device where
+// nothing is there, or where SDL's driver is named (SDL_AUDIODRIVER set: SDL's way is asked for).
 #pragma once
 
 #include <cstdlib>

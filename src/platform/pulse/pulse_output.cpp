@@ -43,8 +43,15 @@ constexpr Nanos kRefillBelow = 200ms;
 constexpr Nanos kServerAsks = 1000ms;
 // How far past the frame being heard the server still takes new samples.
 constexpr Nanos kRewritable = 2ms;
-// How long the connection may take before the window goes on without it.
-constexpr auto kConnectWait = 2s;
+// How long the window waits to learn whether anything at all is at the server's address: a local socket takes the
+// connection or refuses it at once, whether the server behind it answers or not; only a server that must be started
+// first, or one across the network, takes longer, and is then taken as there (the sound comes when it answers).
+constexpr auto kFindWait = 250ms;
+// A connection not ready this long after it was asked for is said not to answer (once); it is not given up for
+// that (the library gives it up after a timeout of its own, and another is made).
+constexpr Nanos kAnswerWait = 2s;
+// A connection that failed or was lost is made again this long after, for as long as the run lasts.
+constexpr Nanos kRetryEvery = 1s;
 // A server that refuses this many streams in a row, none of them ever playing, is given up.
 constexpr int kRefusalsAtMost = 3;
 
@@ -74,63 +81,151 @@ struct PulseOutput::Impl {
   // ---- the output's thread
   void run() {
     pthread_setname_np(pthread_self(), "leaper-sound");
-    pa_mainloop_api* api = pa_mainloop_get_api(loop);
-    context = pa_context_new(api, "Leaper");
-    if (context == nullptr || pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOFLAGS,
-                                                    nullptr) < 0) {
-      settle(false);
-    } else {
-      pa_context_set_state_callback(context, &Impl::contextChanged, this);
-    }
+    // The first connection may start a server where the user's settings say so; the later ones wait for one.
+    attempt(PA_CONTEXT_NOFLAGS);
     while (!quit.load()) {
-      const int timeout = timeoutMicros();
+      const int timeout = soonerTimeout(timeoutMicros(), connectionTimeoutMicros());
       if (pa_mainloop_prepare(loop, timeout) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
         break;
+      tendConnection();
       if (connected) service();
     }
     closeStream();
-    if (context != nullptr) {
-      pa_context_set_state_callback(context, nullptr, nullptr);
-      pa_context_disconnect(context);
-      pa_context_unref(context);
-    }
-    context = nullptr;
+    dropContext();
   }
 
-  // The connection is ready (or not) for the constructor to go on.
-  void settle(bool ok) {
-    {
-      std::lock_guard lock(mutex);
-      connected = ok;
-      settled = true;
+  // A new connection to the server; its progress comes to contextChanged.
+  void attempt(pa_context_flags_t flags) {
+    attemptAt = clock();
+    answered = false;
+    reached = false;
+    context = pa_context_new(pa_mainloop_get_api(loop), "Leaper");
+    if (context == nullptr) {
+      lost(PA_ERR_INTERNAL);
+      return;
     }
-    settledChanged.notify_all();
+    pa_context_set_state_callback(context, &Impl::contextChanged, this);
+    if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(), flags, nullptr) < 0)
+      lost(pa_context_errno(context));
+  }
+
+  // The connection has failed (or could not be made): the loop lets it go and makes another later. One that never
+  // reached anything, as the window asks whether anything is there, tells it to go another way instead.
+  void lost(int error) {
+    if (failed) return;
+    failed = true;
+    failure = error;
+    if (!reached) {
+      bool handedBack = false;
+      {
+        std::lock_guard lock(mutex);
+        if (found == Found::Unknown) {
+          found = Found::Nothing;
+          handedBack = true;
+        }
+      }
+      foundChanged.notify_all();
+      if (handedBack) {
+        unused = true;
+        return;
+      }
+    }
+    if (connected) {
+      std::fprintf(stderr, "leaper: the sound server went away (%s); playing silently until it is back\n",
+                   pa_strerror(error));
+      silence = Silence::Gone;
+      connected = false;
+      closeStream();
+    }
+  }
+
+  // After each turn of the loop, outside the library's callbacks: a failed connection is let go and made again
+  // when due, and one that is slow to answer is said to be so.
+  void tendConnection() {
+    if (unused) return;
+    const Nanos now = clock();
+    if (context == nullptr && retryAt && *retryAt <= now) {
+      retryAt.reset();
+      attempt(PA_CONTEXT_NOAUTOSPAWN);
+    }
+    if (failed) {
+      dropContext();
+      failed = false;
+      if (silence == Silence::None) {
+        std::fprintf(stderr, "leaper: the sound server does not answer (%s); playing silently until it does\n",
+                     pa_strerror(failure));
+        silence = Silence::Unanswered;
+      }
+      retryAt = now + kRetryEvery;
+      return;
+    }
+    if (context != nullptr && !answered && silence == Silence::None && now >= attemptAt + kAnswerWait) {
+      std::fprintf(stderr, "leaper: the sound server does not answer; playing silently until it does\n");
+      silence = Silence::Unanswered;
+    }
+  }
+
+  // When the loop must wake for the connection: to make it again, or to say that it does not answer.
+  int connectionTimeoutMicros() const {
+    if (unused) return -1;
+    // A connection that failed as it was asked for is let go at once.
+    if (failed) return 0;
+    std::optional<Nanos> wake;
+    if (context == nullptr && retryAt) wake = *retryAt;
+    if (context != nullptr && !answered && silence == Silence::None) wake = attemptAt + kAnswerWait;
+    if (!wake) return -1;
+    const Nanos left = *wake - clock();
+    return static_cast<int>(std::clamp<std::int64_t>(left.count() / 1000 + 1, 0, 10'000'000));
+  }
+
+  // The sooner of two of the loop's timeouts (-1: none).
+  static int soonerTimeout(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+  void dropContext() {
+    if (context == nullptr) return;
+    closeStream();
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
   }
 
   static void contextChanged(pa_context* c, void* self) {
     auto& impl = *static_cast<Impl*>(self);
+    if (c != impl.context) return;
     switch (pa_context_get_state(c)) {
+      case PA_CONTEXT_AUTHORIZING:
+      case PA_CONTEXT_SETTING_NAME:
+        impl.reachedSomething();
+        break;
       case PA_CONTEXT_READY:
+        impl.answered = true;
         pa_operation_unref(pa_context_get_server_info(c, &Impl::serverInfo, self));
         break;
       case PA_CONTEXT_FAILED:
       case PA_CONTEXT_TERMINATED:
-        if (!impl.settled) {
-          impl.settle(false);
-        } else if (impl.connected) {
-          std::fprintf(stderr, "leaper: the sound server went away (%s); playing silently\n",
-                       pa_strerror(pa_context_errno(c)));
-          impl.connected = false;
-          impl.closeStream();
-        }
+        impl.lost(pa_context_errno(c));
         break;
       default:
         break;
     }
   }
 
+  // Something took the connection at the server's address: the window keeps this output, whether or not the
+  // server behind it answers.
+  void reachedSomething() {
+    if (reached) return;
+    reached = true;
+    {
+      std::lock_guard lock(mutex);
+      if (found == Found::Unknown) found = Found::Something;
+    }
+    foundChanged.notify_all();
+  }
+
   static void serverInfo(pa_context* c, const pa_server_info* info, void* self) {
     auto& impl = *static_cast<Impl*>(self);
+    if (c != impl.context) return;
     if (info != nullptr) {
       impl.spec = info->sample_spec;
       impl.map = info->channel_map;
@@ -142,8 +237,9 @@ struct PulseOutput::Impl {
     impl.chooseFormat();
   }
 
-  static void sinkInfo(pa_context*, const pa_sink_info* info, int last, void* self) {
+  static void sinkInfo(pa_context* c, const pa_sink_info* info, int last, void* self) {
     auto& impl = *static_cast<Impl*>(self);
+    if (c != impl.context) return;
     if (info != nullptr) {
       impl.spec = info->sample_spec;
       impl.map = info->channel_map;
@@ -158,8 +254,18 @@ struct PulseOutput::Impl {
     if (!pa_sample_spec_valid(&spec)) spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, 48000, 2};
     if (!pa_channel_map_valid(&map) || map.channels != spec.channels)
       pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    ahead.emplace(tones, static_cast<int>(spec.rate), kLatency, kAhead, kRefillBelow, kRewritable);
-    settle(true);
+    // A server that comes back at the rate it had keeps the stream's statistics.
+    if (!ahead || aheadRate != spec.rate) {
+      ahead.emplace(tones, static_cast<int>(spec.rate), kLatency, kAhead, kRefillBelow, kRewritable);
+      aheadRate = spec.rate;
+    }
+    connected = true;
+    ++connections;
+    if (silence == Silence::Unanswered)
+      std::fprintf(stderr, "leaper: the sound server answers; playing the sound\n");
+    else if (silence == Silence::Gone)
+      std::fprintf(stderr, "leaper: the sound server is back; playing the sound\n");
+    silence = Silence::None;
   }
 
   // How long the loop may sleep: until the stream needs more frames or closes for silence, or without end.
@@ -328,14 +434,32 @@ struct PulseOutput::Impl {
   std::thread thread;
   std::atomic<bool> quit{false};
 
-  // The constructor waits for the connection.
+  // Whether anything is at the server's address, as the first connection finds: connect() waits a little for it.
+  enum class Found { Unknown, Something, Nothing };
   std::mutex mutex;
-  std::condition_variable settledChanged;
-  bool settled = false;
-  bool connected = false;
+  std::condition_variable foundChanged;
+  Found found = Found::Unknown;  // under mutex
 
   // The output thread's own (the statistics are read once it has stopped).
   pa_context* context = nullptr;
+  // The connection: when it was asked for, whether it has reached anything, whether the server has answered,
+  // whether it has failed (and why), and when it is made again.
+  Nanos attemptAt{0};
+  bool reached = false;
+  bool answered = false;
+  bool failed = false;
+  int failure = 0;
+  std::optional<Nanos> retryAt;
+  // Ready for sound: the server has answered and its format is known.
+  bool connected = false;
+  int connections = 0;
+  // Nothing was at the address: the window goes another way and this output ends unused.
+  bool unused = false;
+  // What the terminal was last told of the server: nothing (the sound plays, or is about to), that it does not
+  // answer, or that it went away.
+  enum class Silence { None, Unanswered, Gone };
+  Silence silence = Silence::None;
+  unsigned aheadRate = 0;
   pa_stream* stream = nullptr;
   bool ready = false;
   pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 48000, 2};
@@ -362,13 +486,16 @@ std::unique_ptr<PulseOutput> PulseOutput::connect(const leaper::sound::ToneTimel
   if (impl->loop == nullptr) return nullptr;
   Impl& i = *impl;
   i.thread = std::thread([&i] { i.run(); });
-  bool ok = false;
+  bool nothing = false;
   {
+    // Not for the server's answer: only for whether anything takes the connection. Past the wait the output is
+    // kept, and the thread no longer hands the choice back.
     std::unique_lock lock(i.mutex);
-    i.settledChanged.wait_for(lock, kConnectWait, [&i] { return i.settled; });
-    ok = i.settled && i.connected;
+    i.foundChanged.wait_for(lock, kFindWait, [&i] { return i.found != Impl::Found::Unknown; });
+    nothing = i.found == Impl::Found::Nothing;
+    if (!nothing) i.found = Impl::Found::Something;
   }
-  if (!ok) return nullptr;
+  if (nothing) return nullptr;
   return std::unique_ptr<PulseOutput>(new PulseOutput(std::move(impl)));
 }
 
@@ -388,6 +515,7 @@ std::string PulseOutput::stopAndDescribe() {
   i.stop();
   char format[PA_SAMPLE_SPEC_SNPRINT_MAX];
   pa_sample_spec_snprint(format, sizeof format, &i.spec);
+  if (i.connections == 0) return "sound: the sound server never answered";
   if (i.opens == 0) return std::string("sound: the sound server (") + format + "), never opened (no tone played)";
   const auto& counts = i.ahead->counts();
   const auto micros = [](Nanos n) { return std::to_string(n.count() / 1000); };

@@ -5,7 +5,10 @@
 // default output's own rate and channel layout. While the timeline has had nothing to play for a while the stream
 // is closed (the connection to the server stays); it is opened again as soon as a tone is scheduled, starting a
 // little before the tone (sound_rules.hpp). Everything the library is asked runs on the output's own thread; the
-// game thread only wakes it, and the main thread never looks at it.
+// game thread only wakes it, and the main thread never looks at it. The connection is made on that thread too, and
+// nothing waits for it: until the server answers the output plays silently, and a connection that fails or is lost
+// is made again every second for as long as the run lasts, so that the sound comes back with the server. What the
+// terminal is told: once that the server does not answer (or went away), and once that it answers again.
 #pragma once
 
 #include <atomic>
@@ -33,8 +36,10 @@ class PulseOutput final : public sound::SoundOutput {
   // How long after the game's moment a tone is heard.
   static constexpr Nanos kLatency = std::chrono::milliseconds(8);
 
-  // Connected to the sound server (the user's own unless `server` names another), or nullptr when there is none
-  // to be reached (the caller then tries another way). `clock` is the platform clock.
+  // An output for the sound server (the user's own unless `server` names another), or nullptr when nothing at all
+  // is at the server's address (the caller then tries another way). Waits only to learn that, which a local socket
+  // tells at once (never more than a quarter of a second), not for the server to answer: an output is returned
+  // for a server that is stopped or hung, and plays silently until it answers. `clock` is the platform clock.
   static std::unique_ptr<PulseOutput> connect(const leaper::sound::ToneTimeline& tones, int volume,
                                               std::function<Nanos()> clock, const std::string& server = {});
   ~PulseOutput() override;

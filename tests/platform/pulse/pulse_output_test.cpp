@@ -1,7 +1,9 @@
 // The window's sound through a sound server of the test's own (a null sink, whose monitor the test records):
 // tones are heard at their pitch, tones the game starts while the stream plays are heard as far apart as the game
 // played them (the stream written ahead takes them in place of the silence it held), and the stream closes in
-// silence and opens again for the next tone. Skipped where no sound server program is installed.
+// silence and opens again for the next tone. A server that is stopped costs the caller nothing and is heard once it
+// answers, and one that is killed and started again is heard again. Skipped where no sound server program is
+// installed.
 #include "platform/pulse/pulse_output.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,13 +39,27 @@ using namespace std::chrono_literals;
 
 constexpr int kRate = 44100;
 
-// A sound server with nothing but a null sink, on a socket in a scratch folder; stopped with the value.
+// A sound server with nothing but a null sink, on a socket in a scratch folder; it can be stopped (SIGSTOP) and
+// let go on, or killed and started again on the same socket, and is ended with the value.
 class PrivateServer {
  public:
-  PrivateServer() {
+  PrivateServer() : socket_((folder_.path() / "native").string()) { start(); }
+  ~PrivateServer() { end(SIGTERM); }
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+
+  bool running() const { return pid_ > 0 && std::filesystem::exists(socket_); }
+  std::string address() const { return "unix:" + socket_; }
+
+  // The server takes connections still (its socket is there) but does nothing with them until it goes on.
+  void stop() const { ::kill(pid_, SIGSTOP); }
+  void goOn() const { ::kill(pid_, SIGCONT); }
+  // Killed as a crash would end it (its socket left behind, as then), and a new one started in its place.
+  void kill() { end(SIGKILL); }
+  void start() {
+    std::filesystem::remove(socket_);
     const std::string runtime = "XDG_RUNTIME_DIR=" + folder_.path().string();
     const std::string home = "HOME=" + folder_.path().string();
-    socket_ = (folder_.path() / "native").string();
     const std::string protocol = "--load=module-native-protocol-unix socket=" + socket_;
     const std::string sink = "--load=module-null-sink sink_name=test rate=" + std::to_string(kRate) + " channels=2";
     std::vector<std::string> args = {"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
@@ -57,19 +75,18 @@ class PrivateServer {
     if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     for (int i = 0; i < 100 && pid_ > 0 && !std::filesystem::exists(socket_); ++i) std::this_thread::sleep_for(50ms);
   }
-  ~PrivateServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  PrivateServer(const PrivateServer&) = delete;
-  PrivateServer& operator=(const PrivateServer&) = delete;
-
-  bool running() const { return pid_ > 0 && std::filesystem::exists(socket_); }
-  std::string address() const { return "unix:" + socket_; }
 
  private:
+  // A stopped server takes the signal once it goes on.
+  void end(int signal) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, signal);
+    ::kill(pid_, SIGCONT);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
   testing::ScratchFolder folder_{"leaper-sound-"};
   std::string socket_;
   pid_t pid_ = -1;
@@ -164,21 +181,34 @@ std::vector<Heard> soundsIn(const std::vector<float>& samples) {
   return heard;
 }
 
-TEST(SoundServerOutput, TonesHeardAtTheirPitchAndTonesStartedWhilePlayingAsFarApartAsPlayed) {
-  if (!serverInstalled()) GTEST_SKIP() << "no sound server program installed";
-  PrivateServer server;
-  ASSERT_TRUE(server.running()) << "the sound server did not start";
-  const auto start = Clock::now();
-  const auto clock = [start] { return std::chrono::duration_cast<Nanos>(Clock::now() - start); };
-  Recorder recorder(server.address());
-  ASSERT_TRUE(recorder.recording());
-  // A null sink renders two seconds ahead while nothing asks it for less; only once that is played does the
-  // recorder's short latency hold.
-  std::this_thread::sleep_for(2200ms);
+// Each case has a sound server of its own, and the platform's clock; skipped where no server program is installed.
+class SoundServerOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!serverInstalled()) GTEST_SKIP() << "no sound server program installed";
+    server_.emplace();
+    ASSERT_TRUE(server_->running()) << "the sound server did not start";
+  }
+  PrivateServer& server() { return *server_; }
 
+  // The clock has run a while, so that an empty timeline (its last tone ending at 0) is no tone just played.
+  const std::function<Nanos()> clock = [start = Clock::now() - 1s] {
+    return std::chrono::duration_cast<Nanos>(Clock::now() - start);
+  };
+
+ private:
+  std::optional<PrivateServer> server_;
+};
+
+TEST_F(SoundServerOutput, TonesHeardAtTheirPitchAndTonesStartedWhilePlayingAsFarApartAsPlayed) {
+  Recorder recorder(server().address());
+  ASSERT_TRUE(recorder.recording());
   leaper::sound::ToneTimeline tones;
-  auto output = PulseOutput::connect(tones, 100, clock, server.address());
+  auto output = PulseOutput::connect(tones, 100, clock, server().address());
   ASSERT_NE(output, nullptr);
+  // A null sink renders two seconds ahead while nothing asks it for less; only once that is played does the
+  // recorder's short latency hold. (The output connects meanwhile: it is returned before the server answers.)
+  std::this_thread::sleep_for(2200ms);
   // As the game does: a tone at its moment, and a word to the output before its next wait.
   const auto play = [&](Nanos length, int frequency) {
     const Nanos now = clock();
@@ -225,7 +255,128 @@ TEST(SoundServerOutput, TonesHeardAtTheirPitchAndTonesStartedWhilePlayingAsFarAp
   EXPECT_NE(report.find("opened 2 times"), std::string::npos) << report;
 }
 
-TEST(SoundServerOutput, NoServerToReachIsNoOutput) {
+// What the output tells the terminal while a test runs.
+class TerminalLines {
+ public:
+  TerminalLines() { ::testing::internal::CaptureStderr(); }
+  ~TerminalLines() {
+    if (!taken_) ::testing::internal::GetCapturedStderr();
+  }
+  TerminalLines(const TerminalLines&) = delete;
+  TerminalLines& operator=(const TerminalLines&) = delete;
+
+  std::string take() {
+    taken_ = true;
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+ private:
+  bool taken_ = false;
+};
+
+std::size_t timesIn(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// Plays a tone of 100 ms every 300 ms, as the game would, until the sink's recording holds one at its pitch or
+// `within` has passed; whether it was heard.
+bool heardWithin(PulseOutput& output, leaper::sound::ToneTimeline& tones, const std::function<Nanos()>& clock,
+                 Recorder& recorder, Nanos within) {
+  const double pitch = leaper::sound::timerFrequency(1000);
+  const Nanos until = clock() + within;
+  while (clock() < until) {
+    const Nanos now = clock();
+    tones.add({now, now + 100ms, 1000});
+    output.noticeTimeline();
+    std::this_thread::sleep_for(300ms);
+    for (const Heard& h : soundsIn(recorder.samples()))
+      if (h.length > kRate / 20 && std::abs(h.hertz - pitch) < pitch * 0.005) return true;
+  }
+  return false;
+}
+
+// A blocking connection to a stopped server would end only with the library's own timeout (half a minute) or
+// ours; none is waited for.
+constexpr Nanos kFarShorterThanAnyConnection = 1500ms;
+
+TEST_F(SoundServerOutput, AStoppedServerCostsTheCallerNothingAndIsHeardOnceItGoesOn) {
+  Recorder recorder(server().address());
+  ASSERT_TRUE(recorder.recording());
+  TerminalLines terminal;
+  server().stop();
+  leaper::sound::ToneTimeline tones;
+  const Nanos asked = clock();
+  auto output = PulseOutput::connect(tones, 100, clock, server().address());
+  EXPECT_LT(clock() - asked, kFarShorterThanAnyConnection);
+  bool heard = false;
+  if (output != nullptr) {
+    // The game plays on meanwhile: its tones go nowhere, and its word to the output costs it nothing.
+    const Nanos now = clock();
+    tones.add({now, now + 100ms, 1000});
+    const Nanos told = clock();
+    output->noticeTimeline();
+    EXPECT_LT(clock() - told, kFarShorterThanAnyConnection);
+    // Long enough for the terminal to be told that the server does not answer.
+    std::this_thread::sleep_for(3s);
+    server().goOn();
+    heard = heardWithin(*output, tones, clock, recorder, 10s);
+    output->stopAndDescribe();
+  } else {
+    server().goOn();
+  }
+  const std::string told = terminal.take();
+  ASSERT_NE(output, nullptr) << "a server that does not answer was given up: " << told;
+  EXPECT_TRUE(heard) << told;
+  EXPECT_EQ(timesIn(told, "the sound server does not answer; playing silently until it does"), 1U) << told;
+  EXPECT_EQ(timesIn(told, "the sound server answers; playing the sound"), 1U) << told;
+}
+
+TEST_F(SoundServerOutput, AnOutputWaitingForAStoppedServerStopsAtOnce) {
+  server().stop();
+  leaper::sound::ToneTimeline tones;
+  auto output = PulseOutput::connect(tones, 100, clock, server().address());
+  ASSERT_NE(output, nullptr);
+  std::this_thread::sleep_for(200ms);
+  const Nanos asked = clock();
+  EXPECT_EQ(output->stopAndDescribe(), "sound: the sound server never answered");
+  EXPECT_LT(clock() - asked, kFarShorterThanAnyConnection);
+  output.reset();
+  server().goOn();
+}
+
+TEST_F(SoundServerOutput, SoundComesBackWhenTheServerComesBack) {
+  leaper::sound::ToneTimeline tones;
+  TerminalLines terminal;
+  auto output = PulseOutput::connect(tones, 100, clock, server().address());
+  bool heardBefore = false;
+  bool heardAfter = false;
+  if (output != nullptr) {
+    {
+      Recorder first(server().address());
+      heardBefore = first.recording() && heardWithin(*output, tones, clock, first, 10s);
+      server().kill();
+    }
+    // Gone for a few tries of the output; the game's tones meanwhile go nowhere.
+    const Nanos now = clock();
+    tones.add({now, now + 100ms, 1000});
+    output->noticeTimeline();
+    std::this_thread::sleep_for(2500ms);
+    server().start();
+    Recorder second(server().address());
+    heardAfter = second.recording() && heardWithin(*output, tones, clock, second, 15s);
+    output->stopAndDescribe();
+  }
+  const std::string told = terminal.take();
+  ASSERT_NE(output, nullptr);
+  ASSERT_TRUE(heardBefore) << told;
+  EXPECT_TRUE(heardAfter) << told;
+  EXPECT_EQ(timesIn(told, "the sound server went away"), 1U) << told;
+  EXPECT_EQ(timesIn(told, "the sound server is back; playing the sound"), 1U) << told;
+}
+
+TEST(SoundServerOutputWithoutServer, NoServerToReachIsNoOutput) {
   leaper::sound::ToneTimeline tones;
   const testing::ScratchFolder folder{"leaper-sound-"};
   const auto clock = [] { return Nanos{0}; };
