@@ -5,9 +5,12 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "env/environment.hpp"
@@ -62,6 +65,65 @@ py::array observation(const Environment& env, ObsType type) {
   return a;
 }
 
+std::string describe(const py::handle& x) {
+  return py::repr(x).cast<std::string>() + " (" + py::str(py::type::handle_of(x).attr("__name__")).cast<std::string>() +
+         ")";
+}
+
+// True and False, Python's and NumPy's, are integers to Python but not actions.
+bool isBool(const py::handle& x) {
+  if (PyBool_Check(x.ptr())) return true;
+  const std::string_view type = Py_TYPE(x.ptr())->tp_name;
+  return type == "numpy.bool_" || type == "numpy.bool";
+}
+
+// An action is an integer 0-4: a Python or NumPy integer (anything with __index__ but a bool); a float, a text
+// or a bool is refused rather than truncated or read.
+int actionOf(const py::handle& x) {
+  if (PyLong_CheckExact(x.ptr())) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(x.ptr(), &overflow);
+    if (overflow == 0 && v >= 0 && v < kActionCount) return static_cast<int>(v);
+    throw py::value_error("the action must be 0-4, not " + describe(x));
+  }
+  if (isBool(x)) throw py::type_error("the action must be an integer 0-4, not " + describe(x));
+  PyObject* index = PyNumber_Index(x.ptr());
+  if (index == nullptr) {
+    PyErr_Clear();
+    throw py::type_error("the action must be an integer 0-4, not " + describe(x));
+  }
+  return actionOf(py::reinterpret_steal<py::object>(index));
+}
+
+// The pool's actions: one integer 0-4 for each environment, as an array or a sequence of integers. Floats and
+// bools are refused, and so is a value out of range, before any conversion could truncate or wrap it.
+void actionsOf(const py::handle& given, std::vector<std::int32_t>& out) {
+  py::array a = py::array::ensure(given);
+  if (!a) {
+    PyErr_Clear();
+    throw py::type_error("actions must be an array of integers 0-4, not " + describe(given));
+  }
+  const char kind = a.dtype().kind();
+  if (kind != 'i' && kind != 'u')
+    throw py::type_error("actions must be integers 0-4, not " + py::str(a.dtype()).cast<std::string>());
+  if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != out.size())
+    throw py::value_error("actions must be one integer for each of the " + std::to_string(out.size()) +
+                          " environments, not an array of shape " + py::str(py::tuple(a.attr("shape"))).cast<std::string>());
+  const auto check = [&](const auto& values) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const auto v = values.data()[i];
+      if (std::cmp_less(v, 0) || std::cmp_greater_equal(v, kActionCount))
+        throw py::value_error("actions must be 0-4: environment " + std::to_string(i) + " was given " +
+                              std::to_string(v));
+      out[i] = static_cast<std::int32_t>(v);
+    }
+  };
+  if (kind == 'i')
+    check(py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(a));
+  else
+    check(py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(a));
+}
+
 py::dict infoDict(const Environment& env) {
   const Info i = env.info();
   py::dict d;
@@ -73,11 +135,14 @@ py::dict infoDict(const Environment& env) {
   return d;
 }
 
-// The pool and the arrays its calls fill.
+// The pool and the arrays its calls fill. One call at a time: the flag is set and read with the interpreter's
+// lock held, and covers the whole call, the results handed back included, so that a second thread's call is
+// refused rather than let write the arrays the first is returning.
 class PyVecEnv {
  public:
   PyVecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, EnvOptions options)
-      : pool_(numEnvs, numThreads, std::move(seeds), options),
+      : pool_(std::make_unique<VecEnv>(numEnvs, numThreads, std::move(seeds), options)),
+        actions_(static_cast<std::size_t>(numEnvs)),
         obs_(newArray(options.obsType, {numEnvs})),
         rewards_(numEnvs),
         terminated_(py::dtype("bool"), std::vector<py::ssize_t>{numEnvs}),
@@ -90,29 +155,54 @@ class PyVecEnv {
   }
 
   py::tuple reset(const std::vector<std::uint64_t>& seeds) {
+    const InCall call(*this);
     const Batch b = batch();
     {
       py::gil_scoped_release unlocked;
-      pool_.reset(b, seeds);
+      pool_->reset(b, seeds);
     }
     return py::make_tuple(obs_, info_);
   }
 
-  py::tuple step(const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& actions) {
-    if (actions.ndim() != 1 || actions.shape(0) != pool_.size())
-      throw std::invalid_argument("actions must be one action for each environment");
-    const std::span<const std::int32_t> a{actions.data(), static_cast<std::size_t>(actions.shape(0))};
+  py::tuple step(const py::handle& actions) {
+    const InCall call(*this);
+    actionsOf(actions, actions_);
     const Batch b = batch();
     {
       py::gil_scoped_release unlocked;
-      pool_.step(a, b);
+      pool_->step(actions_, b);
     }
     return py::make_tuple(obs_, rewards_, terminated_, truncated_, info_);
   }
 
-  VecEnv& pool() { return pool_; }
+  // Stops the worker threads; every later call is refused. Closing again does nothing.
+  void close() {
+    if (inCall_) throw PoolBusy{};
+    pool_.reset();
+  }
+  bool closed() const { return pool_ == nullptr; }
+
+  VecEnv& pool() {
+    if (!pool_) throw std::logic_error("the pool is closed");
+    return *pool_;
+  }
 
  private:
+  class InCall {
+   public:
+    explicit InCall(PyVecEnv& v) : v_(v) {
+      if (!v_.pool_) throw std::logic_error("the pool is closed");
+      if (v_.inCall_) throw PoolBusy{};
+      v_.inCall_ = true;
+    }
+    ~InCall() { v_.inCall_ = false; }
+    InCall(const InCall&) = delete;
+    InCall& operator=(const InCall&) = delete;
+
+   private:
+    PyVecEnv& v_;
+  };
+
   Batch batch() {
     return Batch{bytesOf(obs_),
                  {rewards_.mutable_data(), static_cast<std::size_t>(rewards_.size())},
@@ -121,7 +211,9 @@ class PyVecEnv {
                  {infos_.mutable_data(), static_cast<std::size_t>(infos_.size())}};
   }
 
-  VecEnv pool_;
+  std::unique_ptr<VecEnv> pool_;
+  bool inCall_ = false;
+  std::vector<std::int32_t> actions_;
   py::array obs_;
   py::array_t<float> rewards_;
   py::array terminated_;
@@ -157,9 +249,8 @@ PYBIND11_MODULE(_core, m) {
           py::arg("seed") = py::none())
       .def(
           "step",
-          [](Environment& e, int action) {
-            if (action < 0 || action >= kActionCount) throw std::invalid_argument("the action must be 0-4");
-            const StepResult r = e.step(static_cast<Action>(action));
+          [](Environment& e, const py::handle& action) {
+            const StepResult r = e.step(static_cast<Action>(actionOf(action)));
             return py::make_tuple(observation(e, e.options().obsType), r.reward, r.terminated, r.truncated,
                                   infoDict(e));
           },
@@ -186,6 +277,8 @@ PYBIND11_MODULE(_core, m) {
            py::arg("repeat_action_probability") = 0.25, py::arg("max_episode_steps") = py::none())
       .def("reset", &PyVecEnv::reset, py::arg("seeds") = std::vector<std::uint64_t>{})
       .def("step", &PyVecEnv::step, py::arg("actions"))
+      .def("close", &PyVecEnv::close)
+      .def_property_readonly("closed", &PyVecEnv::closed)
       .def_property_readonly("num_envs", [](PyVecEnv& v) { return v.pool().size(); })
       .def_property_readonly("num_threads", [](PyVecEnv& v) { return v.pool().threads(); })
       .def_property_readonly("obs_shape", [](PyVecEnv& v) { return py::tuple(py::cast(shapeOf(v.pool().options().obsType))); });

@@ -4,6 +4,7 @@ against environments stepped alone."""
 import os
 import subprocess
 import tempfile
+import threading
 
 import numpy as np
 import pytest
@@ -91,9 +92,105 @@ def test_step_limit_truncates_and_options_are_checked():
                 dict(repeat_action_probability=2.0), dict(max_episode_steps=0)]:
         with pytest.raises(ValueError):
             leaper_env.LeaperEnv(**bad)
-    with pytest.raises(ValueError):
-        env.reset(seed=1)
-        env.step(5)
+
+
+@pytest.mark.parametrize("action,error", [
+    (1.7, TypeError), (1.0, TypeError), ("1", TypeError), (True, TypeError), (np.bool_(False), TypeError),
+    (np.float32(2), TypeError), (None, TypeError), (np.array([1]), TypeError),
+    (5, ValueError), (-1, ValueError), (2**33, ValueError), (np.int64(-3), ValueError), (np.uint64(2**63), ValueError),
+])
+def test_a_step_refuses_what_is_not_an_action(action, error):
+    env = leaper_env.LeaperEnv(obs_type="state", repeat_action_probability=0.0)
+    env.reset(seed=1)
+    with pytest.raises(error, match="action"):
+        env.step(action)
+    # Refused before anything ran: the next step is the episode's first.
+    for good in (np.int8(1), np.uint64(0), np.array(2), 3):
+        env.step(good)
+    assert env.episode_steps == 4
+
+
+@pytest.mark.parametrize("actions,error,message", [
+    (np.array([1.0, 2.0, 0.0]), TypeError, "float64"),
+    ([1.5, 0, 0], TypeError, "float64"),
+    (np.array([True, False, True]), TypeError, "bool"),
+    (["1", "0", "0"], TypeError, "integers"),
+    ([2**33, 0, 0], ValueError, "environment 0 was given 8589934592"),
+    (np.array([0, 0, 2**40], np.int64), ValueError, "environment 2"),
+    (np.array([0, 2**64 - 1, 0], np.uint64), ValueError, "environment 1"),
+    ([0, -1, 0], ValueError, "environment 1 was given -1"),
+    (np.zeros(2, np.int32), ValueError, "each of the 3"),
+    (np.zeros((3, 1), np.int32), ValueError, "each of the 3"),
+    (object(), TypeError, "actions"),
+])
+def test_a_pool_step_refuses_what_is_not_one_action_each(actions, error, message):
+    pool = leaper_env.VecEnv(3, num_threads=2, seeds=[1, 2, 3], obs_type="state", repeat_action_probability=0.0)
+    pool.reset()
+    with pytest.raises(error, match=message):
+        pool.step(actions)
+    # Integers of any width and sign, as arrays or lists, are taken.
+    for good in (np.array([1, 1, 1], np.uint8), [1, 1, 1], np.array([1, 1, 1], np.int64)):
+        pool.step(good)
+    assert pool.step(np.ones(3, np.int16))[1].tolist() == [20.0] * 3
+
+
+def test_calls_into_one_pool_from_two_threads_are_refused_not_raced():
+    pool = leaper_env.VecEnv(32, num_threads=2, obs_type="screen", repeat_action_probability=0.0)
+    pool.reset(seed=1)
+    outcomes = {"ran": 0, "refused": 0, "other": []}
+    start = threading.Barrier(2)
+
+    def caller():
+        start.wait()
+        for _ in range(200):
+            try:
+                obs = pool.step(np.zeros(32, np.int32))[0]
+                assert obs.shape == (32, 200, 320)
+                outcomes["ran"] += 1
+            except RuntimeError as refusal:
+                assert "another thread" in str(refusal)
+                outcomes["refused"] += 1
+            except Exception as error:  # noqa: BLE001 - any other failure is the test's finding
+                outcomes["other"].append(error)
+
+    threads = [threading.Thread(target=caller) for _ in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert outcomes["other"] == []
+    assert outcomes["ran"] + outcomes["refused"] == 400 and outcomes["refused"] > 0
+
+
+def test_a_closed_environment_refuses_every_call():
+    env = leaper_env.LeaperEnv(obs_type="state")
+    env.reset(seed=1)
+    state = env.clone_state()
+    env.close()
+    env.close()  # closing again is harmless
+    calls = [lambda: env.reset(seed=1), lambda: env.step(0), env.render, env.clone_state,
+             lambda: env.restore_state(state), lambda: env.clock_ns, lambda: env.episode_seed,
+             lambda: env.episode_steps]
+    for call in calls:
+        with pytest.raises(RuntimeError, match="closed"):
+            call()
+
+    pool = leaper_env.VecEnv(2, num_threads=2, obs_type="state")
+    pool.reset()
+    pool.close()
+    pool.close()
+    for call in [pool.reset, lambda: pool.step([0, 0]), lambda: pool.num_threads]:
+        with pytest.raises(RuntimeError, match="closed"):
+            call()
+
+
+@pytest.mark.parametrize("seed,error", [(1.5, TypeError), ("7", TypeError), (True, TypeError), (-1, ValueError),
+                                        (2**64, ValueError)])
+def test_a_seed_is_a_whole_number_from_zero(seed, error):
+    with pytest.raises(error, match="seed"):
+        leaper_env.LeaperEnv(obs_type="state").reset(seed=seed)
+    with pytest.raises(error, match="seed"):
+        leaper_env.VecEnv(2, num_threads=1, obs_type="state").reset(seed=[0, seed])
 
 
 def test_pool_rows_are_the_environments_stepped_alone():

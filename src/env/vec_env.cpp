@@ -5,8 +5,26 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 namespace leaper::env {
+namespace {
+
+// Holds the pool's in-call flag for one call, or refuses the call when another holds it.
+class OneCallAtATime {
+ public:
+  explicit OneCallAtATime(std::atomic<bool>& inCall) : inCall_(inCall) {
+    if (inCall_.exchange(true, std::memory_order_acquire)) throw PoolBusy{};
+  }
+  ~OneCallAtATime() { inCall_.store(false, std::memory_order_release); }
+  OneCallAtATime(const OneCallAtATime&) = delete;
+  OneCallAtATime& operator=(const OneCallAtATime&) = delete;
+
+ private:
+  std::atomic<bool>& inCall_;
+};
+
+}  // namespace
 
 VecEnv::VecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, EnvOptions options)
     : options_(options), firstSeeds_(std::move(seeds)) {
@@ -96,6 +114,7 @@ void VecEnv::writeRow(std::size_t i, const StepResult& r, const Batch& out) {
 }
 
 void VecEnv::reset(const Batch& out, std::span<const std::uint64_t> seeds) {
+  const OneCallAtATime guard(inCall_);
   checkBatch(out);
   if (!seeds.empty() && seeds.size() != envs_.size())
     throw std::invalid_argument("seeds must give one seed for each environment");
@@ -113,10 +132,13 @@ void VecEnv::reset(const Batch& out, std::span<const std::uint64_t> seeds) {
 }
 
 void VecEnv::step(std::span<const std::int32_t> actions, const Batch& out) {
+  const OneCallAtATime guard(inCall_);
   checkBatch(out);
   if (actions.size() != envs_.size()) throw std::invalid_argument("actions must give one action for each environment");
-  for (const std::int32_t a : actions)
-    if (a < 0 || a >= kActionCount) throw std::invalid_argument("the actions must be 0-4");
+  for (std::size_t i = 0; i < actions.size(); ++i)
+    if (actions[i] < 0 || actions[i] >= kActionCount)
+      throw std::invalid_argument("the actions must be 0-4: environment " + std::to_string(i) + " was given " +
+                                  std::to_string(actions[i]));
   if (!seeded_) throw std::logic_error("the pool has not been reset");
   auto job = [&](std::size_t i) {
     Environment& e = *envs_[i];

@@ -9,12 +9,18 @@
 #include <exception>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "env/environment.hpp"
 
 namespace leaper::env {
+
+// A call into a pool while another call into it runs (from another thread): refused, the running call unharmed.
+struct PoolBusy : std::logic_error {
+  PoolBusy() : std::logic_error("the pool is already running a call from another thread: call it from one thread at a time") {}
+};
 
 // The numbers of info per environment, in this order: lives, level, score, countdown, homes filled.
 inline constexpr std::size_t kInfoFields = 5;
@@ -42,6 +48,7 @@ class VecEnv {
   const EnvOptions& options() const { return options_; }
   Environment& at(int i) { return *envs_[static_cast<std::size_t>(i)]; }
 
+  // A call made while another runs throws PoolBusy.
   // Resets every environment: with the seeds given (one each), else with the pool's seeds the first time and the
   // next of each environment's sequence afterwards.
   void reset(const Batch& out, std::span<const std::uint64_t> seeds = {});
@@ -72,6 +79,8 @@ class VecEnv {
   std::atomic<bool> stopping_{false};
   std::exception_ptr failure_;
   std::atomic<bool> failed_{false};
+  // Set while a call runs: a second caller finds it set and is refused.
+  std::atomic<bool> inCall_{false};
   std::vector<std::jthread> workers_;
 };
 

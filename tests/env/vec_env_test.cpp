@@ -2,7 +2,10 @@
 // next call resetting an environment whose episode ended.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "env/vec_env.hpp"
@@ -80,6 +83,55 @@ TEST(VecEnvCrossThread, MisuseIsRefusedAndThePoolGoesOn) {
   // The pool still works after refusing.
   EXPECT_NO_THROW(pool.step(std::vector<std::int32_t>(8, 1), rows.batch()));
   EXPECT_EQ(rows.rewards[5], 20.0F);
+}
+
+TEST(VecEnvCrossThread, CallsFromTwoThreadsAtOnceAreRefusedNotRaced) {
+  // Two threads call one pool, each with arrays of its own: every call either runs whole or is refused with
+  // PoolBusy, and the pool's environments are stepped once for each call that ran.
+  constexpr int kEnvs = 16;
+  constexpr int kCalls = 300;
+  EnvOptions o;
+  o.obsType = ObsType::Screen;
+  o.repeatActionProbability = 0.0;
+  VecEnv pool(kEnvs, 3, std::vector<std::uint64_t>(kEnvs, 42), o);
+  Rows first(kEnvs, o.obsType);
+  pool.reset(first.batch());
+  std::atomic<int> ran{0}, refused{0};
+  std::latch start(2);
+  const auto caller = [&] {
+    Rows mine(kEnvs, o.obsType);
+    const std::vector<std::int32_t> noops(kEnvs, 0);
+    start.arrive_and_wait();
+    for (int k = 0; k < kCalls; ++k) {
+      try {
+        pool.step(noops, mine.batch());
+        ++ran;
+      } catch (const PoolBusy&) {
+        ++refused;
+      }
+    }
+  };
+  {
+    std::jthread a(caller), b(caller);
+  }
+  EXPECT_EQ(ran + refused, 2 * kCalls);
+  EXPECT_GT(refused, 0);
+  // Each environment is where one stepped alone is after as many calls as ran.
+  Environment alone(o);
+  alone.reset(42);
+  for (int k = 0; k < ran; ++k) {
+    if (alone.over())
+      alone.reset();
+    else
+      alone.step(Action::Noop);
+  }
+  std::vector<std::uint8_t> expected(observationBytes(o.obsType)), got(expected.size());
+  alone.observe(expected);
+  for (int i = 0; i < kEnvs; ++i) {
+    pool.at(i).observe(got);
+    EXPECT_EQ(got, expected) << "environment " << i;
+    EXPECT_EQ(pool.at(i).episodeSteps(), alone.episodeSteps());
+  }
 }
 
 TEST(VecEnvOptions, AreChecked) {

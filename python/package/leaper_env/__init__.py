@@ -5,6 +5,8 @@ arrays it allocates once. When the ``gymnasium`` package is installed, the envir
 uses its space classes and is registered as ``Leaper-v0``; without it, minimal spaces of the same shape serve.
 """
 
+import operator
+
 import numpy as np
 
 from . import _core
@@ -98,6 +100,21 @@ def _observation_space(obs_type):
     raise ValueError(f'obs_type must be one of {", ".join(OBS_TYPES)}, not {obs_type!r}')
 
 
+def _seed_of(seed):
+    """A seed is None or an integer at least 0; a float, a text or a bool is refused rather than truncated."""
+    if seed is None:
+        return None
+    if isinstance(seed, (bool, np.bool_)):
+        raise TypeError(f"a seed must be an integer, not {seed!r}")
+    try:
+        seed = operator.index(seed)
+    except TypeError:
+        raise TypeError(f"a seed must be an integer, not {seed!r} ({type(seed).__name__})") from None
+    if not 0 <= seed < 2**64:
+        raise ValueError(f"a seed must be 0 or more and below 2**64, not {seed}")
+    return seed
+
+
 class LeaperEnv(gymnasium.Env if gymnasium else object):
     """One game. A step is one game tick (or ``frameskip`` ticks) with the action as its control.
 
@@ -118,24 +135,30 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
         self.action_space = _discrete(_core.ACTION_COUNT)
         self.observation_space = _observation_space(obs_type)
 
+    @property
+    def _core(self):
+        if self._env is None:
+            raise RuntimeError("the environment is closed")
+        return self._env
+
     def reset(self, seed=None, options=None):
+        core = self._core
+        seed = _seed_of(seed)
         if gymnasium:
             super().reset(seed=seed)
-        if seed is not None and seed < 0:
-            raise ValueError("seed must not be negative")
-        return self._env.reset(seed)
+        return core.reset(seed)
 
     def step(self, action):
-        return self._env.step(int(action))
+        return self._core.step(action)
 
     def render(self):
-        return self._env.render()
+        return self._core.render()
 
     def clone_state(self):
-        return self._env.clone_state()
+        return self._core.clone_state()
 
     def restore_state(self, state):
-        self._env.restore_state(state)
+        self._core.restore_state(state)
 
     def get_action_meanings(self):
         return list(ACTION_MEANINGS)
@@ -143,14 +166,20 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
     @property
     def clock_ns(self):
         """Virtual time since the episode began, at the control read the next step answers."""
-        return self._env.clock_ns
+        return self._core.clock_ns
 
     @property
     def episode_seed(self):
-        return self._env.seed
+        return self._core.seed
+
+    @property
+    def episode_steps(self):
+        """The steps taken since the episode began."""
+        return self._core.episode_steps
 
     def close(self):
-        pass
+        """Frees the game; every later call but close raises RuntimeError."""
+        self._env = None
 
 
 class VecEnv:
@@ -167,7 +196,7 @@ class VecEnv:
         if obs_type not in OBS_TYPES:
             raise ValueError(f'obs_type must be one of {", ".join(OBS_TYPES)}, not {obs_type!r}')
         if seeds is not None:
-            seeds = [int(s) for s in seeds]
+            seeds = [_seed_of(s) for s in seeds]
         self._pool = _core.VecEnv(num_envs, num_threads, seeds, obs_type, skill, speed, frameskip,
                                   repeat_action_probability, max_episode_steps)
         self.num_envs = num_envs
@@ -184,16 +213,19 @@ class VecEnv:
         the pool was made with the first time and each environment's next seed afterwards."""
         if seed is None:
             return self._pool.reset()
-        seeds = [seed + 100 * i for i in range(self.num_envs)] if np.isscalar(seed) else [int(s) for s in seed]
-        if any(s < 0 for s in seeds):
-            raise ValueError("seeds must not be negative")
+        if np.ndim(seed) == 0:
+            seed = _seed_of(seed)
+            seeds = [seed + 100 * i for i in range(self.num_envs)]
+        else:
+            seeds = [_seed_of(s) for s in seed]
         return self._pool.reset(seeds)
 
     def step(self, actions):
         return self._pool.step(actions)
 
     def close(self):
-        pass
+        """Stops the worker threads; every later call but close raises RuntimeError."""
+        self._pool.close()
 
 
 if gymnasium:
