@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -227,7 +228,7 @@ class PyVecEnv {
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The exact game as a learning environment: the C++ core.";
   m.attr("ACTION_COUNT") = kActionCount;
-  m.attr("SEED_MODULUS") = kHundredthsPerDay;
+  m.attr("GAME_COUNT") = kGames;
 
   py::class_<Snapshot>(m, "State", "A snapshot of the whole machine and game; restore_state continues from it.")
       .def("__copy__", [](const Snapshot& s) { return s; })
@@ -261,6 +262,12 @@ PYBIND11_MODULE(_core, m) {
       .def("clone_state", &Environment::cloneState)
       .def("restore_state", &Environment::restoreState, py::arg("state"))
       .def_property_readonly("seed", &Environment::seed)
+      .def_property_readonly("time_of_day", [](const Environment& e) {
+        const auto t = leaper::machine::TimeOfDay::afterMidnight(static_cast<long long>(e.timeOfDay()));
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds, t.hundredths);
+        return std::string(text);
+      })
       .def_property_readonly("clock_ns", [](const Environment& e) { return e.clock().count(); })
       .def_property_readonly("episode_steps", &Environment::episodeSteps)
       .def_property_readonly("obs_shape", [](const Environment& e) { return py::tuple(py::cast(shapeOf(e.options().obsType))); });

@@ -224,17 +224,25 @@ def test_pool_rows_are_the_environments_stepped_alone():
         pool.step(np.zeros(3, np.int32))
 
 
-def test_pool_reset_with_a_seed_gives_each_environment_its_own_second():
-    pool = leaper_env.VecEnv(3, num_threads=3, obs_type="vram")
+def test_pool_reset_with_a_seed_gives_each_environment_its_own_game():
+    pool = leaper_env.VecEnv(3, num_threads=3, obs_type="vram", repeat_action_probability=0.0)
     obs, _ = pool.reset(seed=4000)
     for i in range(3):
         alone = leaper_env.LeaperEnv(obs_type="vram")
-        assert np.array_equal(obs[i], alone.reset(seed=4000 + 100 * i)[0])
-    assert not np.array_equal(obs[0], obs[1])
-    obs, _ = pool.reset(seed=[7000, 7000, 100])
-    assert np.array_equal(obs[0], obs[1]) and not np.array_equal(obs[0], obs[2])
+        assert np.array_equal(obs[i], alone.reset(seed=4000 + i)[0])
+    obs, _ = pool.reset(seed=[7000, 7000 + leaper_env.GAME_COUNT, 100])
+    assert np.array_equal(obs[0], obs[1])
     with pytest.raises(ValueError):
         pool.reset(seed=[1, 2])
+
+
+def test_a_pools_default_seeds_are_distinct_games():
+    pool = leaper_env.VecEnv(64, num_threads=2, obs_type="vram", repeat_action_probability=0.0)
+    pool.reset()
+    # The lanes differ from game to game: after some steps of waiting, every environment's screen is its own.
+    for _ in range(30):
+        obs = pool.step(np.zeros(64, np.int64))[0]
+    assert len({row.tobytes() for row in obs}) == 64
 
 
 def test_episode_is_the_programs_game():
@@ -244,6 +252,7 @@ def test_episode_is_the_programs_game():
         pytest.skip("LEAPER_BINARY is not set")
     env = leaper_env.LeaperEnv(obs_type="vram", repeat_action_probability=0.0)
     obs, _ = env.reset(seed=4321)
+    assert env.time_of_day == "00:12:01.00"  # game 4321 mod 3,600 = 721 = 12 minutes and 1 second
     names = ["", "Up", "Right", "Left", "Down"]
     lines = ['0 "k1"', "0 Enter", '0 "100"', "0 Enter"]
     screens = [obs]
@@ -261,7 +270,7 @@ def test_episode_is_the_programs_game():
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "s.txt"), "w") as script:
             script.write("\n".join(lines) + "\n")
-        subprocess.run([binary, "--headless", "--script", "s.txt", "--clock", "00:00:43.21"], cwd=folder,
+        subprocess.run([binary, "--headless", "--script", "s.txt", "--clock", env.time_of_day], cwd=folder,
                        capture_output=True, check=False)
         dumps = sum(1 for line in lines if " vram " in line)
         assert dumps > 50

@@ -55,7 +55,8 @@ void checkOptions(const EnvOptions& o) {
   if (o.maxEpisodeSteps < 0) throw std::invalid_argument("max_episode_steps must not be negative");
 }
 
-Environment::Core::Core(std::uint64_t seed) : host(devices, seed), machine(host, devices, files, &keys) {
+Environment::Core::Core(std::uint64_t hundredthsAtZero)
+    : host(devices, hundredthsAtZero), machine(host, devices, files, &keys) {
   // A step must not grow the tone timeline without bound, and no WAV is ever written from it.
   devices.tones.keepHistory(false);
 }
@@ -73,8 +74,8 @@ machine::Nanos Environment::clock() const { return core().host.clock(); }
 
 void Environment::reset(std::optional<std::uint64_t> seed) {
   if (seed) seedSequence_ = *seed;
-  seed_ = (seed ? *seed : splitMix(seedSequence_)) % kHundredthsPerDay;
-  core_ = std::make_unique<Core>(seed_);
+  seed_ = seed ? *seed : splitMix(seedSequence_);
+  core_ = std::make_unique<Core>(timeOfDayOfGame(seed_));
   steps_ = 0;
   previous_ = Action::Noop;
   sticky_ = stickyFor(seed_);
@@ -212,19 +213,19 @@ void Environment::Core::restore(const RunSnapshot& saved) {
 }
 
 Snapshot Environment::cloneState() const {
-  return Snapshot{core().save(), entry_, steps_, previous_, sticky_, seedSequence_, terminated_, truncated_};
+  return Snapshot{core().save(), entry_, seed_, steps_, previous_, sticky_, seedSequence_, terminated_, truncated_};
 }
 
 void Environment::restoreState(const Snapshot& s) {
-  const std::uint64_t seed = s.run.hundredthsAtZero;
-  if (!core_ || core_->host.hundredthsAtZero() != seed) core_ = std::make_unique<Core>(seed);
+  const std::uint64_t timeOfDay = s.run.hundredthsAtZero;
+  if (!core_ || core_->host.hundredthsAtZero() != timeOfDay) core_ = std::make_unique<Core>(timeOfDay);
   core_->restore(s.run);
   entry_ = s.entry;
+  seed_ = s.seed;
   steps_ = s.steps;
   previous_ = s.previous;
   sticky_ = s.sticky;
   seedSequence_ = s.seedSequence;
-  seed_ = seed;
   terminated_ = s.terminated;
   truncated_ = s.truncated;
 }

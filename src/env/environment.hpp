@@ -27,6 +27,13 @@ enum class ObsType { Screen, Vram, Rgb, State };
 // The state vector: frog row, frog x, countdown, lives, level, homes filled, score.
 inline constexpr std::size_t kStateSize = 7;
 
+// The game seeds its random numbers once, from the minutes and seconds of the time of day: it has 3,600 games
+// and no more. Seed n plays game n mod kGames, the one the program plays at the time of day 00:mm:ss with
+// mm:ss = n mod kGames seconds.
+inline constexpr std::uint64_t kGames = 3600;
+// That time of day, in hundredths of a second after midnight.
+constexpr std::uint64_t timeOfDayOfGame(std::uint64_t seed) { return seed % kGames * 100; }
+
 // The bytes of one observation of the type.
 std::size_t observationBytes(ObsType type);
 
@@ -72,7 +79,8 @@ struct RunSnapshot {
 struct Snapshot {
   RunSnapshot run;
   game::TickEntry entry;
-  // The environment's own: the episode's steps, the last action taken, the generators, and its end.
+  // The environment's own: the episode's seed and steps, the last action taken, the generators, and its end.
+  std::uint64_t seed;
   std::int64_t steps;
   Action previous;
   std::mt19937_64 sticky;
@@ -87,8 +95,8 @@ class Environment {
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
-  // A new game with the seed as the time of day in hundredths after midnight; without one, the next seed of the
-  // sequence the last seed given started. Runs to the first tick's control read.
+  // A new game: with a seed, game seed mod kGames (the sticky actions follow the whole seed); without one, the
+  // next seed of the sequence the last seed given started. Runs to the first tick's control read.
   void reset(std::optional<std::uint64_t> seed = std::nullopt);
   // frameskip ticks with the action (each, with the sticky probability, the previous action instead), rewards
   // summed, stopping at the game's end. Throws std::logic_error before the first reset and after the end.
@@ -107,14 +115,16 @@ class Environment {
   bool started() const { return core_ != nullptr; }
   bool over() const { return terminated_ || truncated_; }
   std::int64_t episodeSteps() const { return steps_; }
-  // The seed of the episode, and the virtual time since its start (of the control read the next step answers).
+  // The seed of the episode, its time of day at the clock's zero (hundredths after midnight: the program's
+  // `--clock`), and the virtual time since its start (of the control read the next step answers).
   std::uint64_t seed() const { return seed_; }
+  std::uint64_t timeOfDay() const { return core().host.hundredthsAtZero(); }
   machine::Nanos clock() const;
 
  private:
   // What a game runs on, made afresh by every reset.
   struct Core {
-    explicit Core(std::uint64_t seed);
+    explicit Core(std::uint64_t hundredthsAtZero);
     machine::Devices devices;
     EnvHost host;
     platform::files::MemoryFileSystem files;

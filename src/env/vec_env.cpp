@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,12 @@ VecEnv::VecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, En
   checkOptions(options_);
   if (numThreads == 0) numThreads = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   numThreads = std::min(numThreads, numEnvs);
+  if (firstSeeds_.empty()) {
+    // Seeds one apart from a random start: as many distinct games as there are environments, up to kGames.
+    std::random_device entropy;
+    const std::uint64_t start = ((std::uint64_t{entropy()} << 32) | entropy()) >> 1;  // far from wrapping round
+    for (int i = 0; i < numEnvs; ++i) firstSeeds_.push_back(start + static_cast<std::uint64_t>(i));
+  }
   envs_.reserve(static_cast<std::size_t>(numEnvs));
   for (int i = 0; i < numEnvs; ++i) envs_.push_back(std::make_unique<Environment>(options_));
   workers_.reserve(static_cast<std::size_t>(numThreads - 1));

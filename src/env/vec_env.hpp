@@ -37,7 +37,7 @@ struct Batch {
 class VecEnv {
  public:
   // seeds: one for each environment's first episode (later episodes follow their sequence), or empty for seeds
-  // drawn at random. numThreads counts the calling thread, which works too; 0 means one per core.
+  // one apart from a random start, so that the environments play distinct games (as many as there are games). numThreads counts the calling thread, which works too; 0 means one per core.
   VecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, EnvOptions options);
   ~VecEnv();
   VecEnv(const VecEnv&) = delete;

@@ -78,15 +78,17 @@ TEST(CApiMisuse, NullPointersAndBadActionsAreErrorCodes) {
   leaper_env_state_destroy(nullptr);
 }
 
-// Two threads calling one handle: every call is done or refused with LEAPER_ENV_BUSY, and some are refused.
+// Two threads calling one handle, each until it has made a few hundred calls and some call was refused: every
+// call is done or refused with LEAPER_ENV_BUSY.
 template <class Call>
 void raceOn(Call call) {
   constexpr int kCalls = 300;
+  constexpr int kAtMost = 100000;
   std::atomic<int> ok{0}, busy{0}, other{0};
   std::latch start(2);
   const auto caller = [&] {
     start.arrive_and_wait();
-    for (int k = 0; k < kCalls; ++k) {
+    for (int k = 0; k < kAtMost && (k < kCalls || busy == 0); ++k) {
       const int code = call();
       (code == LEAPER_ENV_OK ? ok : code == LEAPER_ENV_BUSY ? busy : other)++;
     }
@@ -95,17 +97,24 @@ void raceOn(Call call) {
     std::jthread a(caller), b(caller);
   }
   EXPECT_EQ(other, 0);
-  EXPECT_EQ(ok + busy, 2 * kCalls);
+  EXPECT_GE(ok + busy, 2 * kCalls);
   EXPECT_GT(busy, 0);
 }
 
 TEST(CApiCrossThread, ASecondThreadsCallIntoAPoolIsRefused) {
-  Handles h;
-  const std::int32_t actions[2] = {LEAPER_NOOP, LEAPER_NOOP};
+  constexpr int kEnvs = 16;
+  LeaperEnvOptions options;
+  leaper_env_default_options(&options);
+  LeaperVecEnv* pool = nullptr;
+  ASSERT_EQ(leaper_vec_env_create(kEnvs, 2, nullptr, &options, &pool), LEAPER_ENV_OK);
+  ASSERT_EQ(leaper_vec_env_reset(pool, nullptr, nullptr), LEAPER_ENV_OK);
+  const std::vector<std::int32_t> actions(kEnvs, LEAPER_NOOP);
   raceOn([&] {
-    std::vector<std::uint8_t> obs(2 * leaper_env_observation_bytes(LEAPER_OBS_STATE));
-    return leaper_vec_env_step(h.pool, actions, obs.data(), nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::uint8_t> obs(kEnvs * leaper_env_observation_bytes(LEAPER_OBS_SCREEN));
+    std::vector<LeaperEnvInfo> infos(kEnvs);
+    return leaper_vec_env_step(pool, actions.data(), obs.data(), nullptr, nullptr, nullptr, infos.data());
   });
+  leaper_vec_env_destroy(pool);
 }
 
 TEST(CApiCrossThread, ASecondThreadsCallIntoAnEnvironmentIsRefused) {

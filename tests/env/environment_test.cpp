@@ -1,9 +1,13 @@
-// The environment's own rules: snapshots continue identically, seeds are times of day, the observations agree
+// The environment's own rules: snapshots continue identically, seed n plays the n-th of the 3,600 games, the
+// observations agree
 // with each other, and frame skip, sticky actions, the step limit and misuse behave as documented.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
+#include <functional>
+#include <set>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -88,25 +92,41 @@ TEST(EnvironmentSnapshot, RestoringAfterTheEndReopensTheEpisode) {
   EXPECT_NO_THROW(e.step(Action::Up));
 }
 
-TEST(EnvironmentSeed, IsTheTimeOfDayTheProgramSeedsFrom) {
-  // The program seeds its random numbers from the minutes and seconds of the time of day, rounded to the
-  // second: seeds within one rounded second play the same game, and a day later is the same time.
+TEST(EnvironmentSeed, SeedNPlaysGameNOfTheGamesThreeThousandSixHundred) {
+  // The program seeds its random numbers from the minutes and seconds of the time of day: seed n is game
+  // n mod 3,600, played at the time of day 00:mm:ss of its number of seconds.
   struct Case {
     std::uint64_t a, b;
     bool same;
   };
-  const std::array<Case, 4> cases{{{4200, 4249, true},
-                                   {4249, 4250, false},
-                                   {123456, 123456 + kHundredthsPerDay, true},
-                                   {0, 360000, true}}};  // one hour later: minutes and seconds agree
+  const std::array<Case, 5> cases{{{0, kGames, true},
+                                   {7, 7 + 1000 * kGames, true},
+                                   {4200, 4201, false},
+                                   {kGames - 1, kGames, false},
+                                   {59, 60, false}}};  // a minute's first second
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
     Environment x(plain()), y(plain());
     x.reset(c.a);
     y.reset(c.b);
+    EXPECT_EQ(x.seed(), c.a);
+    EXPECT_EQ(x.timeOfDay(), c.a % kGames * 100);
     std::mt19937 ax(5), ay(5);
     EXPECT_EQ(run(x, ax, 300) == run(y, ay, 300), c.same);
   }
+}
+
+TEST(EnvironmentSeed, EveryOneOfTheGamesIsReached) {
+  // The first 3,600 seeds give 3,600 different games: the lanes' random layouts all differ after a few steps.
+  Environment e(plain(ObsType::Vram));
+  std::set<std::size_t> seen;
+  for (std::uint64_t seed = 0; seed < kGames; ++seed) {
+    e.reset(seed);
+    for (int k = 0; k < 30; ++k) e.step(Action::Noop);
+    const Bytes screen = observation(e);
+    seen.insert(std::hash<std::string_view>{}({reinterpret_cast<const char*>(screen.data()), screen.size()}));
+  }
+  EXPECT_EQ(seen.size(), kGames);
 }
 
 TEST(EnvironmentSeed, LaterResetsPlayTheGameOfAFreshEnvironment) {
@@ -140,7 +160,7 @@ TEST(EnvironmentSeed, ResetWithoutSeedContinuesTheSequence) {
   x.reset();
   y.reset();
   EXPECT_EQ(x.seed(), y.seed());
-  EXPECT_LT(x.seed(), kHundredthsPerDay);
+  EXPECT_NE(x.seed(), 11U);
   EXPECT_EQ(observation(x), observation(y));
 }
 

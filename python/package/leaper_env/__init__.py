@@ -11,9 +11,12 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["LeaperEnv", "VecEnv", "State", "ACTION_MEANINGS", "OBS_TYPES"]
+__all__ = ["LeaperEnv", "VecEnv", "State", "ACTION_MEANINGS", "OBS_TYPES", "GAME_COUNT"]
 
 State = _core.State
+# The game seeds its random numbers from the minutes and seconds of the time of day: it has 3,600 games, and
+# seed n plays game n mod GAME_COUNT.
+GAME_COUNT = _core.GAME_COUNT
 
 ACTION_MEANINGS = ("NOOP", "UP", "RIGHT", "LEFT", "DOWN")
 OBS_TYPES = ("screen", "vram", "rgb", "state")
@@ -119,8 +122,9 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
     """One game. A step is one game tick (or ``frameskip`` ticks) with the action as its control.
 
     Actions: 0 no-op, 1 up, 2 right, 3 left, 4 down. The reward is the change of score; ``terminated`` says the
-    game is over, ``truncated`` that ``max_episode_steps`` were taken. ``reset(seed=n)`` starts the game the
-    program plays with the time of day n hundredths of a second after midnight.
+    game is over, ``truncated`` that ``max_episode_steps`` were taken. ``reset(seed=n)`` starts game
+    n mod 3,600 of the game's 3,600 (the one the program plays at the time of day ``time_of_day``); sticky
+    actions follow the whole seed.
     """
 
     metadata = {"render_modes": ["rgb_array"], "render_fps": 10}
@@ -173,6 +177,11 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
         return self._core.seed
 
     @property
+    def time_of_day(self):
+        """The time of day at which the program plays this episode's game: its ``--clock``, "00:mm:ss.00"."""
+        return self._core.time_of_day
+
+    @property
     def episode_steps(self):
         """The steps taken since the episode began."""
         return self._core.episode_steps
@@ -208,14 +217,14 @@ class VecEnv:
         return self._pool.num_threads
 
     def reset(self, seed=None, options=None):
-        """Resets every environment: seed n gives environment i the seed n + 100 i (a second apart, since the game
-        takes its random numbers from the time of day's seconds), a list one seed each; without one, the seeds
-        the pool was made with the first time and each environment's next seed afterwards."""
+        """Resets every environment: seed n gives environment i the seed n + i (distinct games for up to 3,600
+        environments), a list one seed each; without one, the seeds the pool was made with the first time and
+        each environment's next seed afterwards."""
         if seed is None:
             return self._pool.reset()
         if np.ndim(seed) == 0:
             seed = _seed_of(seed)
-            seeds = [seed + 100 * i for i in range(self.num_envs)]
+            seeds = [seed + i for i in range(self.num_envs)]
         else:
             seeds = [_seed_of(s) for s in seed]
         return self._pool.reset(seeds)
