@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -125,20 +126,25 @@ void actionsOf(const py::handle& given, std::vector<std::int32_t>& out) {
     check(py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(a));
 }
 
+// The info fields' names, in the order of the pool's info columns.
+constexpr std::array<const char*, kInfoFields> kInfoNames{"lives",        "level",    "score",      "countdown",
+                                                          "homes_filled", "frog_row", "frog_column"};
+
 py::dict infoDict(const Environment& env) {
   const Info i = env.info();
+  const std::array<int, kInfoFields> values{i.lives,       i.level,   i.score,     i.countdown,
+                                            i.homesFilled, i.frogRow, i.frogColumn};
   py::dict d;
-  d["lives"] = i.lives;
-  d["level"] = i.level;
-  d["score"] = i.score;
-  d["countdown"] = i.countdown;
-  d["homes_filled"] = i.homesFilled;
+  for (std::size_t k = 0; k < kInfoFields; ++k) d[kInfoNames[k]] = values[k];
   return d;
 }
 
+py::array copyOf(const py::array& a) { return py::array(a.dtype(), std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()), a.data()); }
+
 // The pool and the arrays its calls fill. One call at a time: the flag is set and read with the interpreter's
 // lock held, and covers the whole call, the results handed back included, so that a second thread's call is
-// refused rather than let write the arrays the first is returning.
+// refused rather than let write the arrays the first is returning. With `copy` a call hands back arrays of its
+// own; without, the pool's, which the next call writes again.
 class PyVecEnv {
  public:
   PyVecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, EnvOptions options)
@@ -148,24 +154,39 @@ class PyVecEnv {
         rewards_(numEnvs),
         terminated_(py::dtype("bool"), std::vector<py::ssize_t>{numEnvs}),
         truncated_(py::dtype("bool"), std::vector<py::ssize_t>{numEnvs}),
-        infos_(std::vector<py::ssize_t>{numEnvs, static_cast<py::ssize_t>(kInfoFields)}) {
-    static constexpr std::array<const char*, kInfoFields> kNames{"lives", "level", "score", "countdown",
-                                                                  "homes_filled"};
-    for (std::size_t k = 0; k < kInfoFields; ++k)
-      info_[kNames[k]] = infos_[py::make_tuple(py::slice(py::none(), py::none(), py::none()), k)];
+        valid_(py::dtype("bool"), std::vector<py::ssize_t>{numEnvs}),
+        infos_(std::vector<py::ssize_t>{numEnvs, static_cast<py::ssize_t>(kInfoFields)}),
+        envIds_(numEnvs) {
+    for (py::ssize_t i = 0; i < numEnvs; ++i) envIds_.mutable_at(i) = static_cast<std::int32_t>(i);
+    for (std::size_t k = 0; k < kInfoFields; ++k) {
+      info_[kInfoNames[k]] = infos_[py::make_tuple(py::slice(py::none(), py::none(), py::none()), k)];
+      info_[("_" + std::string(kInfoNames[k])).c_str()] = valid_;
+    }
+    info_["env_id"] = envIds_;
+    info_["_env_id"] = valid_;
   }
 
-  py::tuple reset(const std::vector<std::uint64_t>& seeds) {
+  // seeds: empty, or one each (None for the environment's next seed); mask: None, or one bool each.
+  py::tuple reset(const std::vector<std::optional<std::uint64_t>>& seeds, const py::object& mask, bool copy) {
     const InCall call(*this);
+    std::vector<std::uint8_t> chosen;
+    if (!mask.is_none()) {
+      const auto m = py::array_t<bool, py::array::c_style | py::array::forcecast>::ensure(mask);
+      if (!m || m.ndim() != 1 || m.shape(0) != pool_->size())
+        throw py::value_error("reset_mask must be one bool for each environment");
+      chosen.assign(m.data(), m.data() + m.shape(0));
+    }
     const Batch b = batch();
     {
       py::gil_scoped_release unlocked;
-      pool_->reset(b, seeds);
+      pool_->reset(b, seeds, chosen);
     }
-    return py::make_tuple(obs_, info_);
+    auto* valid = static_cast<bool*>(valid_.mutable_data());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(pool_->size()); ++i) valid[i] = chosen.empty() || chosen[i] != 0;
+    return py::make_tuple(copy ? copyOf(obs_) : obs_, infos(copy));
   }
 
-  py::tuple step(const py::handle& actions) {
+  py::tuple step(const py::handle& actions, bool copy) {
     const InCall call(*this);
     actionsOf(actions, actions_);
     const Batch b = batch();
@@ -173,7 +194,16 @@ class PyVecEnv {
       py::gil_scoped_release unlocked;
       pool_->step(actions_, b);
     }
-    return py::make_tuple(obs_, rewards_, terminated_, truncated_, info_);
+    std::fill_n(static_cast<bool*>(valid_.mutable_data()), pool_->size(), true);
+    if (!copy) return py::make_tuple(obs_, rewards_, terminated_, truncated_, info_);
+    return py::make_tuple(copyOf(obs_), copyOf(rewards_), copyOf(terminated_), copyOf(truncated_), infos(true));
+  }
+
+  // The RGB picture of one environment.
+  py::array render(int i) {
+    const InCall call(*this);
+    if (i < 0 || i >= pool_->size()) throw py::index_error("no environment " + std::to_string(i));
+    return observation(pool_->at(i), ObsType::Rgb);
   }
 
   // Stops the worker threads; every later call is refused. Closing again does nothing.
@@ -204,6 +234,20 @@ class PyVecEnv {
     PyVecEnv& v_;
   };
 
+  // The info dict: each field's column, its mask of the environments it holds, and the environments' ids.
+  py::dict infos(bool copy) {
+    if (!copy) return info_;
+    const py::array columns = copyOf(infos_);
+    py::dict d;
+    for (std::size_t k = 0; k < kInfoFields; ++k) {
+      d[kInfoNames[k]] = columns[py::make_tuple(py::slice(py::none(), py::none(), py::none()), k)];
+      d[("_" + std::string(kInfoNames[k])).c_str()] = copyOf(valid_);
+    }
+    d["env_id"] = copyOf(envIds_);
+    d["_env_id"] = copyOf(valid_);
+    return d;
+  }
+
   Batch batch() {
     return Batch{bytesOf(obs_),
                  {rewards_.mutable_data(), static_cast<std::size_t>(rewards_.size())},
@@ -219,7 +263,9 @@ class PyVecEnv {
   py::array_t<float> rewards_;
   py::array terminated_;
   py::array truncated_;
+  py::array valid_;
   py::array_t<std::int32_t> infos_;
+  py::array_t<std::int32_t> envIds_;
   py::dict info_;
 };
 
@@ -282,8 +328,9 @@ PYBIND11_MODULE(_core, m) {
            py::arg("num_envs"), py::arg("num_threads") = py::none(), py::arg("seeds") = py::none(),
            py::arg("obs_type") = "screen", py::arg("skill") = 1, py::arg("speed") = 100, py::arg("frameskip") = 1,
            py::arg("repeat_action_probability") = 0.25, py::arg("max_episode_steps") = py::none())
-      .def("reset", &PyVecEnv::reset, py::arg("seeds") = std::vector<std::uint64_t>{})
-      .def("step", &PyVecEnv::step, py::arg("actions"))
+      .def("reset", &PyVecEnv::reset, py::arg("seeds"), py::arg("mask"), py::arg("copy"))
+      .def("step", &PyVecEnv::step, py::arg("actions"), py::arg("copy"))
+      .def("render", &PyVecEnv::render, py::arg("index"))
       .def("close", &PyVecEnv::close)
       .def_property_readonly("closed", &PyVecEnv::closed)
       .def_property_readonly("num_envs", [](PyVecEnv& v) { return v.pool().size(); })

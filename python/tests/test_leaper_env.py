@@ -13,14 +13,15 @@ import leaper_env
 
 
 def test_reset_and_step_follow_the_gymnasium_interface():
-    env = leaper_env.LeaperEnv(repeat_action_probability=0.0)
+    env = leaper_env.LeaperEnv(repeat_action_probability=0.0, render_mode="rgb_array")
     obs, info = env.reset(seed=4200)
     assert obs.shape == (200, 320) and obs.dtype == np.uint8
     assert env.observation_space.contains(obs)
-    assert info == {"lives": 5, "level": 1, "score": 0, "countdown": 80, "homes_filled": 0}
+    assert info == {"lives": 5, "level": 1, "score": 0, "countdown": 80, "homes_filled": 0, "frog_row": 12,
+                    "frog_column": 120}
     obs, reward, terminated, truncated, info = env.step(1)
     assert (reward, terminated, truncated) == (20.0, False, False)
-    assert info["score"] == 20 and info["countdown"] == 79
+    assert info["score"] == 20 and info["countdown"] == 79 and info["frog_row"] == 11
     assert env.action_space.n == 5 and env.action_space.contains(4) and not env.action_space.contains(5)
     assert env.get_action_meanings() == ["NOOP", "UP", "RIGHT", "LEFT", "DOWN"]
     frame = env.render()
@@ -46,15 +47,41 @@ def test_observation_types_have_their_spaces(obs_type, shape, dtype):
     assert env.observation_space.contains(sample)
 
 
-def test_state_vector_and_info_agree():
-    env = leaper_env.LeaperEnv(obs_type="state", repeat_action_probability=0.0)
-    obs, info = env.reset(seed=99)
-    for action in [1, 1, 3, 1]:
-        obs, _, _, _, info = env.step(action)
-    row, x, countdown, lives, level, homes, score = obs.tolist()
-    assert (countdown, lives, level, homes, score) == (
-        info["countdown"], info["lives"], info["level"], info["homes_filled"], info["score"])
-    assert 0 <= row <= 12 and 0 <= x < 320
+def test_state_vector_and_info_agree_and_stay_within_the_bounds():
+    env = leaper_env.LeaperEnv(obs_type="state", skill=4, repeat_action_probability=0.0)
+    rng = np.random.default_rng(3)
+    seen = set()
+    for seed in range(6):
+        obs, info = env.reset(seed=seed)
+        terminated = truncated = False
+        while not (terminated or truncated):
+            assert env.observation_space.contains(obs), obs
+            row, x, countdown, lives, level, homes, score = obs.tolist()
+            assert (row, x, countdown, lives, level, homes, score) == (
+                info["frog_row"], info["frog_column"], info["countdown"], info["lives"], info["level"],
+                info["homes_filled"], info["score"])
+            seen.add(row)
+            obs, _, terminated, truncated, info = env.step(int(rng.choice(5, p=[0.1, 0.5, 0.15, 0.15, 0.1])))
+    assert len(seen) > 6  # the frog went a good way up
+
+
+def test_render_mode_is_none_by_default_and_rgb_array_the_one_mode():
+    env = leaper_env.LeaperEnv(obs_type="state")
+    env.reset(seed=3)
+    assert env.render_mode is None and env.render() is None
+    assert leaper_env.LeaperEnv.metadata["render_modes"] == ["rgb_array"]
+    for bad in ["human", "ansi", "rgb"]:
+        with pytest.raises(ValueError, match="render_mode"):
+            leaper_env.LeaperEnv(render_mode=bad)
+        with pytest.raises(ValueError, match="render_mode"):
+            leaper_env.VectorEnv(2, render_mode=bad)
+    pool = leaper_env.VectorEnv(2, num_threads=1, obs_type="state", render_mode="rgb_array")
+    pool.reset(seed=3)
+    frames = pool.render()
+    assert len(frames) == 2 and frames[0].shape == (200, 320, 3)
+    env = leaper_env.LeaperEnv(render_mode="rgb_array")
+    env.reset(seed=3)
+    assert np.array_equal(frames[0], env.render())
 
 
 def test_restored_state_continues_identically():
@@ -279,34 +306,117 @@ def test_episode_is_the_programs_game():
                 assert dump.read() == screens[k].tobytes(), f"control read {k}"
 
 
-def test_with_gymnasium_installed_the_environment_is_registered_and_uses_its_spaces(tmp_path):
+INFO_KEYS = ("lives", "level", "score", "countdown", "homes_filled", "frog_row", "frog_column", "env_id")
+
+
+def test_vector_env_follows_the_gymnasium_vector_interface():
+    n = 4
+    vec = leaper_env.VectorEnv(n, num_threads=2, obs_type="state", repeat_action_probability=0.0)
+    assert vec.metadata["autoreset_mode"] == leaper_env.AUTORESET_MODE == "NextStep"
+    assert vec.single_observation_space.shape == (7,) and vec.single_action_space.n == 5
+    assert vec.observation_space.shape == (n, 7) and vec.observation_space.dtype == np.int32
+    assert vec.action_space.shape == (n,) and vec.action_space.contains(vec.action_space.sample())
+    assert not vec.action_space.contains(np.full(n, 5))
+    obs, infos = vec.reset(seed=10)
+    assert vec.observation_space.contains(obs)
+    assert set(infos) == set(INFO_KEYS) | {"_" + key for key in INFO_KEYS}
+    for key in INFO_KEYS:
+        assert infos[key].shape == (n,) and infos["_" + key].dtype == np.bool_ and infos["_" + key].all()
+    assert infos["env_id"].tolist() == list(range(n))
+    obs2, rewards, terminations, truncations, infos2 = vec.step(np.ones(n, np.int64))
+    assert rewards.dtype == np.float32 and rewards.tolist() == [20.0] * n
+    assert terminations.dtype == truncations.dtype == np.bool_
+    assert not terminations.any() and not truncations.any()
+    # Each call's arrays are its own: the reset's are as they were.
+    assert obs[:, 0].tolist() == [12] * n and infos["frog_row"].tolist() == [12] * n
+    assert obs2[:, 0].tolist() == infos2["frog_row"].tolist() != [12] * n
+    vec.close()
+    assert vec.closed
+
+
+def test_without_copy_a_call_hands_back_the_pools_own_arrays():
+    vec = leaper_env.VectorEnv(3, num_threads=1, obs_type="state", repeat_action_probability=0.0, copy=False)
+    obs, infos = vec.reset(seed=1)
+    obs2, rewards, _, _, infos2 = vec.step([1, 1, 1])
+    assert obs2 is obs and infos2 is infos
+    assert obs[:, 0].tolist() == [11] * 3  # written again by the step
+    assert vec.step([1, 1, 1])[1] is rewards
+
+
+def test_a_partial_reset_resets_the_masked_environments_alone():
+    vec = leaper_env.VectorEnv(3, num_threads=2, obs_type="vram", repeat_action_probability=0.0)
+    vec.reset(seed=100)
+    for _ in range(3):
+        before, *_, stepped = vec.step([1, 1, 1])
+    obs, infos = vec.reset(seed=[None, 205, None], options={"reset_mask": np.array([False, True, False])})
+    assert np.array_equal(obs[[0, 2]], before[[0, 2]])
+    rows = stepped["frog_row"].tolist()
+    assert infos["frog_row"].tolist() == [rows[0], 12, rows[2]]
+    assert infos["_frog_row"].tolist() == infos["_env_id"].tolist() == [False, True, False]
+    alone = leaper_env.LeaperEnv(obs_type="vram")
+    assert np.array_equal(obs[1], alone.reset(seed=205)[0])
+    # An integer seed is seed + i for each environment the mask resets.
+    obs, _ = vec.reset(seed=50, options={"reset_mask": np.array([False, False, True])})
+    assert np.array_equal(obs[2], alone.reset(seed=52)[0])
+    # The others go on where they were.
+    obs, _, _, _, infos = vec.step([1, 1, 1])
+    assert infos["frog_row"][1:].tolist() == [11, 11]
+    for bad in [np.array([1, 0, 1]), np.array([True, False]), [1, 0, 1], "yes"]:
+        with pytest.raises(ValueError, match="reset_mask"):
+            vec.reset(options={"reset_mask": bad})
+
+
+def test_with_gymnasium_installed_the_environments_are_its_own_and_registered(tmp_path):
     """Gymnasium is not in Debian's archive: a stand-in package with the names the module uses shows that the
-    module takes the gymnasium path when it can import it."""
+    module takes the gymnasium path when it can import it, and that make_vec finds the pool."""
     stub = tmp_path / "gymnasium"
-    stub.mkdir()
+    (stub / "vector").mkdir(parents=True)
     (stub / "__init__.py").write_text(
-        "from . import spaces, error\n"
+        "import importlib\n"
+        "from . import spaces, error, vector\n"
         "registry = {}\n"
         "class Env:\n"
         "    def reset(self, *, seed=None, options=None):\n"
         "        self.seeded = seed\n"
-        "def register(id, entry_point):\n"
-        "    registry[id] = entry_point\n")
+        "def register(id, entry_point, vector_entry_point=None):\n"
+        "    registry[id] = (entry_point, vector_entry_point)\n"
+        "def make_vec(id, num_envs=1, **kwargs):\n"
+        "    module, name = registry[id][1].split(':')\n"
+        "    return getattr(importlib.import_module(module), name)(num_envs=num_envs, **kwargs)\n")
     (stub / "error.py").write_text("class Error(Exception):\n    pass\n")
+    (stub / "vector" / "__init__.py").write_text(
+        "import enum\n"
+        "class AutoresetMode(enum.Enum):\n"
+        "    NEXT_STEP = 'NextStep'\n"
+        "    SAME_STEP = 'SameStep'\n"
+        "class VectorEnv:\n"
+        "    closed = False\n")
     (stub / "spaces.py").write_text(
         "class Discrete:\n"
         "    def __init__(self, n):\n        self.n = n\n"
+        "class MultiDiscrete:\n"
+        "    def __init__(self, nvec):\n        self.nvec = nvec\n"
         "class Box:\n"
-        "    def __init__(self, low, high, shape, dtype):\n        self.shape = shape\n        self.dtype = dtype\n")
+        "    def __init__(self, low, high, shape, dtype):\n"
+        "        self.low, self.high, self.shape, self.dtype = low, high, shape, dtype\n")
     program = (
         "import gymnasium, leaper_env\n"
-        "assert gymnasium.registry == {'Leaper-v0': 'leaper_env:LeaperEnv'}\n"
+        "assert gymnasium.registry == {'Leaper-v0': ('leaper_env:LeaperEnv', 'leaper_env:VectorEnv')}\n"
         "env = leaper_env.LeaperEnv(obs_type='state')\n"
         "assert isinstance(env, gymnasium.Env)\n"
         "assert isinstance(env.action_space, gymnasium.spaces.Discrete) and env.action_space.n == 5\n"
         "assert isinstance(env.observation_space, gymnasium.spaces.Box) and env.observation_space.shape == (7,)\n"
+        "assert env.observation_space.high[0] == 12\n"
         "obs, info = env.reset(seed=12)\n"
-        "assert env.seeded == 12 and info['lives'] == 5\n")
+        "assert env.seeded == 12 and info['lives'] == 5\n"
+        "vec = gymnasium.make_vec('Leaper-v0', num_envs=3, obs_type='state')\n"
+        "assert isinstance(vec, gymnasium.vector.VectorEnv) and vec.num_envs == 3\n"
+        "assert vec.metadata['autoreset_mode'] is gymnasium.vector.AutoresetMode.NEXT_STEP\n"
+        "assert isinstance(vec.action_space, gymnasium.spaces.MultiDiscrete) and list(vec.action_space.nvec) == [5] * 3\n"
+        "assert vec.observation_space.shape == (3, 7) and vec.observation_space.high.shape == (3, 7)\n"
+        "obs, info = vec.reset(seed=1)\n"
+        "assert obs.shape == (3, 7) and list(info['env_id']) == [0, 1, 2]\n"
+        "vec.close()\n")
     path = os.pathsep.join([str(tmp_path), os.environ.get("PYTHONPATH", "")])
     result = subprocess.run(["/usr/bin/python3", "-c", program], env={**os.environ, "PYTHONPATH": path},
                             capture_output=True, text=True, check=False)

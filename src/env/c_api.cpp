@@ -85,7 +85,7 @@ int guarded(Handle* handle, bool pointersGiven, F&& call) {
 void writeInfo(const Environment& env, LeaperEnvInfo* info) {
   if (info == nullptr) return;
   const auto i = env.info();
-  *info = LeaperEnvInfo{i.lives, i.level, i.score, i.countdown, i.homesFilled};
+  *info = LeaperEnvInfo{i.lives, i.level, i.score, i.countdown, i.homesFilled, i.frogRow, i.frogColumn};
 }
 
 void writeObs(const Environment& env, std::uint8_t* obs) {
@@ -111,7 +111,7 @@ void copyInfos(const LeaperVecEnv& v, LeaperEnvInfo* infos) {
   if (infos == nullptr) return;
   for (std::size_t i = 0; i < v.rewards.size(); ++i) {
     const std::int32_t* row = v.infos.data() + i * leaper::env::kInfoFields;
-    infos[i] = LeaperEnvInfo{row[0], row[1], row[2], row[3], row[4]};
+    infos[i] = LeaperEnvInfo{row[0], row[1], row[2], row[3], row[4], row[5], row[6]};
   }
 }
 

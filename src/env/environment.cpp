@@ -196,7 +196,7 @@ void Environment::observe(ObsType type, std::span<std::uint8_t> out) const {
 
 Info Environment::info() const {
   const game::GameState& g = core().session.game;
-  return Info{g.lives, g.level, static_cast<int>(g.score), g.timeLeft, g.homesFilled};
+  return Info{g.lives, g.level, static_cast<int>(g.score), g.timeLeft, g.homesFilled, g.frogRow, g.frogX};
 }
 
 RunSnapshot Environment::Core::save() const {

@@ -61,6 +61,8 @@ struct Info {
   int score = 0;
   int countdown = 0;
   int homesFilled = 0;
+  int frogRow = 0;     // 0 the homes ... 12 the start strip
+  int frogColumn = 0;  // the screen column of the frog's left edge, 0-319
 };
 
 // The run at a control read, each part as it saves itself: the world around the machine (the environment's host,

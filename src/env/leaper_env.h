@@ -43,6 +43,8 @@ typedef struct LeaperEnvOptions {
 
 typedef struct LeaperEnvInfo {
   int32_t lives, level, score, countdown, homes_filled;
+  int32_t frog_row;    /* 0 the homes ... 12 the start strip */
+  int32_t frog_column; /* the screen column of the frog's left edge, 0-319 */
 } LeaperEnvInfo;
 
 typedef struct LeaperEnv LeaperEnv;

@@ -115,21 +115,29 @@ void VecEnv::writeRow(std::size_t i, const StepResult& r, const Batch& out) {
   out.terminated[i] = r.terminated ? 1 : 0;
   out.truncated[i] = r.truncated ? 1 : 0;
   const Info info = e.info();
-  const std::array<std::int32_t, kInfoFields> values{info.lives, info.level, info.score, info.countdown,
-                                                     info.homesFilled};
+  const std::array<std::int32_t, kInfoFields> values{
+      info.lives, info.level, info.score, info.countdown, info.homesFilled, info.frogRow, info.frogColumn};
   std::copy(values.begin(), values.end(), out.infos.begin() + static_cast<std::ptrdiff_t>(i * kInfoFields));
 }
 
-void VecEnv::reset(const Batch& out, std::span<const std::uint64_t> seeds) {
+void VecEnv::reset(const Batch& out, std::span<const std::optional<std::uint64_t>> seeds,
+                   std::span<const std::uint8_t> mask) {
   const OneCallAtATime guard(inCall_);
   checkBatch(out);
   if (!seeds.empty() && seeds.size() != envs_.size())
     throw std::invalid_argument("seeds must give one seed for each environment");
-  if (seeds.empty() && !seeded_) seeds = firstSeeds_;
+  if (!mask.empty() && mask.size() != envs_.size())
+    throw std::invalid_argument("the reset mask must have one value for each environment");
+  if (!seeded_ && !mask.empty() && std::count(mask.begin(), mask.end(), 0) != 0)
+    throw std::logic_error("the pool's first reset resets every environment");
+  const bool first = !seeded_;
   auto job = [&](std::size_t i) {
+    if (!mask.empty() && mask[i] == 0) return;
     Environment& e = *envs_[i];
-    if (!seeds.empty())
-      e.reset(seeds[i]);
+    if (!seeds.empty() && seeds[i])
+      e.reset(*seeds[i]);
+    else if (first)
+      e.reset(firstSeeds_[i]);
     else
       e.reset();
     writeRow(i, StepResult{}, out);

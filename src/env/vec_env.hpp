@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <thread>
@@ -22,8 +23,9 @@ struct PoolBusy : std::logic_error {
   PoolBusy() : std::logic_error("the pool is already running a call from another thread: call it from one thread at a time") {}
 };
 
-// The numbers of info per environment, in this order: lives, level, score, countdown, homes filled.
-inline constexpr std::size_t kInfoFields = 5;
+// The numbers of info per environment, in this order: lives, level, score, countdown, homes filled, frog row,
+// frog column.
+inline constexpr std::size_t kInfoFields = 7;
 
 // Where a call writes: rows of numEnvs; obs holds observationBytes(type) bytes a row, infos kInfoFields values.
 struct Batch {
@@ -49,9 +51,12 @@ class VecEnv {
   Environment& at(int i) { return *envs_[static_cast<std::size_t>(i)]; }
 
   // A call made while another runs throws PoolBusy.
-  // Resets every environment: with the seeds given (one each), else with the pool's seeds the first time and the
-  // next of each environment's sequence afterwards.
-  void reset(const Batch& out, std::span<const std::uint64_t> seeds = {});
+  // Resets the environments the mask chooses (all when it is empty; one byte each, nonzero to reset), leaving the
+  // others' rows as they were: with the seeds given (one each, nullopt for the environment's next seed), else
+  // with the pool's seeds the first time and the next of each environment's sequence afterwards. The first reset
+  // resets every environment.
+  void reset(const Batch& out, std::span<const std::optional<std::uint64_t>> seeds = {},
+             std::span<const std::uint8_t> mask = {});
   // Steps every environment with its action (rewards 0-4), or resets one whose episode has ended.
   void step(std::span<const std::int32_t> actions, const Batch& out);
 

@@ -1,8 +1,9 @@
-"""The exact game as a learning environment, with the Gymnasium interface.
+"""The exact game as a learning environment, with the Gymnasium interfaces.
 
-``LeaperEnv`` is one game stepped one game tick at a time; ``VecEnv`` steps many on C++ worker threads into
-arrays it allocates once. When the ``gymnasium`` package is installed, the environment is a ``gymnasium.Env``,
-uses its space classes and is registered as ``Leaper-v0``; without it, minimal spaces of the same shape serve.
+``LeaperEnv`` is one game stepped one game tick at a time; ``VectorEnv`` steps many on C++ worker threads,
+following ``gymnasium.vector.VectorEnv``. When the ``gymnasium`` package is installed, they are a
+``gymnasium.Env`` and a ``gymnasium.vector.VectorEnv``, use its space classes, and ``Leaper-v0`` is registered
+for ``gymnasium.make`` and ``gymnasium.make_vec``; without it, small spaces of the same shape stand in.
 """
 
 import operator
@@ -11,7 +12,8 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["LeaperEnv", "VecEnv", "State", "ACTION_MEANINGS", "OBS_TYPES", "GAME_COUNT"]
+__all__ = ["LeaperEnv", "VectorEnv", "VecEnv", "State", "ACTION_MEANINGS", "OBS_TYPES", "GAME_COUNT",
+           "AUTORESET_MODE"]
 
 State = _core.State
 # The game seeds its random numbers from the minutes and seconds of the time of day: it has 3,600 games, and
@@ -20,6 +22,7 @@ GAME_COUNT = _core.GAME_COUNT
 
 ACTION_MEANINGS = ("NOOP", "UP", "RIGHT", "LEFT", "DOWN")
 OBS_TYPES = ("screen", "vram", "rgb", "state")
+RENDER_MODES = ("rgb_array",)
 
 try:
     import gymnasium
@@ -27,6 +30,11 @@ try:
 except ImportError:
     gymnasium = None
     _spaces = None
+
+_vector = getattr(gymnasium, "vector", None)
+# An environment whose episode ended is reset by the next step, which ignores its action (Gymnasium's
+# "next step" autoreset); Gymnasium names it with an enum where it has one.
+AUTORESET_MODE = getattr(getattr(_vector, "AutoresetMode", None), "NEXT_STEP", "NextStep")
 
 
 class Discrete:
@@ -55,14 +63,39 @@ class Discrete:
         return f"Discrete({self.n})"
 
 
-class Box:
-    """An array of the shape and type with every element in [low, high], as gymnasium.spaces.Box gives it."""
+class MultiDiscrete:
+    """One integer 0 ... nvec[i]-1 for each i, as gymnasium.spaces.MultiDiscrete gives them."""
 
-    def __init__(self, low, high, shape, dtype, seed=None):
-        self.shape = tuple(shape)
+    def __init__(self, nvec, seed=None):
+        self.nvec = np.asarray(nvec, dtype=np.int64)
+        self.shape = self.nvec.shape
+        self.dtype = np.dtype(np.int64)
+        self._rng = np.random.default_rng(seed)
+
+    def seed(self, seed=None):
+        self._rng = np.random.default_rng(seed)
+        return [seed]
+
+    def sample(self):
+        return self._rng.integers(self.nvec, dtype=self.dtype)
+
+    def contains(self, x):
+        x = np.asarray(x)
+        return (x.shape == self.shape and x.dtype.kind in "iu" and bool(np.all((x >= 0) & (x < self.nvec))))
+
+    def __repr__(self):
+        return f"MultiDiscrete({self.nvec})"
+
+
+class Box:
+    """An array of the shape and type with every element in [low, high] (each a number or an array of the
+    shape), as gymnasium.spaces.Box gives it."""
+
+    def __init__(self, low, high, shape=None, dtype=np.float32, seed=None):
         self.dtype = np.dtype(dtype)
-        self.low = np.full(self.shape, low, dtype=self.dtype)
-        self.high = np.full(self.shape, high, dtype=self.dtype)
+        self.shape = tuple(shape) if shape is not None else np.shape(low)
+        self.low = np.broadcast_to(np.asarray(low, dtype=self.dtype), self.shape).copy()
+        self.high = np.broadcast_to(np.asarray(high, dtype=self.dtype), self.shape).copy()
         self._rng = np.random.default_rng(seed)
 
     def seed(self, seed=None):
@@ -77,18 +110,29 @@ class Box:
         return x.shape == self.shape and x.dtype == self.dtype and bool(np.all((x >= self.low) & (x <= self.high)))
 
     def __repr__(self):
-        return f"Box({self.low.flat[0]}, {self.high.flat[0]}, {self.shape}, {self.dtype})"
+        return f"Box({self.low.min()}, {self.high.max()}, {self.shape}, {self.dtype})"
 
 
 def _discrete(n):
     return _spaces.Discrete(n) if _spaces else Discrete(n)
 
 
+def _multi_discrete(nvec):
+    return _spaces.MultiDiscrete(nvec) if _spaces else MultiDiscrete(nvec)
+
+
 def _box(low, high, shape, dtype):
-    return _spaces.Box(low, high, shape, dtype) if _spaces else Box(low, high, shape, dtype)
+    """A box whose bounds are a number or an array of its shape for each element."""
+    low = np.broadcast_to(np.asarray(low, dtype=dtype), shape)
+    high = np.broadcast_to(np.asarray(high, dtype=dtype), shape)
+    return _spaces.Box(low.copy(), high.copy(), shape, dtype) if _spaces else Box(low, high, shape, dtype)
 
 
-_INT32 = np.iinfo(np.int32)
+_INT32_MAX = np.iinfo(np.int32).max
+# The state vector's bounds, as the game keeps its variables: frog row 0 (the homes) to 12 (the start strip),
+# frog x 0-239, countdown 0-80, lives 0-5, level 1-4, homes filled 0-5, score from 0 up.
+STATE_LOW = np.array([0, 0, 0, 0, 1, 0, 0], np.int32)
+STATE_HIGH = np.array([12, 239, 80, 5, 4, 5, _INT32_MAX], np.int32)
 
 
 def _observation_space(obs_type):
@@ -97,10 +141,20 @@ def _observation_space(obs_type):
     if obs_type == "vram":
         return _box(0, 255, (16384,), np.uint8)
     if obs_type == "rgb":
-        return _box(0, 255, (200, 320, 3), np.uint8)
+        return _box(0, 0xAA, (200, 320, 3), np.uint8)  # the game's four colours use 0, 0x55 and 0xAA
     if obs_type == "state":
-        return _box(_INT32.min, _INT32.max, (7,), np.int32)
+        return _box(STATE_LOW, STATE_HIGH, (7,), np.int32)
     raise ValueError(f'obs_type must be one of {", ".join(OBS_TYPES)}, not {obs_type!r}')
+
+
+def _check_obs_type(obs_type):
+    if obs_type not in OBS_TYPES:
+        raise ValueError(f'obs_type must be one of {", ".join(OBS_TYPES)}, not {obs_type!r}')
+
+
+def _check_render_mode(render_mode):
+    if render_mode is not None and render_mode not in RENDER_MODES:
+        raise ValueError(f"render_mode must be None or 'rgb_array', not {render_mode!r}")
 
 
 def _seed_of(seed):
@@ -124,15 +178,15 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
     Actions: 0 no-op, 1 up, 2 right, 3 left, 4 down. The reward is the change of score; ``terminated`` says the
     game is over, ``truncated`` that ``max_episode_steps`` were taken. ``reset(seed=n)`` starts game
     n mod 3,600 of the game's 3,600 (the one the program plays at the time of day ``time_of_day``); sticky
-    actions follow the whole seed.
+    actions follow the whole seed. ``render()`` gives the RGB picture when ``render_mode`` is "rgb_array".
     """
 
-    metadata = {"render_modes": ["rgb_array"], "render_fps": 10}
+    metadata = {"render_modes": list(RENDER_MODES), "render_fps": 10}
 
     def __init__(self, obs_type="screen", skill=1, speed=100, frameskip=1, repeat_action_probability=0.25,
-                 max_episode_steps=None, render_mode="rgb_array"):
-        if obs_type not in OBS_TYPES:
-            raise ValueError(f'obs_type must be one of {", ".join(OBS_TYPES)}, not {obs_type!r}')
+                 max_episode_steps=None, render_mode=None):
+        _check_obs_type(obs_type)
+        _check_render_mode(render_mode)
         self._env = _core.Env(obs_type, skill, speed, frameskip, repeat_action_probability, max_episode_steps)
         self.obs_type = obs_type
         self.render_mode = render_mode
@@ -156,7 +210,9 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
         return self._core.step(action)
 
     def render(self):
-        return self._core.render()
+        """The RGB picture (200 x 320 x 3) with render_mode "rgb_array"; None without a render mode."""
+        core = self._core
+        return core.render() if self.render_mode == "rgb_array" else None
 
     def clone_state(self):
         return self._core.clone_state()
@@ -191,54 +247,96 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
         self._env = None
 
 
-class VecEnv:
-    """``num_envs`` games stepped together on C++ worker threads.
+class VectorEnv(_vector.VectorEnv if _vector else object):
+    """``num_envs`` games stepped together on C++ worker threads, as ``gymnasium.vector.VectorEnv`` steps them.
 
-    ``reset(seed=None)`` returns ``(obs, info)``; ``step(actions)`` returns ``(obs, rewards, terminated, truncated, info)``: arrays with one row for each
-    environment, filled in place and reused by the next call (copy what you keep). ``info`` maps "lives",
-    "level", "score", "countdown" and "homes_filled" to columns. An environment whose episode has ended is reset
-    by the next call, which ignores its action and returns the new episode's first observation.
+    ``step(actions)`` returns ``(obs, rewards, terminations, truncations, infos)`` with one row for each
+    environment; ``infos`` maps "lives", "level", "score", "countdown", "homes_filled", "frog_row",
+    "frog_column" and "env_id" to arrays, each with its "_key" mask of the environments it holds. An environment
+    whose episode ended is reset by the next step, which ignores its action and returns the new episode's first
+    observation with reward 0 (``metadata["autoreset_mode"]``, next step). With ``copy`` (the default) every
+    call returns arrays of its own; ``copy=False`` returns the pool's own arrays, which the next call writes
+    again.
     """
 
+    metadata = {"autoreset_mode": AUTORESET_MODE, "render_modes": list(RENDER_MODES), "render_fps": 10}
+
     def __init__(self, num_envs, num_threads=None, seeds=None, obs_type="screen", skill=1, speed=100, frameskip=1,
-                 repeat_action_probability=0.25, max_episode_steps=None):
-        if obs_type not in OBS_TYPES:
-            raise ValueError(f'obs_type must be one of {", ".join(OBS_TYPES)}, not {obs_type!r}')
+                 repeat_action_probability=0.25, max_episode_steps=None, render_mode=None, copy=True):
+        _check_obs_type(obs_type)
+        _check_render_mode(render_mode)
         if seeds is not None:
             seeds = [_seed_of(s) for s in seeds]
         self._pool = _core.VecEnv(num_envs, num_threads, seeds, obs_type, skill, speed, frameskip,
                                   repeat_action_probability, max_episode_steps)
         self.num_envs = num_envs
+        self.obs_type = obs_type
+        self.render_mode = render_mode
+        self.copy = bool(copy)
+        self.closed = False
         self.single_action_space = _discrete(_core.ACTION_COUNT)
         self.single_observation_space = _observation_space(obs_type)
+        self.action_space = _multi_discrete(np.full(num_envs, _core.ACTION_COUNT))
+        single = self.single_observation_space
+        self.observation_space = _box(np.broadcast_to(single.low, (num_envs,) + single.shape),
+                                      np.broadcast_to(single.high, (num_envs,) + single.shape),
+                                      (num_envs,) + single.shape, single.dtype)
 
     @property
     def num_threads(self):
         return self._pool.num_threads
 
-    def reset(self, seed=None, options=None):
-        """Resets every environment: seed n gives environment i the seed n + i (distinct games for up to 3,600
-        environments), a list one seed each; without one, the seeds the pool was made with the first time and
-        each environment's next seed afterwards."""
+    def reset(self, *, seed=None, options=None):
+        """Resets the environments: all of them, or those ``options["reset_mask"]`` marks (the others' rows and
+        infos are left as they were, their masks False). Seed n gives environment i the seed n + i (distinct
+        games for up to 3,600 environments), a list one seed each (None: the environment's next seed); without
+        one, the seeds the pool was made with the first time and each environment's next seed afterwards."""
+        mask = None
+        if options is not None and options.get("reset_mask") is not None:
+            mask = np.asarray(options["reset_mask"])
+            if mask.dtype != np.bool_ or mask.shape != (self.num_envs,):
+                raise ValueError(f"reset_mask must be {self.num_envs} bools, not {mask!r}")
         if seed is None:
-            return self._pool.reset()
-        if np.ndim(seed) == 0:
-            seed = _seed_of(seed)
-            seeds = [seed + i for i in range(self.num_envs)]
+            seeds = []
+        elif np.ndim(seed) == 0:
+            first = _seed_of(seed)
+            seeds = [first + i for i in range(self.num_envs)]
         else:
             seeds = [_seed_of(s) for s in seed]
-        return self._pool.reset(seeds)
+            if len(seeds) != self.num_envs:
+                raise ValueError(f"seed must give one seed for each of the {self.num_envs} environments")
+        return self._pool.reset(seeds, mask, self.copy)
 
     def step(self, actions):
-        return self._pool.step(actions)
+        return self._pool.step(actions, self.copy)
 
-    def close(self):
+    def render(self):
+        """A tuple of the environments' RGB pictures with render_mode "rgb_array"; None without a render mode."""
+        if self.closed:
+            raise RuntimeError("the pool is closed")
+        if self.render_mode != "rgb_array":
+            return None
+        return tuple(self._pool.render(i) for i in range(self.num_envs))
+
+    def close(self, **kwargs):
         """Stops the worker threads; every later call but close raises RuntimeError."""
-        self._pool.close()
+        if not self.closed:
+            self._pool.close()
+            self.closed = True
+
+    def __repr__(self):
+        return f"VectorEnv(num_envs={self.num_envs}, obs_type={self.obs_type!r})"
+
+
+# The pool under its earlier name.
+VecEnv = VectorEnv
 
 
 if gymnasium:
     try:
+        gymnasium.register(id="Leaper-v0", entry_point="leaper_env:LeaperEnv",
+                           vector_entry_point="leaper_env:VectorEnv")
+    except TypeError:  # a Gymnasium from before vector entry points
         gymnasium.register(id="Leaper-v0", entry_point="leaper_env:LeaperEnv")
-    except gymnasium.error.Error:
+    except gymnasium.error.Error:  # registered already
         pass
