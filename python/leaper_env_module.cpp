@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "env/environment.hpp"
+#include "env/snapshot_bytes.hpp"
 #include "env/vec_env.hpp"
 
 namespace py = pybind11;
@@ -28,7 +29,9 @@ ObsType obsTypeNamed(const std::string& name) {
   if (name == "vram") return ObsType::Vram;
   if (name == "rgb") return ObsType::Rgb;
   if (name == "state") return ObsType::State;
-  throw std::invalid_argument("obs_type must be \"screen\", \"vram\", \"rgb\" or \"state\", not \"" + name + "\"");
+  if (name == "ram") return ObsType::Ram;
+  throw std::invalid_argument("obs_type must be \"screen\", \"vram\", \"rgb\", \"state\" or \"ram\", not \"" + name +
+                              "\"");
 }
 
 std::vector<py::ssize_t> shapeOf(ObsType type) {
@@ -37,6 +40,7 @@ std::vector<py::ssize_t> shapeOf(ObsType type) {
     case ObsType::Vram: return {16384};
     case ObsType::Rgb: return {200, 320, 3};
     case ObsType::State: return {static_cast<py::ssize_t>(kStateSize)};
+    case ObsType::Ram: return {static_cast<py::ssize_t>(kRamSize)};
   }
   return {};
 }
@@ -53,7 +57,7 @@ EnvOptions optionsOf(const std::string& obsType, int skill, int speed, int frame
 py::array newArray(ObsType type, std::vector<py::ssize_t> lead = {}) {
   auto shape = lead;
   for (const auto d : shapeOf(type)) shape.push_back(d);
-  if (type == ObsType::State) return py::array_t<std::int32_t>(shape);
+  if (type == ObsType::State || type == ObsType::Ram) return py::array_t<std::int32_t>(shape);
   return py::array_t<std::uint8_t>(shape);
 }
 
@@ -276,9 +280,29 @@ PYBIND11_MODULE(_core, m) {
   m.attr("ACTION_COUNT") = kActionCount;
   m.attr("GAME_COUNT") = kGames;
 
-  py::class_<Snapshot>(m, "State", "A snapshot of the whole machine and game; restore_state continues from it.")
+  py::class_<Snapshot>(m, "State",
+                       "A snapshot of the whole machine and game; restore_state continues from it. It pickles as "
+                       "the episode's record, played again when it is loaded.")
       .def("__copy__", [](const Snapshot& s) { return s; })
-      .def("__deepcopy__", [](const Snapshot& s, py::dict) { return s; });
+      .def("__deepcopy__", [](const Snapshot& s, py::dict) { return s; })
+      .def("to_bytes", [](const Snapshot& s) {
+        const auto b = snapshotBytes(s);
+        return py::bytes(reinterpret_cast<const char*>(b.data()), b.size());
+      })
+      .def_static("from_bytes", [](const py::bytes& b) {
+        const std::string_view v = b;
+        return snapshotFromBytes({reinterpret_cast<const std::uint8_t*>(v.data()), v.size()});
+      }, py::arg("data"))
+      .def(py::pickle(
+          [](const Snapshot& s) {
+            const auto b = snapshotBytes(s);
+            return py::make_tuple(py::bytes(reinterpret_cast<const char*>(b.data()), b.size()));
+          },
+          [](const py::tuple& t) {
+            if (t.size() != 1) throw std::invalid_argument("the pickled state is not a snapshot");
+            const std::string_view v = t[0].cast<py::bytes>();
+            return snapshotFromBytes({reinterpret_cast<const std::uint8_t*>(v.data()), v.size()});
+          }));
 
   py::class_<Environment>(m, "Env")
       .def(py::init([](const std::string& obsType, int skill, int speed, int frameskip, double p,

@@ -1,7 +1,9 @@
 """The Python module: the Gymnasium interface, its spaces without gymnasium, snapshots, and the pool's rows
 against environments stepped alone."""
 
+import copy
 import os
+import pickle
 import subprocess
 import tempfile
 import threading
@@ -36,6 +38,7 @@ def test_reset_and_step_follow_the_gymnasium_interface():
     ("vram", (16384,), np.uint8),
     ("rgb", (200, 320, 3), np.uint8),
     ("state", (7,), np.int32),
+    ("ram", (364,), np.int32),
 ])
 def test_observation_types_have_their_spaces(obs_type, shape, dtype):
     env = leaper_env.LeaperEnv(obs_type=obs_type)
@@ -107,6 +110,36 @@ def test_restored_state_continues_identically():
     assert len(first) == len(second)
     for (o1, r1, t1), (o2, r2, t2) in zip(first, second):
         assert np.array_equal(o1, o2) and r1 == r2 and t1 == t2
+
+
+def test_a_snapshot_pickles_and_copies_and_continues_identically():
+    env = leaper_env.LeaperEnv(obs_type="ram", frameskip=2, skill=2)
+    env.reset(seed=77)
+    rng = np.random.default_rng(4)
+    for _ in range(40):
+        env.step(int(rng.integers(5)))
+    state = env.clone_state()
+    actions = rng.integers(0, 5, 150).tolist()
+
+    def play(e):
+        out = []
+        for a in actions:
+            obs, reward, terminated, truncated, _ = e.step(a)
+            out.append((obs.tobytes(), reward, terminated))
+            if terminated or truncated:
+                break
+        return out
+
+    first = play(env)
+    for copied in (pickle.loads(pickle.dumps(state)), copy.deepcopy(state),
+                   leaper_env.State.from_bytes(state.to_bytes())):
+        other = leaper_env.LeaperEnv(obs_type="ram", frameskip=2, skill=2)
+        other.restore_state(copied)
+        assert other.episode_steps == 40 and other.episode_seed == 77
+        assert play(other) == first
+    for bad in [b"", b"LEAPSNAP", state.to_bytes()[:-1], b"X" + state.to_bytes()[1:]]:
+        with pytest.raises(ValueError, match="snapshot"):
+            leaper_env.State.from_bytes(bad)
 
 
 def test_step_limit_truncates_and_options_are_checked():

@@ -42,7 +42,7 @@ struct LeaperVecEnv {
 
 namespace {
 
-constexpr int kObsTypes = 4;
+constexpr int kObsTypes = 5;
 
 int toOptions(const LeaperEnvOptions* in, EnvOptions& out) {
   if (in == nullptr) return LEAPER_ENV_OK;

@@ -42,6 +42,7 @@ std::size_t observationBytes(ObsType type) {
     case ObsType::Vram: return video::kVideoBytes;
     case ObsType::Rgb: return 3 * kScreenPixels;
     case ObsType::State: return kStateSize * sizeof(std::int32_t);
+    case ObsType::Ram: return kRamSize * sizeof(std::int32_t);
   }
   return 0;
 }
@@ -61,8 +62,11 @@ Environment::Core::Core(std::uint64_t hundredthsAtZero)
   devices.tones.keepHistory(false);
 }
 
-Environment::Environment(EnvOptions options) : options_(options), seedSequence_(std::random_device{}()) {
+Environment::Environment(EnvOptions options)
+    : options_(options), record_{0, options.skill, options.speed, {}}, seedSequence_(std::random_device{}()) {
   checkOptions(options_);
+  // Room for the ticks of a long episode, so that a step does not allocate.
+  record_.ticks.reserve(4096);
 }
 
 const Environment::Core& Environment::core() const {
@@ -74,11 +78,14 @@ machine::Nanos Environment::clock() const { return core().host.clock(); }
 
 void Environment::reset(std::optional<std::uint64_t> seed) {
   if (seed) seedSequence_ = *seed;
-  seed_ = seed ? *seed : splitMix(seedSequence_);
-  core_ = std::make_unique<Core>(timeOfDayOfGame(seed_));
+  record_.seed = seed ? *seed : splitMix(seedSequence_);
+  record_.skill = options_.skill;
+  record_.speed = options_.speed;
+  record_.ticks.clear();
+  core_ = std::make_unique<Core>(timeOfDayOfGame(record_.seed));
   steps_ = 0;
   previous_ = Action::Noop;
-  sticky_ = stickyFor(seed_);
+  sticky_ = stickyFor(record_.seed);
   terminated_ = false;
   truncated_ = false;
   setUp();
@@ -144,6 +151,7 @@ Action Environment::stickyAction(Action action) {
 bool Environment::tick(Action action) {
   machine::Machine& m = core_->machine;
   game::GameState& g = core_->session.game;
+  record_.ticks.push_back(static_cast<std::uint8_t>(action));
   core_->keys.put(kActionKeys[static_cast<std::size_t>(action)]);
   game::TickEnd end = game::finishTick(m, g);
   while (!end.outcome) {
@@ -191,6 +199,7 @@ void Environment::observe(ObsType type, std::span<std::uint8_t> out) const {
     case ObsType::Vram: std::copy(vram.begin(), vram.end(), out.begin()); break;
     case ObsType::Rgb: rgbPicture(vram, out); break;
     case ObsType::State: stateVector(c.session.game, out); break;
+    case ObsType::Ram: ramVector(vram, c.session.game, out); break;
   }
 }
 
@@ -213,7 +222,7 @@ void Environment::Core::restore(const RunSnapshot& saved) {
 }
 
 Snapshot Environment::cloneState() const {
-  return Snapshot{core().save(), entry_, seed_, steps_, previous_, sticky_, seedSequence_, terminated_, truncated_};
+  return Snapshot{core().save(), entry_, record_, steps_, previous_, sticky_, seedSequence_, terminated_, truncated_};
 }
 
 void Environment::restoreState(const Snapshot& s) {
@@ -221,13 +230,36 @@ void Environment::restoreState(const Snapshot& s) {
   if (!core_ || core_->host.hundredthsAtZero() != timeOfDay) core_ = std::make_unique<Core>(timeOfDay);
   core_->restore(s.run);
   entry_ = s.entry;
-  seed_ = s.seed;
+  record_ = s.record;
   steps_ = s.steps;
   previous_ = s.previous;
   sticky_ = s.sticky;
   seedSequence_ = s.seedSequence;
   terminated_ = s.terminated;
   truncated_ = s.truncated;
+}
+
+Snapshot Environment::replay(const EpisodeRecord& record) {
+  EnvOptions o;
+  o.obsType = ObsType::State;
+  o.skill = record.skill;
+  o.speed = record.speed;
+  o.repeatActionProbability = 0.0;
+  checkOptions(o);
+  Environment e(o);
+  e.reset(record.seed);
+  try {
+    for (const std::uint8_t a : record.ticks) {
+      if (a >= kActionCount) throw std::invalid_argument("the record holds an action out of range");
+      if (e.terminated_) throw std::invalid_argument("the record holds ticks after the game's end");
+      e.terminated_ = e.tick(static_cast<Action>(a));
+    }
+  } catch (const files::RunError& error) {
+    throw std::invalid_argument(std::string("the record's game stopped with a run error: ") + error.what());
+  } catch (const machine::Interruption& cut) {
+    throw std::invalid_argument("the record's game stopped: " + cut.reason);
+  }
+  return e.cloneState();
 }
 
 }  // namespace leaper::env

@@ -9,9 +9,11 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <vector>
 
 #include "app/driver.hpp"
 #include "env/env_host.hpp"
+#include "env/observation.hpp"
 #include "game/game_loop.hpp"
 #include "platform/files/memory_file_system.hpp"
 #include "machine/machine.hpp"
@@ -22,10 +24,8 @@ namespace leaper::env {
 enum class Action : int { Noop = 0, Up = 1, Right = 2, Left = 3, Down = 4 };
 inline constexpr int kActionCount = 5;
 
-enum class ObsType { Screen, Vram, Rgb, State };
+enum class ObsType { Screen, Vram, Rgb, State, Ram };
 
-// The state vector: frog row, frog x, countdown, lives, level, homes filled, score.
-inline constexpr std::size_t kStateSize = 7;
 
 // The game seeds its random numbers once, from the minutes and seconds of the time of day: it has 3,600 games
 // and no more. Seed n plays game n mod kGames, the one the program plays at the time of day 00:mm:ss with
@@ -77,12 +77,22 @@ struct RunSnapshot {
   app::Session session;
 };
 
+// What an episode is made of, from which it can be played again: its seed, the game's settings, and the action
+// each tick took (sticky actions resolved), in order.
+struct EpisodeRecord {
+  std::uint64_t seed;
+  int skill;
+  int speed;
+  std::vector<std::uint8_t> ticks;
+  friend bool operator==(const EpisodeRecord&, const EpisodeRecord&) = default;
+};
+
 // The whole machine and game at a control read, as a value: restoring it continues the episode identically.
 struct Snapshot {
   RunSnapshot run;
   game::TickEntry entry;
-  // The environment's own: the episode's seed and steps, the last action taken, the generators, and its end.
-  std::uint64_t seed;
+  // The environment's own: the episode's record and steps, the last action taken, the generators, and its end.
+  EpisodeRecord record;
   std::int64_t steps;
   Action previous;
   std::mt19937_64 sticky;
@@ -112,6 +122,10 @@ class Environment {
 
   Snapshot cloneState() const;
   void restoreState(const Snapshot& snapshot);
+  // The snapshot at the end of the record's ticks, played again from its seed on a machine of its own (the
+  // environment's own fields but the record as a fresh episode has them). Throws std::invalid_argument for a
+  // record that is not a game: an action out of range, or ticks after the game's end.
+  static Snapshot replay(const EpisodeRecord& record);
 
   const EnvOptions& options() const { return options_; }
   bool started() const { return core_ != nullptr; }
@@ -119,7 +133,7 @@ class Environment {
   std::int64_t episodeSteps() const { return steps_; }
   // The seed of the episode, its time of day at the clock's zero (hundredths after midnight: the program's
   // `--clock`), and the virtual time since its start (of the control read the next step answers).
-  std::uint64_t seed() const { return seed_; }
+  std::uint64_t seed() const { return record_.seed; }
   std::uint64_t timeOfDay() const { return core().host.hundredthsAtZero(); }
   machine::Nanos clock() const;
 
@@ -148,7 +162,7 @@ class Environment {
   // The game as the first reset set it up before its lanes: the same for every seed but for the random seed.
   std::optional<RunSnapshot> beforeLanes_;
   game::TickEntry entry_ = game::TickEntry::Place;
-  std::uint64_t seed_ = 0;
+  EpisodeRecord record_;
   std::int64_t steps_ = 0;
   Action previous_ = Action::Noop;
   std::mt19937_64 sticky_;

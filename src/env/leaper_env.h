@@ -26,7 +26,8 @@ enum {
   LEAPER_OBS_SCREEN = 0, /* 200 x 320 colour indices 0-3, uint8 */
   LEAPER_OBS_VRAM = 1,   /* the 16,384 bytes of screen memory */
   LEAPER_OBS_RGB = 2,    /* 200 x 320 x 3 uint8 in the game's four colours */
-  LEAPER_OBS_STATE = 3   /* 7 int32: frog row, frog x, countdown, lives, level, homes filled, score */
+  LEAPER_OBS_STATE = 3,  /* 7 int32: frog row, frog x, countdown, lives, level, homes filled, score */
+  LEAPER_OBS_RAM = 4     /* 364 int32: the state, the 5 home bays filled, each of the 11 lanes' 32 words */
 };
 
 /* Actions. */

@@ -3,6 +3,7 @@
 // with each other, and frame skip, sticky actions, the step limit and misuse behave as documented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <functional>
@@ -13,6 +14,9 @@
 
 #include "env/environment.hpp"
 #include "env/observation.hpp"
+#include "env/snapshot_bytes.hpp"
+#include "lookahead.hpp"
+#include "scroller/lane_scroller.hpp"
 
 namespace leaper::env {
 namespace {
@@ -90,6 +94,70 @@ TEST(EnvironmentSnapshot, RestoringAfterTheEndReopensTheEpisode) {
   EXPECT_FALSE(e.over());
   EXPECT_EQ(e.info().lives, 5);
   EXPECT_NO_THROW(e.step(Action::Up));
+}
+
+TEST(EnvironmentSnapshot, BytesPlayTheRecordAgainToTheSameSnapshot) {
+  // Sticky actions and frame skip, so that the record's ticks are not the steps' actions; once mid-episode and
+  // once after the game's end.
+  EnvOptions o = plain();
+  o.repeatActionProbability = 0.25;
+  o.frameskip = 2;
+  o.skill = 2;
+  o.speed = 70;
+  for (const int steps : {120, 100000}) {
+    SCOPED_TRACE(steps);
+    Environment e(o);
+    e.reset(4321);
+    std::mt19937 warmUp(11);
+    run(e, warmUp, steps);
+    const Snapshot s = e.cloneState();
+    const Snapshot back = snapshotFromBytes(snapshotBytes(s));
+    EXPECT_TRUE(back.run.machine == s.run.machine);
+    EXPECT_TRUE(back.run.host == s.run.host);
+    EXPECT_TRUE(back.run.files == s.run.files);
+    EXPECT_EQ(back.record, s.record);
+    EXPECT_EQ(back.steps, s.steps);
+    EXPECT_EQ(back.terminated, s.terminated);
+    EXPECT_EQ(back.sticky, s.sticky);
+    EXPECT_EQ(back.seedSequence, s.seedSequence);
+    std::mt19937 a(12), b(12);
+    Environment other(o);
+    other.restoreState(back);
+    EXPECT_EQ(run(other, b, 300), run(e, a, 300));
+    // The next unseeded reset follows the same sequence.
+    e.reset();
+    other.reset();
+    EXPECT_EQ(other.seed(), e.seed());
+  }
+}
+
+TEST(EnvironmentSnapshot, BytesThatAreNotASnapshotAreRefused) {
+  Environment e(plain());
+  e.reset(5);
+  for (int k = 0; k < 10; ++k) e.step(Action::Noop);
+  const std::vector<std::uint8_t> good = snapshotBytes(e.cloneState());
+  // The first tick's action is the byte after the tag, version, seed, skill, speed and tick count.
+  constexpr std::size_t kFirstTick = 8 + 4 + 8 + 4 + 4 + 8;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const auto changed = [&](std::size_t at, std::uint8_t value) {
+    auto b = good;
+    b[at] = value;
+    return b;
+  };
+  std::vector<std::uint8_t> longer = good;
+  longer.push_back(0);
+  const std::vector<Case> cases{{"empty", {}},
+                                {"cut short", {good.begin(), good.end() - 3}},
+                                {"one byte more", longer},
+                                {"another tag", changed(0, 'X')},
+                                {"another version", changed(8, 9)},
+                                {"skill 9", changed(20, 9)},
+                                {"an action out of range", changed(kFirstTick, 7)}};
+  for (const Case& c : cases) EXPECT_THROW(snapshotFromBytes(c.bytes), std::invalid_argument) << c.what;
+  EXPECT_NO_THROW(snapshotFromBytes(good));
 }
 
 TEST(EnvironmentSeed, SeedNPlaysGameNOfTheGamesThreeThousandSixHundred) {
@@ -196,6 +264,47 @@ TEST(EnvironmentObservation, TypesShowTheSameScreenAndState) {
   EXPECT_EQ(state[6], info.score);
   EXPECT_GE(state[0], 0);
   EXPECT_LE(state[0], 12);
+}
+
+TEST(EnvironmentObservation, RamHoldsTheStateTheHomeBaysAndTheLanesAsTheyScroll) {
+  Environment e(plain(ObsType::Ram));
+  e.reset(1);
+  const auto ram = [&] {
+    std::array<std::int32_t, kRamSize> r{};
+    e.observe(ObsType::Ram, {reinterpret_cast<std::uint8_t*>(r.data()), sizeof r});
+    return r;
+  };
+  const auto lane = [](const std::array<std::int32_t, kRamSize>& r, std::size_t k, std::size_t w) {
+    return r[kStateSize + kHomeBays + k * kLaneWords + w];
+  };
+  // The frog waits on the start strip, below every lane: each step moves each lane's words by its speed.
+  for (int k = 0; k < 5; ++k) {
+    const auto before = ram();
+    e.step(Action::Noop);
+    const auto after = ram();
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      int shown = 0;
+      for (std::size_t w = 0; w < kLaneWords; ++w) {
+        const auto moved = (static_cast<int>(w) + scroller::kSpeedTable[l] + static_cast<int>(kLaneWords)) % kLaneWords;
+        ASSERT_EQ(lane(after, l, static_cast<std::size_t>(moved)), lane(before, l, w)) << "lane " << l << " word " << w;
+        shown += lane(before, l, w) != 0 ? 1 : 0;
+      }
+      // Every lane but the median holds something and some room.
+      if (scroller::kSpeedTable[l] != 0) {
+        EXPECT_TRUE(shown > 0 && shown < static_cast<int>(kLaneWords)) << l;
+      }
+    }
+  }
+  // The state vector leads, and the bays filled are the homes filled.
+  const testing::Lookahead player;
+  for (int k = 0; k < 40 && e.info().homesFilled == 0; ++k) e.step(player.choose(e));
+  ASSERT_EQ(e.info().homesFilled, 1);
+  const auto r = ram();
+  std::array<std::int32_t, kStateSize> state{};
+  e.observe(ObsType::State, {reinterpret_cast<std::uint8_t*>(state.data()), sizeof state});
+  EXPECT_TRUE(std::equal(state.begin(), state.end(), r.begin()));
+  EXPECT_EQ(std::count(r.begin() + kStateSize, r.begin() + kStateSize + kHomeBays, 1), 1);
+  EXPECT_EQ(std::count(r.begin() + kStateSize, r.begin() + kStateSize + kHomeBays, 0), 4);
 }
 
 TEST(EnvironmentObservation, FirstIsTheScreenAtTheFirstControlRead) {

@@ -21,7 +21,7 @@ State = _core.State
 GAME_COUNT = _core.GAME_COUNT
 
 ACTION_MEANINGS = ("NOOP", "UP", "RIGHT", "LEFT", "DOWN")
-OBS_TYPES = ("screen", "vram", "rgb", "state")
+OBS_TYPES = ("screen", "vram", "rgb", "state", "ram")
 RENDER_MODES = ("rgb_array",)
 
 try:
@@ -133,6 +133,11 @@ _INT32_MAX = np.iinfo(np.int32).max
 # frog x 0-239, countdown 0-80, lives 0-5, level 1-4, homes filled 0-5, score from 0 up.
 STATE_LOW = np.array([0, 0, 0, 0, 1, 0, 0], np.int32)
 STATE_HIGH = np.array([12, 239, 80, 5, 4, 5, _INT32_MAX], np.int32)
+# The game's variables ("ram"): the state vector, the five home bays (1 filled), then the eleven lanes' 32 words
+# of 8 pixels each (lane 0, the river's top row, first), each the colours it shows: bit c - 1 for colour c.
+HOME_BAYS, LANES, LANE_WORDS = 5, 11, 32
+RAM_LOW = np.concatenate([STATE_LOW, np.zeros(HOME_BAYS + LANES * LANE_WORDS, np.int32)])
+RAM_HIGH = np.concatenate([STATE_HIGH, np.ones(HOME_BAYS, np.int32), np.full(LANES * LANE_WORDS, 7, np.int32)])
 
 
 def _observation_space(obs_type):
@@ -144,6 +149,8 @@ def _observation_space(obs_type):
         return _box(0, 0xAA, (200, 320, 3), np.uint8)  # the game's four colours use 0, 0x55 and 0xAA
     if obs_type == "state":
         return _box(STATE_LOW, STATE_HIGH, (7,), np.int32)
+    if obs_type == "ram":
+        return _box(RAM_LOW, RAM_HIGH, RAM_LOW.shape, np.int32)
     raise ValueError(f'obs_type must be one of {", ".join(OBS_TYPES)}, not {obs_type!r}')
 
 
