@@ -2,6 +2,7 @@
 // next call resetting an environment whose episode ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <latch>
 #include <random>
@@ -132,6 +133,86 @@ TEST(VecEnvCrossThread, CallsFromTwoThreadsAtOnceAreRefusedNotRaced) {
     EXPECT_EQ(got, expected) << "environment " << i;
     EXPECT_EQ(pool.at(i).episodeSteps(), alone.episodeSteps());
   }
+}
+
+TEST(VecEnvCrossThread, SentEnvironmentsComeBackAsSteppedAlone) {
+  // Batches of 3 out of 8: each result received is what the environment stepped alone gives for the same orders,
+  // whatever the order results come back in.
+  constexpr int kEnvs = 8;
+  constexpr std::size_t kBatch = 3;
+  EnvOptions o;
+  o.obsType = ObsType::Vram;
+  o.maxEpisodeSteps = 60;
+  std::vector<std::uint64_t> seeds;
+  for (int i = 0; i < kEnvs; ++i) seeds.push_back(static_cast<std::uint64_t>(100 + i));
+  VecEnv pool(kEnvs, 4, seeds, o);
+  std::vector<std::unique_ptr<Environment>> alone;
+  for (int i = 0; i < kEnvs; ++i) alone.push_back(std::make_unique<Environment>(o));
+  std::vector<std::int32_t> sentAction(kEnvs, -1);  // -1: a reset
+  pool.asyncReset();
+  Rows rows(static_cast<int>(kBatch), o.obsType);
+  std::vector<std::int32_t> ids(kBatch);
+  std::mt19937 random(9);
+  const std::size_t bytes = observationBytes(o.obsType);
+  std::vector<std::uint8_t> mine(bytes);
+  std::vector<int> seen(kEnvs);
+  for (int k = 0; k < 400; ++k) {
+    pool.recv(rows.batch(), ids);
+    std::vector<std::int32_t> actions;
+    for (std::size_t b = 0; b < kBatch; ++b) {
+      const auto i = static_cast<std::size_t>(ids[b]);
+      SCOPED_TRACE("receipt " + std::to_string(k) + ", environment " + std::to_string(i));
+      Environment& e = *alone[i];
+      StepResult r;
+      if (sentAction[i] < 0)
+        e.reset(seeds[i]);
+      else if (e.over())
+        e.reset();
+      else
+        r = e.step(static_cast<Action>(sentAction[i]));
+      e.observe(mine);
+      ASSERT_TRUE(std::equal(mine.begin(), mine.end(), rows.obs.begin() + static_cast<std::ptrdiff_t>(b * bytes)));
+      ASSERT_EQ(rows.rewards[b], r.reward);
+      ASSERT_EQ(rows.terminated[b] != 0, r.terminated);
+      ASSERT_EQ(rows.truncated[b] != 0, r.truncated);
+      ASSERT_EQ(rows.infos[b * kInfoFields + 2], e.info().score);
+      sentAction[i] = static_cast<std::int32_t>(random() % kActionCount);
+      actions.push_back(sentAction[i]);
+      ++seen[i];
+    }
+    pool.send(actions, ids);
+  }
+  for (int i = 0; i < kEnvs; ++i) EXPECT_GT(seen[static_cast<std::size_t>(i)], 0) << i;
+  EXPECT_EQ(pool.outstanding(), kEnvs);
+}
+
+TEST(VecEnvCrossThread, AsynchronousMisuseIsRefusedAndSendsNothing) {
+  EnvOptions o;
+  o.obsType = ObsType::State;
+  o.repeatActionProbability = 0.0;
+  VecEnv pool(4, 2, {}, o);
+  Rows two(2, o.obsType), all(4, o.obsType);
+  std::vector<std::int32_t> ids2(2), ids4(4);
+  EXPECT_THROW(pool.send(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{0}), std::logic_error);  // no reset
+  pool.asyncReset();
+  EXPECT_THROW(pool.step(std::vector<std::int32_t>(4, 0), all.batch()), std::logic_error);  // results outstanding
+  EXPECT_THROW(pool.asyncReset(), std::logic_error);
+  pool.recv(two.batch(), ids2);
+  pool.recv(two.batch(), ids2);
+  EXPECT_THROW(pool.recv(two.batch(), ids2), std::logic_error);  // nothing outstanding
+  const std::vector<std::int32_t> upTwice{1, 1};
+  EXPECT_THROW(pool.send(upTwice, std::vector<std::int32_t>{0, 0}), std::invalid_argument);
+  EXPECT_THROW(pool.send(upTwice, std::vector<std::int32_t>{0, 4}), std::invalid_argument);
+  EXPECT_THROW(pool.send(std::vector<std::int32_t>{1, 5}, std::vector<std::int32_t>{0, 1}), std::invalid_argument);
+  EXPECT_EQ(pool.outstanding(), 0);  // the refused sends sent nothing
+  pool.send(upTwice, std::vector<std::int32_t>{2, 3});
+  EXPECT_THROW(pool.send(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{3}), std::logic_error);  // in flight
+  pool.recv(two.batch(), ids2);
+  std::sort(ids2.begin(), ids2.end());
+  EXPECT_EQ(ids2, (std::vector<std::int32_t>{2, 3}));
+  EXPECT_EQ(two.rewards, (std::vector<float>{20.0F, 20.0F}));
+  // With nothing outstanding, the rounds take over again.
+  pool.step(std::vector<std::int32_t>(4, 0), all.batch());
 }
 
 TEST(VecEnvOptions, AreChecked) {
