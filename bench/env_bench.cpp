@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "env/environment.hpp"
+#include "env/reset_cache.hpp"
 #include "env/vec_env.hpp"
 
 namespace {
@@ -106,12 +107,25 @@ void EnvCloneRestore(benchmark::State& state) {
 }
 BENCHMARK(EnvCloneRestore);
 
-void EnvReset(benchmark::State& state) {
+// A reset to a game not met before (the environment's kept set-ups forgotten each time), and to one met before.
+void EnvResetNewGame(benchmark::State& state) {
   Environment e;
   std::uint64_t seed = 0;
-  for (auto _ : state) e.reset(seed++);
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.shareResetCache(std::make_shared<ResetCache>(e.options().skill, e.options().speed));
+    state.ResumeTiming();
+    e.reset(seed++);
+  }
 }
-BENCHMARK(EnvReset);
+BENCHMARK(EnvResetNewGame);
+
+void EnvResetMetBefore(benchmark::State& state) {
+  Environment e;
+  e.reset(7);
+  for (auto _ : state) e.reset(7);
+}
+BENCHMARK(EnvResetMetBefore);
 
 // The heap that environments hold once they have played a while: a hundred of them, each after a reset and
 // a thousand steps (their tone timelines grown as far as they grow).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "env/observation.hpp"
+#include "env/reset_cache.hpp"
 #include "game/playfield.hpp"
 
 namespace leaper::env {
@@ -67,6 +68,15 @@ Environment::Environment(EnvOptions options)
   checkOptions(options_);
   // Room for the ticks of a long episode, so that a step does not allocate.
   record_.ticks.reserve(4096);
+  resetCache_ = std::make_shared<ResetCache>(options_.skill, options_.speed);
+}
+
+Environment::~Environment() = default;
+
+void Environment::shareResetCache(std::shared_ptr<ResetCache> cache) {
+  if (!cache || cache->skill() != options_.skill || cache->speed() != options_.speed)
+    throw std::invalid_argument("a shared reset cache must be of the environment's skill and speed");
+  resetCache_ = std::move(cache);
 }
 
 const Environment::Core& Environment::core() const {
@@ -82,13 +92,24 @@ void Environment::reset(std::optional<std::uint64_t> seed) {
   record_.skill = options_.skill;
   record_.speed = options_.speed;
   record_.ticks.clear();
-  core_ = std::make_unique<Core>(timeOfDayOfGame(record_.seed));
   steps_ = 0;
   previous_ = Action::Noop;
   sticky_ = stickyFor(record_.seed);
   terminated_ = false;
   truncated_ = false;
+  const std::uint64_t game = record_.seed % kGames;
+  const std::uint64_t timeOfDay = timeOfDayOfGame(record_.seed);
+  if (const ResetCache::Entry* met = resetCache_->find(game)) {
+    // A game met before: its first control read restored, as a snapshot is.
+    if (!core_ || core_->host.hundredthsAtZero() != timeOfDay) core_ = std::make_unique<Core>(timeOfDay);
+    core_->restore(met->run);
+    entry_ = met->entry;
+    terminated_ = met->terminated;
+    return;
+  }
+  core_ = std::make_unique<Core>(timeOfDay);
   setUp();
+  resetCache_->offer(game, ResetCache::Entry{core_->save(), entry_, terminated_});
 }
 
 // The set-up is the same for every seed up to the lanes but for the random seed, which the choice of controls

@@ -101,9 +101,12 @@ struct Snapshot {
   bool truncated;
 };
 
+class ResetCache;
+
 class Environment {
  public:
   explicit Environment(EnvOptions options = {});
+  ~Environment();
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
 
@@ -128,6 +131,10 @@ class Environment {
   static Snapshot replay(const EpisodeRecord& record);
 
   const EnvOptions& options() const { return options_; }
+  // The games' first control reads that resets restore: the environment's own, or one shared with others of the
+  // same skill and speed (a pool's environments share theirs).
+  void shareResetCache(std::shared_ptr<ResetCache> cache);
+  const std::shared_ptr<ResetCache>& resetCache() const { return resetCache_; }
   bool started() const { return core_ != nullptr; }
   bool over() const { return terminated_ || truncated_; }
   std::int64_t episodeSteps() const { return steps_; }
@@ -161,6 +168,7 @@ class Environment {
   std::unique_ptr<Core> core_;
   // The game as the first reset set it up before its lanes: the same for every seed but for the random seed.
   std::optional<RunSnapshot> beforeLanes_;
+  std::shared_ptr<ResetCache> resetCache_;
   game::TickEntry entry_ = game::TickEntry::Place;
   EpisodeRecord record_;
   std::int64_t steps_ = 0;

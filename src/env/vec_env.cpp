@@ -76,7 +76,10 @@ VecEnv::VecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, En
   }
   const auto n = static_cast<std::size_t>(numEnvs);
   envs_.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) envs_.push_back(std::make_unique<Environment>(options_));
+  for (std::size_t i = 0; i < n; ++i) {
+    envs_.push_back(std::make_unique<Environment>(options_));
+    if (i != 0) envs_[i]->shareResetCache(envs_[0]->resetCache());
+  }
   blocks_ = std::vector<Block>(static_cast<std::size_t>(numThreads));
   for (std::size_t t = 0; t < blocks_.size(); ++t) {
     blocks_[t].first = static_cast<std::uint32_t>(n * t / blocks_.size());

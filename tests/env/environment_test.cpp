@@ -14,6 +14,7 @@
 
 #include "env/environment.hpp"
 #include "env/observation.hpp"
+#include "env/reset_cache.hpp"
 #include "env/snapshot_bytes.hpp"
 #include "lookahead.hpp"
 #include "scroller/lane_scroller.hpp"
@@ -198,7 +199,8 @@ TEST(EnvironmentSeed, EveryOneOfTheGamesIsReached) {
 }
 
 TEST(EnvironmentSeed, LaterResetsPlayTheGameOfAFreshEnvironment) {
-  // Later resets reuse the first one's set-up before the lanes; the game must be the same as a fresh one's.
+  // Later resets reuse the first one's set-up before the lanes, or the whole set-up of a game met before; the
+  // game must be the same as a fresh one's.
   for (const int skill : {1, 3}) {
     SCOPED_TRACE(skill);
     EnvOptions o = plain();
@@ -208,16 +210,26 @@ TEST(EnvironmentSeed, LaterResetsPlayTheGameOfAFreshEnvironment) {
     used.reset(4200);
     std::mt19937 warmUp(6);
     run(used, warmUp, 500);
-    for (const std::uint64_t seed : {std::uint64_t{99}, std::uint64_t{3599999}, std::uint64_t{4200}}) {
+    // 4200 again and 4200 + 3,600: games met before, restored from the set-ups kept, by the same environment and
+    // by a new one that shares them.
+    for (const std::uint64_t seed : {std::uint64_t{99}, std::uint64_t{3599999}, std::uint64_t{4200},
+                                     std::uint64_t{4200 + kGames}}) {
       SCOPED_TRACE(seed);
       used.reset(seed);
-      Environment fresh(o);
+      Environment fresh(o), sharing(o);
+      sharing.shareResetCache(used.resetCache());
       fresh.reset(seed);
+      sharing.reset(seed);
       EXPECT_EQ(used.clock(), fresh.clock());
       EXPECT_EQ(observation(used), observation(fresh));
-      std::mt19937 a(7), b(7);
-      EXPECT_EQ(run(used, a, 300), run(fresh, b, 300));
+      EXPECT_EQ(observation(sharing), observation(fresh));
+      std::mt19937 a(7), b(7), c(7);
+      const Trace expected = run(fresh, b, 300);
+      EXPECT_EQ(run(used, a, 300), expected);
+      EXPECT_EQ(run(sharing, c, 300), expected);
     }
+    Environment otherSkill(plain());
+    EXPECT_THROW(otherSkill.shareResetCache(used.resetCache()), std::invalid_argument);
   }
 }
 
