@@ -250,14 +250,13 @@ void PoolSendRecv(benchmark::State& state) {
   EnvOptions o;
   o.obsType = type;
   VecEnv pool(envs, threads, seedsFor(n, 0), o);
-  PoolRows rows(batchRows, type);
-  std::vector<std::int32_t> ids(batchRows);
   const auto rounds = randomRounds(batchRows, 5);
-  pool.asyncReset();
+  pool.asyncReset(batchRows);
   std::size_t k = 0;
   for (auto _ : state) {
-    pool.recv(rows.batch(), ids);
-    pool.send(rounds[k++ % rounds.size()], ids);
+    const VecEnv::Received got = pool.recv();
+    benchmark::DoNotOptimize(got.rows.obs.data());
+    pool.send(rounds[k++ % rounds.size()], got.envIds);
   }
   state.SetItemsProcessed(static_cast<long long>(state.iterations() * batchRows));
   state.counters["envs"] = envs;

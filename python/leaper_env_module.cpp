@@ -101,26 +101,29 @@ int actionOf(const py::handle& x) {
   return actionOf(py::reinterpret_steal<py::object>(index));
 }
 
-// The pool's actions: one integer 0-4 for each environment, as an array or a sequence of integers. Floats and
-// bools are refused, and so is a value out of range, before any conversion could truncate or wrap it.
-void actionsOf(const py::handle& given, std::vector<std::int32_t>& out) {
+// One integer 0 ... limit - 1 for each of out.size() places, as an array or a sequence of integers: floats and
+// bools are refused, and so is a value out of range, before any conversion could truncate or wrap it. `what`
+// names the values, `place(i)` the i-th of them in a message.
+template <class Place>
+void integersOf(const py::handle& given, std::vector<std::int32_t>& out, std::int64_t limit, const std::string& what,
+                const std::string& each, Place place) {
+  const std::string range = "0-" + std::to_string(limit - 1);
   py::array a = py::array::ensure(given);
   if (!a) {
     PyErr_Clear();
-    throw py::type_error("actions must be an array of integers 0-4, not " + describe(given));
+    throw py::type_error(what + " must be an array of integers " + range + ", not " + describe(given));
   }
   const char kind = a.dtype().kind();
   if (kind != 'i' && kind != 'u')
-    throw py::type_error("actions must be integers 0-4, not " + py::str(a.dtype()).cast<std::string>());
+    throw py::type_error(what + " must be integers " + range + ", not " + py::str(a.dtype()).cast<std::string>());
   if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != out.size())
-    throw py::value_error("actions must be one integer for each of the " + std::to_string(out.size()) +
-                          " environments, not an array of shape " + py::str(py::tuple(a.attr("shape"))).cast<std::string>());
+    throw py::value_error(what + " must be one integer for each of the " + std::to_string(out.size()) + " " + each +
+                          ", not an array of shape " + py::str(py::tuple(a.attr("shape"))).cast<std::string>());
   const auto check = [&](const auto& values) {
     for (std::size_t i = 0; i < out.size(); ++i) {
       const auto v = values.data()[i];
-      if (std::cmp_less(v, 0) || std::cmp_greater_equal(v, kActionCount))
-        throw py::value_error("actions must be 0-4: environment " + std::to_string(i) + " was given " +
-                              std::to_string(v));
+      if (std::cmp_less(v, 0) || std::cmp_greater_equal(v, limit))
+        throw py::value_error(what + " must be " + range + ": " + place(i) + " was given " + std::to_string(v));
       out[i] = static_cast<std::int32_t>(v);
     }
   };
@@ -128,6 +131,12 @@ void actionsOf(const py::handle& given, std::vector<std::int32_t>& out) {
     check(py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(a));
   else
     check(py::array_t<std::uint64_t, py::array::c_style | py::array::forcecast>::ensure(a));
+}
+
+// The pool's actions: one integer 0-4 for each environment.
+void actionsOf(const py::handle& given, std::vector<std::int32_t>& out) {
+  integersOf(given, out, kActionCount, "actions", "environments",
+             [](std::size_t i) { return "environment " + std::to_string(i); });
 }
 
 // The info fields' names, in the order of the pool's info columns.
@@ -152,7 +161,7 @@ py::array copyOf(const py::array& a) { return py::array(a.dtype(), std::vector<p
 class PyVecEnv {
  public:
   PyVecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, EnvOptions options)
-      : pool_(std::make_unique<VecEnv>(numEnvs, numThreads, std::move(seeds), options)),
+      : pool_(std::make_shared<VecEnv>(numEnvs, numThreads, std::move(seeds), options)),
         actions_(static_cast<std::size_t>(numEnvs)),
         obs_(newArray(options.obsType, {numEnvs})),
         rewards_(numEnvs),
@@ -201,6 +210,66 @@ class PyVecEnv {
     std::fill_n(static_cast<bool*>(valid_.mutable_data()), pool_->size(), true);
     if (!copy) return py::make_tuple(obs_, rewards_, terminated_, truncated_, info_);
     return py::make_tuple(copyOf(obs_), copyOf(rewards_), copyOf(terminated_), copyOf(truncated_), infos(true));
+  }
+
+  // The asynchronous mode: the batch size is fixed by the first asynchronous reset.
+  void asyncReset(std::size_t batchSize) {
+    const InCall call(*this);
+    if (pool_->batchSize() != 0 && pool_->batchSize() != batchSize)
+      throw py::value_error("the batch size is fixed at " + std::to_string(pool_->batchSize()) +
+                            " by the pool's first asynchronous reset");
+    py::gil_scoped_release unlocked;
+    pool_->asyncReset(batchSize);
+  }
+
+  void send(const py::handle& actions, const py::handle& envIds) {
+    const InCall call(*this);
+    sendIds_.resize(static_cast<std::size_t>(py::len(envIds)));
+    integersOf(envIds, sendIds_, pool_->size(), "env_id", "environments sent",
+               [](std::size_t i) { return "entry " + std::to_string(i); });
+    sendActions_.resize(sendIds_.size());
+    integersOf(actions, sendActions_, kActionCount, "actions", "environments sent",
+               [&](std::size_t i) { return "environment " + std::to_string(sendIds_[i]); });
+    pool_->send(sendActions_, sendIds_);
+  }
+
+  // The next batch: arrays of its own with `copy`, else views of the pool's rows, good until the next send.
+  py::tuple recv(bool copy) {
+    const InCall call(*this);
+    VecEnv::Received got;
+    {
+      py::gil_scoped_release unlocked;
+      got = pool_->recv();
+    }
+    const auto rows = static_cast<py::ssize_t>(got.envIds.size());
+    // The views keep the pool's rows alive, even past close().
+    const py::capsule keep(new std::shared_ptr<VecEnv>(pool_),
+                           [](void* p) { delete static_cast<std::shared_ptr<VecEnv>*>(p); });
+    const auto view = [&](py::dtype type, std::vector<py::ssize_t> shape, const void* data) {
+      py::array a(std::move(type), std::move(shape), data, keep);
+      return copy ? copyOf(a) : a;
+    };
+    const ObsType obsType = pool_->options().obsType;
+    std::vector<py::ssize_t> obsShape{rows};
+    for (const auto d : shapeOf(obsType)) obsShape.push_back(d);
+    const py::dtype obsDtype = obsType == ObsType::State || obsType == ObsType::Ram ? py::dtype::of<std::int32_t>()
+                                                                                     : py::dtype::of<std::uint8_t>();
+    const py::array obs = view(obsDtype, obsShape, got.rows.obs.data());
+    const py::array rewards = view(py::dtype::of<float>(), {rows}, got.rows.rewards.data());
+    const py::array terminated = view(py::dtype("bool"), {rows}, got.rows.terminated.data());
+    const py::array truncated = view(py::dtype("bool"), {rows}, got.rows.truncated.data());
+    const py::array columns =
+        view(py::dtype::of<std::int32_t>(), {rows, static_cast<py::ssize_t>(kInfoFields)}, got.rows.infos.data());
+    py::dict d;
+    const py::array all(py::dtype("bool"), std::vector<py::ssize_t>{rows});
+    std::fill_n(static_cast<bool*>(py::array(all).mutable_data()), rows, true);
+    for (std::size_t k = 0; k < kInfoFields; ++k) {
+      d[kInfoNames[k]] = columns[py::make_tuple(py::slice(py::none(), py::none(), py::none()), k)];
+      d[("_" + std::string(kInfoNames[k])).c_str()] = copyOf(all);
+    }
+    d["env_id"] = view(py::dtype::of<std::int32_t>(), {rows}, got.envIds.data());
+    d["_env_id"] = copyOf(all);
+    return py::make_tuple(obs, rewards, terminated, truncated, d);
   }
 
   // The RGB picture of one environment.
@@ -260,8 +329,11 @@ class PyVecEnv {
                  {infos_.mutable_data(), static_cast<std::size_t>(infos_.size())}};
   }
 
-  std::unique_ptr<VecEnv> pool_;
+  // Shared with the arrays recv hands out without a copy, which view the pool's own rows.
+  std::shared_ptr<VecEnv> pool_;
   bool inCall_ = false;
+  std::vector<std::int32_t> sendIds_;
+  std::vector<std::int32_t> sendActions_;
   std::vector<std::int32_t> actions_;
   py::array obs_;
   py::array_t<float> rewards_;
@@ -355,6 +427,9 @@ PYBIND11_MODULE(_core, m) {
       .def("reset", &PyVecEnv::reset, py::arg("seeds"), py::arg("mask"), py::arg("copy"))
       .def("step", &PyVecEnv::step, py::arg("actions"), py::arg("copy"))
       .def("render", &PyVecEnv::render, py::arg("index"))
+      .def("async_reset", &PyVecEnv::asyncReset, py::arg("batch_size"))
+      .def("send", &PyVecEnv::send, py::arg("actions"), py::arg("env_id"))
+      .def("recv", &PyVecEnv::recv, py::arg("copy"))
       .def("close", &PyVecEnv::close)
       .def_property_readonly("closed", &PyVecEnv::closed)
       .def_property_readonly("num_envs", [](PyVecEnv& v) { return v.pool().size(); })

@@ -399,6 +399,61 @@ def test_a_partial_reset_resets_the_masked_environments_alone():
             vec.reset(options={"reset_mask": bad})
 
 
+@pytest.mark.parametrize("copy_arrays", [True, False])
+def test_the_asynchronous_mode_returns_the_first_results_back_as_stepped_alone(copy_arrays):
+    seeds = [10, 11, 12, 13, 14, 15]
+    vec = leaper_env.VectorEnv(6, num_threads=3, seeds=seeds, obs_type="ram", batch_size=2, max_episode_steps=40,
+                               copy=copy_arrays)
+    alone = [leaper_env.LeaperEnv(obs_type="ram", max_episode_steps=40) for _ in seeds]
+    sent = [None] * 6  # None: a reset
+    done = [False] * 6
+    rng = np.random.default_rng(2)
+    vec.async_reset()
+    received = set()
+    for _ in range(150):
+        obs, rewards, terminations, truncations, infos = vec.recv()
+        assert obs.shape == (2, 364) and infos["_env_id"].all()
+        actions = rng.integers(0, 5, 2)
+        for row, i in enumerate(infos["env_id"].tolist()):
+            env = alone[i]
+            if sent[i] is None:
+                expected, info = env.reset(seed=seeds[i])
+                reward = terminated = truncated = 0
+            elif done[i]:
+                expected, info = env.reset()
+                reward = terminated = truncated = 0
+            else:
+                expected, reward, terminated, truncated, info = env.step(sent[i])
+            done[i] = terminated or truncated
+            assert np.array_equal(obs[row], expected) and rewards[row] == reward
+            assert (terminations[row], truncations[row]) == (terminated, truncated)
+            assert infos["score"][row] == info["score"]
+            sent[i] = int(actions[row])
+            received.add(i)
+        vec.send(actions)
+    assert received == set(range(6))
+
+
+def test_the_asynchronous_mode_refuses_what_it_cannot_do():
+    vec = leaper_env.VectorEnv(4, num_threads=2, obs_type="state", batch_size=2)
+    with pytest.raises(RuntimeError, match="asynchronous"):
+        vec.send([0, 0], env_id=[0, 1])
+    vec.async_reset()
+    with pytest.raises(RuntimeError, match="outstanding"):
+        vec.step([0, 0, 0, 0])
+    vec.recv()
+    with pytest.raises(RuntimeError, match="not yet received"):
+        vec.send([0, 0], env_id=[0, 1] if 0 not in vec._received else [2, 3])
+    for bad_ids, error in [([0.0, 1.0], TypeError), ([0, 9], ValueError), ([True, False], TypeError)]:
+        with pytest.raises(error, match="env_id"):
+            vec.send([0, 0], env_id=bad_ids)
+    with pytest.raises(ValueError, match="actions must be 0-4"):
+        vec.send([0, 7])
+    vec.send([1, 1])  # the refused sends sent nothing
+    with pytest.raises(ValueError, match="batch_size"):
+        leaper_env.VectorEnv(4, batch_size=5)
+
+
 def test_with_gymnasium_installed_the_environments_are_its_own_and_registered(tmp_path):
     """Gymnasium is not in Debian's archive: a stand-in package with the names the module uses shows that the
     module takes the gymnasium path when it can import it, and that make_vec finds the pool."""

@@ -88,14 +88,7 @@ VecEnv::VecEnv(int numEnvs, int numThreads, std::vector<std::uint64_t> seeds, En
   }
   orders_.resize(n);
   sent_ = std::make_unique<std::atomic<std::int32_t>[]>(n);
-  done_.resize(n);
-  doneReady_ = std::make_unique<std::atomic<std::uint64_t>[]>(n);
   outstandingEnv_.resize(n);
-  rowObs_.resize(n * observationBytes(options_.obsType));
-  rowRewards_.resize(n);
-  rowTerminated_.resize(n);
-  rowTruncated_.resize(n);
-  rowInfos_.resize(n * kInfoFields);
   workers_.reserve(blocks_.size() - 1);
   for (std::size_t t = 1; t < blocks_.size(); ++t) workers_.emplace_back([this, t] { workerLoop(t); });
 }
@@ -264,10 +257,28 @@ void VecEnv::step(std::span<const std::int32_t> actions, const Batch& out) {
 // The asynchronous mode's queues hold each environment at most once (an environment is sent again only once its
 // result has been received), so rings of one slot an environment never overwrite an entry still to be read.
 
-void VecEnv::asyncReset() {
+void VecEnv::asyncReset(std::size_t batchSize) {
   const OneCallAtATime guard(inCall_);
   checkNoneOutstanding();
   const std::size_t n = envs_.size();
+  if (batchSize < 1 || batchSize > n)
+    throw std::invalid_argument("the batch size must be 1-" + std::to_string(n) + ", not " + std::to_string(batchSize));
+  if (batchSize_ != 0 && batchSize != batchSize_)
+    throw std::invalid_argument("the batch size is fixed at " + std::to_string(batchSize_) +
+                                " by the pool's first asynchronous reset");
+  if (batchSize_ == 0) {
+    // Rows for a whole number of batches, so that a batch never wraps round the ring; made once, so that the
+    // rows recv returns stay where they are.
+    batchSize_ = batchSize;
+    ringRows_ = (n + batchSize - 1) / batchSize * batchSize;
+    done_.assign(ringRows_, 0);
+    doneReady_ = std::make_unique<std::atomic<std::uint64_t>[]>(ringRows_);
+    rowObs_.assign(ringRows_ * observationBytes(options_.obsType), 0);
+    rowRewards_.assign(ringRows_, 0.0F);
+    rowTerminated_.assign(ringRows_, 0);
+    rowTruncated_.assign(ringRows_, 0);
+    rowInfos_.assign(ringRows_ * kInfoFields, 0);
+  }
   std::uint64_t tail = sentTail_.load(std::memory_order_relaxed);
   for (std::size_t i = 0; i < n; ++i, ++tail) {
     orders_[i] = Order{0, true};
@@ -284,7 +295,7 @@ void VecEnv::asyncReset() {
 
 void VecEnv::send(std::span<const std::int32_t> actions, std::span<const std::int32_t> envIds) {
   const OneCallAtATime guard(inCall_);
-  if (!seeded_) throw std::logic_error("the pool has not been reset");
+  if (batchSize_ == 0) throw std::logic_error("the pool has not been reset for the asynchronous mode (asyncReset)");
   if (actions.size() != envIds.size()) throw std::invalid_argument("send needs one action for each environment named");
   const std::size_t n = envs_.size();
   for (std::size_t k = 0; k < envIds.size(); ++k) {
@@ -315,19 +326,20 @@ void VecEnv::send(std::span<const std::int32_t> actions, std::span<const std::in
   if (workers_.empty()) workOrders();
 }
 
-void VecEnv::runOrder(std::size_t i) {
+StepResult VecEnv::runOrder(std::size_t i) {
   Environment& e = *envs_[i];
   const Order order = orders_[i];
-  StepResult r;
   if (order.reset && !e.started())
     e.reset(firstSeeds_[i]);
   else if (order.reset || e.over())
     e.reset();
   else
-    r = e.step(static_cast<Action>(order.action));
-  writeRow(e, i, r, Batch{rowObs_, rowRewards_, rowTerminated_, rowTruncated_, rowInfos_});
+    return e.step(static_cast<Action>(order.action));
+  return StepResult{};
 }
 
+// A result takes the ring's next row once its environment has stepped, so results come back in the order they
+// are done: an environment that takes long holds up no other's.
 void VecEnv::workOrders() {
   const std::size_t n = envs_.size();
   for (;;) {
@@ -335,50 +347,55 @@ void VecEnv::workOrders() {
     if (head >= sentTail_.load(std::memory_order_acquire)) return;
     const std::int32_t id = sent_[head % n].load(std::memory_order_relaxed);
     if (!sentHead_.compare_exchange_weak(head, head + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    StepResult r;
     try {
-      runOrder(static_cast<std::size_t>(id));
+      r = runOrder(static_cast<std::size_t>(id));
     } catch (...) {
       fail(std::current_exception());
     }
     const std::uint64_t slot = doneTail_.fetch_add(1, std::memory_order_acq_rel);
-    done_[slot % n] = id;
-    doneReady_[slot % n].store(slot + 1, std::memory_order_seq_cst);
-    if (callerAsleep_.load(std::memory_order_seq_cst) != 0) doneReady_[slot % n].notify_all();
+    const std::size_t row = slot % ringRows_;
+    try {
+      writeRow(*envs_[static_cast<std::size_t>(id)], row, r,
+               Batch{rowObs_, rowRewards_, rowTerminated_, rowTruncated_, rowInfos_});
+    } catch (...) {
+      fail(std::current_exception());
+    }
+    done_[row] = id;
+    doneReady_[row].store(slot + 1, std::memory_order_seq_cst);
+    if (callerAsleep_.load(std::memory_order_seq_cst) != 0) doneReady_[row].notify_all();
   }
 }
 
-void VecEnv::recv(const Batch& out, std::span<std::int32_t> envIds) {
+VecEnv::Received VecEnv::recv() {
   const OneCallAtATime guard(inCall_);
-  const std::size_t rows = out.rewards.size();
-  checkBatch(out, rows);
-  if (envIds.size() != rows) throw std::invalid_argument("recv needs one environment number for each row");
-  if (rows > static_cast<std::size_t>(outstanding_))
-    throw std::logic_error("recv waits for " + std::to_string(rows) + " results but only " +
+  if (batchSize_ == 0) throw std::logic_error("the pool has not been reset for the asynchronous mode (asyncReset)");
+  if (batchSize_ > static_cast<std::size_t>(outstanding_))
+    throw std::logic_error("recv waits for " + std::to_string(batchSize_) + " results but only " +
                            std::to_string(outstanding_) + " are outstanding");
-  const std::size_t n = envs_.size();
-  const std::size_t bytes = observationBytes(options_.obsType);
-  for (std::size_t b = 0; b < rows; ++b, ++doneHead_) {
-    std::atomic<std::uint64_t>& ready = doneReady_[doneHead_ % n];
-    const std::uint64_t want = doneHead_ + 1;
+  const std::size_t first = doneHead_ % ringRows_;
+  for (std::size_t b = 0; b < batchSize_; ++b) {
+    std::atomic<std::uint64_t>& ready = doneReady_[first + b];
+    const std::uint64_t want = doneHead_ + b + 1;
     if (!spinUntil([&] { return ready.load(std::memory_order_acquire) == want; })) {
       callerAsleep_.fetch_add(1, std::memory_order_seq_cst);
       for (std::uint64_t v = ready.load(std::memory_order_seq_cst); v != want; v = ready.load(std::memory_order_seq_cst))
         ready.wait(v, std::memory_order_seq_cst);
       callerAsleep_.fetch_sub(1, std::memory_order_seq_cst);
     }
-    const auto id = static_cast<std::size_t>(done_[doneHead_ % n]);
-    std::copy_n(rowObs_.begin() + static_cast<std::ptrdiff_t>(id * bytes), bytes,
-                out.obs.begin() + static_cast<std::ptrdiff_t>(b * bytes));
-    out.rewards[b] = rowRewards_[id];
-    out.terminated[b] = rowTerminated_[id];
-    out.truncated[b] = rowTruncated_[id];
-    std::copy_n(rowInfos_.begin() + static_cast<std::ptrdiff_t>(id * kInfoFields), kInfoFields,
-                out.infos.begin() + static_cast<std::ptrdiff_t>(b * kInfoFields));
-    envIds[b] = static_cast<std::int32_t>(id);
-    outstandingEnv_[id] = 0;
+    outstandingEnv_[static_cast<std::size_t>(done_[first + b])] = 0;
   }
-  outstanding_ -= static_cast<int>(rows);
+  doneHead_ += batchSize_;
+  outstanding_ -= static_cast<int>(batchSize_);
   throwFailure();
+  const std::size_t bytes = observationBytes(options_.obsType);
+  const std::span<std::uint8_t> obs(rowObs_);
+  return Received{Batch{obs.subspan(first * bytes, batchSize_ * bytes),
+                        std::span<float>(rowRewards_).subspan(first, batchSize_),
+                        std::span<std::uint8_t>(rowTerminated_).subspan(first, batchSize_),
+                        std::span<std::uint8_t>(rowTruncated_).subspan(first, batchSize_),
+                        std::span<std::int32_t>(rowInfos_).subspan(first * kInfoFields, batchSize_ * kInfoFields)},
+                  std::span<const std::int32_t>(done_).subspan(first, batchSize_)};
 }
 
 }  // namespace leaper::env

@@ -66,14 +66,19 @@ class VecEnv {
   // Steps every environment with its action (0-4), or resets one whose episode has ended.
   void step(std::span<const std::int32_t> actions, const Batch& out);
 
-  // The asynchronous mode. asyncReset() sends every environment a reset (the pool's seeds the first time);
-  // send() gives each environment listed its action (or resets it, when its episode has ended), an environment
-  // being sent again only once its last result has been received; recv() waits for as many results as `out` has
-  // rows and writes them there, the environments' numbers in `envIds`, in the order they came back. A round
-  // (reset, step) is refused while results are outstanding.
-  void asyncReset();
+  // The asynchronous mode. asyncReset(batchSize) sends every environment a reset (the pool's seeds the first
+  // time; the batch size is fixed by the first); send() gives each environment listed its action (or resets it, when its episode has ended), an
+  // environment being sent again only once its last result has been received; recv() waits for the next
+  // batchSize results, in the order they came back, and returns them where the workers wrote them: rows the pool
+  // keeps until the next send. A round (reset, step) is refused while results are outstanding.
+  struct Received {
+    Batch rows;
+    std::span<const std::int32_t> envIds;
+  };
+  void asyncReset(std::size_t batchSize);
   void send(std::span<const std::int32_t> actions, std::span<const std::int32_t> envIds);
-  void recv(const Batch& out, std::span<std::int32_t> envIds);
+  Received recv();
+  std::size_t batchSize() const { return batchSize_; }
   // Sent and not yet received.
   int outstanding() const { return outstanding_; }
 
@@ -85,7 +90,7 @@ class VecEnv {
     std::uint32_t first = 0;
     std::uint32_t end = 0;
   };
-  // One environment's part in the asynchronous mode: its action, whether it resets, and its results' row.
+  // One environment's part in the asynchronous mode: its action, and whether it resets.
   struct Order {
     std::int32_t action = 0;
     bool reset = false;
@@ -104,7 +109,7 @@ class VecEnv {
   std::size_t workRound(std::size_t self, std::uint32_t round);
   // A worker's part of the asynchronous orders sent: until none is waiting.
   void workOrders();
-  void runOrder(std::size_t i);
+  StepResult runOrder(std::size_t i);
   void workerLoop(std::size_t self);
   // Waits until `value` differs from `seen`: spinning a while, then asleep (counted in `sleepers`).
   static void waitChange(const std::atomic<std::uint64_t>& value, std::uint64_t seen, std::atomic<int>& sleepers);
@@ -132,11 +137,14 @@ class VecEnv {
   std::atomic<bool> failed_{false};
 
   // The asynchronous mode: the orders, the queue of environments sent (written by the caller, taken by the
-  // workers), the queue of results come back (written by the workers, read by the caller), and the results' rows.
+  // workers), and the ring of results come back (written by the workers, read by the caller): batchSize_ rows at
+  // a time, a whole number of batches of at least one row for each environment.
   std::vector<Order> orders_;
   std::unique_ptr<std::atomic<std::int32_t>[]> sent_;
   alignas(64) std::atomic<std::uint64_t> sentTail_{0};
   alignas(64) std::atomic<std::uint64_t> sentHead_{0};
+  std::size_t batchSize_ = 0;
+  std::size_t ringRows_ = 0;
   std::vector<std::int32_t> done_;
   std::unique_ptr<std::atomic<std::uint64_t>[]> doneReady_;
   alignas(64) std::atomic<std::uint64_t> doneTail_{0};

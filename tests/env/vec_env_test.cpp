@@ -136,8 +136,8 @@ TEST(VecEnvCrossThread, CallsFromTwoThreadsAtOnceAreRefusedNotRaced) {
 }
 
 TEST(VecEnvCrossThread, SentEnvironmentsComeBackAsSteppedAlone) {
-  // Batches of 3 out of 8: each result received is what the environment stepped alone gives for the same orders,
-  // whatever the order results come back in.
+  // Batches of 3 out of 8 (a ring of 9 rows): each result received is what the environment stepped alone gives
+  // for the same orders, whatever the order results come back in.
   constexpr int kEnvs = 8;
   constexpr std::size_t kBatch = 3;
   EnvOptions o;
@@ -149,15 +149,16 @@ TEST(VecEnvCrossThread, SentEnvironmentsComeBackAsSteppedAlone) {
   std::vector<std::unique_ptr<Environment>> alone;
   for (int i = 0; i < kEnvs; ++i) alone.push_back(std::make_unique<Environment>(o));
   std::vector<std::int32_t> sentAction(kEnvs, -1);  // -1: a reset
-  pool.asyncReset();
-  Rows rows(static_cast<int>(kBatch), o.obsType);
-  std::vector<std::int32_t> ids(kBatch);
+  pool.asyncReset(kBatch);
   std::mt19937 random(9);
   const std::size_t bytes = observationBytes(o.obsType);
   std::vector<std::uint8_t> mine(bytes);
   std::vector<int> seen(kEnvs);
   for (int k = 0; k < 400; ++k) {
-    pool.recv(rows.batch(), ids);
+    const VecEnv::Received got = pool.recv();
+    const Batch& rows = got.rows;
+    ASSERT_EQ(got.envIds.size(), kBatch);
+    const std::vector<std::int32_t> ids(got.envIds.begin(), got.envIds.end());
     std::vector<std::int32_t> actions;
     for (std::size_t b = 0; b < kBatch; ++b) {
       const auto i = static_cast<std::size_t>(ids[b]);
@@ -191,15 +192,17 @@ TEST(VecEnvCrossThread, AsynchronousMisuseIsRefusedAndSendsNothing) {
   o.obsType = ObsType::State;
   o.repeatActionProbability = 0.0;
   VecEnv pool(4, 2, {}, o);
-  Rows two(2, o.obsType), all(4, o.obsType);
-  std::vector<std::int32_t> ids2(2), ids4(4);
+  Rows all(4, o.obsType);
   EXPECT_THROW(pool.send(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{0}), std::logic_error);  // no reset
-  pool.asyncReset();
+  EXPECT_THROW(pool.recv(), std::logic_error);
+  EXPECT_THROW(pool.asyncReset(0), std::invalid_argument);
+  EXPECT_THROW(pool.asyncReset(5), std::invalid_argument);
+  pool.asyncReset(2);
   EXPECT_THROW(pool.step(std::vector<std::int32_t>(4, 0), all.batch()), std::logic_error);  // results outstanding
-  EXPECT_THROW(pool.asyncReset(), std::logic_error);
-  pool.recv(two.batch(), ids2);
-  pool.recv(two.batch(), ids2);
-  EXPECT_THROW(pool.recv(two.batch(), ids2), std::logic_error);  // nothing outstanding
+  EXPECT_THROW(pool.asyncReset(2), std::logic_error);
+  pool.recv();
+  pool.recv();
+  EXPECT_THROW(pool.recv(), std::logic_error);  // nothing outstanding
   const std::vector<std::int32_t> upTwice{1, 1};
   EXPECT_THROW(pool.send(upTwice, std::vector<std::int32_t>{0, 0}), std::invalid_argument);
   EXPECT_THROW(pool.send(upTwice, std::vector<std::int32_t>{0, 4}), std::invalid_argument);
@@ -207,10 +210,11 @@ TEST(VecEnvCrossThread, AsynchronousMisuseIsRefusedAndSendsNothing) {
   EXPECT_EQ(pool.outstanding(), 0);  // the refused sends sent nothing
   pool.send(upTwice, std::vector<std::int32_t>{2, 3});
   EXPECT_THROW(pool.send(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{3}), std::logic_error);  // in flight
-  pool.recv(two.batch(), ids2);
-  std::sort(ids2.begin(), ids2.end());
-  EXPECT_EQ(ids2, (std::vector<std::int32_t>{2, 3}));
-  EXPECT_EQ(two.rewards, (std::vector<float>{20.0F, 20.0F}));
+  const VecEnv::Received got = pool.recv();
+  std::vector<std::int32_t> ids(got.envIds.begin(), got.envIds.end());
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 3}));
+  EXPECT_EQ(std::vector<float>(got.rows.rewards.begin(), got.rows.rewards.end()), (std::vector<float>{20.0F, 20.0F}));
   // With nothing outstanding, the rounds take over again.
   pool.step(std::vector<std::int32_t>(4, 0), all.batch());
 }

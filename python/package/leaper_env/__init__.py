@@ -264,12 +264,17 @@ class VectorEnv(_vector.VectorEnv if _vector else object):
     observation with reward 0 (``metadata["autoreset_mode"]``, next step). With ``copy`` (the default) every
     call returns arrays of its own; ``copy=False`` returns the pool's own arrays, which the next call writes
     again.
+
+    The asynchronous mode, as EnvPool has it: ``async_reset()`` resets every environment, ``send(actions,
+    env_id)`` gives the environments named their actions, and ``recv()`` returns the first ``batch_size``
+    results to come back, ``infos["env_id"]`` naming their environments, so that a slow environment holds up
+    only itself. ``send(actions)`` without ``env_id`` answers the batch last received.
     """
 
     metadata = {"autoreset_mode": AUTORESET_MODE, "render_modes": list(RENDER_MODES), "render_fps": 10}
 
     def __init__(self, num_envs, num_threads=None, seeds=None, obs_type="screen", skill=1, speed=100, frameskip=1,
-                 repeat_action_probability=0.25, max_episode_steps=None, render_mode=None, copy=True):
+                 repeat_action_probability=0.25, max_episode_steps=None, render_mode=None, copy=True, batch_size=None):
         _check_obs_type(obs_type)
         _check_render_mode(render_mode)
         if seeds is not None:
@@ -281,6 +286,10 @@ class VectorEnv(_vector.VectorEnv if _vector else object):
         self.render_mode = render_mode
         self.copy = bool(copy)
         self.closed = False
+        self.batch_size = num_envs if batch_size is None else operator.index(batch_size)
+        if not 1 <= self.batch_size <= num_envs:
+            raise ValueError(f"batch_size must be 1-{num_envs}, not {batch_size}")
+        self._received = None
         self.single_action_space = _discrete(_core.ACTION_COUNT)
         self.single_observation_space = _observation_space(obs_type)
         self.action_space = _multi_discrete(np.full(num_envs, _core.ACTION_COUNT))
@@ -316,6 +325,27 @@ class VectorEnv(_vector.VectorEnv if _vector else object):
 
     def step(self, actions):
         return self._pool.step(actions, self.copy)
+
+    def async_reset(self):
+        """Resets every environment in the asynchronous mode: recv() returns their first observations."""
+        self._pool.async_reset(self.batch_size)
+        self._received = None
+
+    def send(self, actions, env_id=None):
+        """Gives each environment named (by default, those of the batch last received) its action."""
+        if env_id is None:
+            if self._received is None:
+                raise RuntimeError("send without env_id answers the batch last received, and none has been")
+            env_id = self._received
+        self._pool.send(actions, env_id)
+        self._received = None
+
+    def recv(self):
+        """The next batch_size results: ``(obs, rewards, terminations, truncations, infos)``, infos["env_id"]
+        naming the environments in the order their results came back."""
+        result = self._pool.recv(self.copy)
+        self._received = np.array(result[4]["env_id"])
+        return result
 
     def render(self):
         """A tuple of the environments' RGB pictures with render_mode "rgb_array"; None without a render mode."""
