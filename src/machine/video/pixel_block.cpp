@@ -59,9 +59,11 @@ void getBlock(machine::Machine& m, int x1, int y1, int x2, int y2, PixelBlock& b
   const std::size_t rowBytes = bytesPerRow(w);
   for (int line = top; line < top + h; ++line, row += rowBytes) {
     std::fill(row, row + rowBytes, std::uint8_t{0});
+    const std::uint8_t* screen = vram.data() + pixelOffset(0, line);
     for (int i = 0; i < w; ++i) {
-      const int shift = 6 - 2 * (i % 4);
-      row[i / 4] = static_cast<std::uint8_t>(row[i / 4] | (pixelAt(vram, left + i, line) << shift));
+      const int x = left + i;
+      const int pixel = (screen[x / 4] >> pixelShift(x)) & 3;
+      row[i / 4] = static_cast<std::uint8_t>(row[i / 4] | (pixel << (6 - 2 * (i % 4))));
     }
   }
   m.graphics.pointX = x2;
@@ -86,14 +88,24 @@ void putBlock(machine::Machine& m, int x, int y, const PixelBlock& block, PutAct
 
   const std::size_t rowBytes = bytesPerRow(w);
   const std::uint8_t* row = block.data() + kHeaderBytes;
-  m.display.edit([&](Frame& f) {
+  // A scan line's bytes found once a row, and the block's pixels set without the screen's read for the plain copy.
+  const auto put = [&](VideoMemory& vram, auto combined) {
     for (int r = 0; r < h; ++r, row += rowBytes) {
+      std::uint8_t* line = vram.data() + pixelOffset(0, y + r);
       for (int i = 0; i < w; ++i) {
         const int p = (row[i / 4] >> (6 - 2 * (i % 4))) & 3;
-        const int s = pixelAt(f.vram, x + i, y + r);
-        setPixel(f.vram, x + i, y + r, combine(action, s, p));
+        std::uint8_t& byte = line[(x + i) / 4];
+        const int shift = pixelShift(x + i);
+        const int value = combined((byte >> shift) & 3, p);
+        byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
       }
     }
+  };
+  m.display.edit([&](Frame& f) {
+    if (action == PutAction::Set)
+      put(f.vram, [](int, int given) { return given; });
+    else
+      put(f.vram, [&](int screen, int given) { return combine(action, screen, given); });
   });
 }
 
