@@ -82,6 +82,10 @@ void ramVector(const video::VideoMemory& vram, const game::GameState& g, std::sp
   std::memcpy(out.data(), values.data(), sizeof values);
 }
 
+// Built for the wider vector units too where the compiler can make both (the machine picks at load time).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void screenIndices(const video::VideoMemory& vram, std::span<std::uint8_t> out) {
   std::uint8_t* o = out.data();
   for (int y = 0; y < kScreenHeight; ++y) {
