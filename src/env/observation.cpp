@@ -82,8 +82,10 @@ void ramVector(const video::VideoMemory& vram, const game::GameState& g, std::sp
   std::memcpy(out.data(), values.data(), sizeof values);
 }
 
-// Built for the wider vector units too where the compiler can make both (the machine picks at load time).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// Built for the wider vector units too where the compiler can make both (the machine picks at load time, through
+// a resolver that runs before the sanitizers' runtime is up: not in their builds).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void screenIndices(const video::VideoMemory& vram, std::span<std::uint8_t> out) {
