@@ -54,7 +54,7 @@ bench: test-deps
 env-speed-report: test-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target env_bench leaper_env_python leaper_env_package
-	PYTHONPATH=build-bench/python /usr/bin/python3 python/speed_report.py build-bench/env_bench docs/agents.md
+	PYTHONPATH=build-bench/python:examples /usr/bin/python3 python/speed_report.py build-bench/env_bench docs/agents.md
 
 agents-deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(AGENT_PACKAGES)"

@@ -13,13 +13,13 @@ episode. The table goes between the report's marks in DOC; the curve (the traini
 import argparse
 import csv
 import os
-import re
 import time
 
 import numpy as np
 
 import leaper_env
 from agent_features import HELD_OUT_GAMES, features
+from doc_report import write_block
 from search_agent import SearchAgent, free_bays
 from tabular_agent import act as tabular_act
 from tabular_agent import train as train_tabular
@@ -104,8 +104,7 @@ def main():
     measure("look-ahead agent", "every action sequence 3 steps deep, from snapshots",
             lambda: play_lookahead(look_seeds))
 
-    lines = [BEGIN,
-             "| agent | how | held-out games | mean score | median | min – max |",
+    lines = ["| agent | how | held-out games | mean score | median | min – max |",
              "|---|---|---|---|---|---|"]
     for name, how, scores, seconds, load in rows:
         lines.append(f"| {name} | {how} | {len(scores)} | {scores.mean():,.0f} | {np.median(scores):,.0f} | "
@@ -115,16 +114,7 @@ def main():
     lines.append(f"Made by `make agents-report` on {time.strftime('%Y-%m-%d')}, episodes of at most "
                  f"{MAX_EPISODE_STEPS:,} steps with sticky actions 0.25; the machine's load average stood at up to "
                  f"{load:.1f} while the games were played.")
-    lines.append(END)
-    with open(args.doc) as f:
-        doc = f.read()
-    block = "\n".join(lines)
-    if BEGIN in doc:
-        doc = re.sub(re.escape(BEGIN) + ".*?" + re.escape(END), lambda _: block, doc, flags=re.S)
-    else:
-        doc = doc.rstrip("\n") + "\n\n" + block + "\n"
-    with open(args.doc, "w") as f:
-        f.write(doc)
+    write_block(args.doc, BEGIN, END, lines)
 
     import matplotlib
     matplotlib.use("Agg")

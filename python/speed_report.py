@@ -1,7 +1,7 @@
 """Measures the learning environment's speed and writes the table into the agents' document.
 
-    make env-speed-report        # or: PYTHONPATH=build-bench/python /usr/bin/python3 python/speed_report.py \
-                                 #         build-bench/env_bench docs/agents.md
+    make env-speed-report        # or: PYTHONPATH=build-bench/python:examples /usr/bin/python3 \
+                                 #         python/speed_report.py build-bench/env_bench docs/agents.md
 
 Each figure comes from env_bench (the C++ core) or from python/bench.py (through the Python module), measured one
 at a time, with the machine's load average (one minute) read as it ends: a figure taken on a loaded machine says
@@ -10,12 +10,12 @@ so. The table goes between the report's marks in the document.
 
 import json
 import os
-import re
 import subprocess
 import sys
 import time
 
 import bench
+from doc_report import write_block
 
 BEGIN, END = "<!-- speed-report:begin -->", "<!-- speed-report:end -->"
 CORES = os.cpu_count()
@@ -80,20 +80,12 @@ def main():
             row(f"send/recv from Python, {obs}, {envs} environments on {CORES} threads, batches of {envs // 4}",
                 f"{bench.send_recv(obs, envs, CORES, envs // 4, 3.0):,.0f}", "steps/s")
 
-    lines = [BEGIN, "| what | figure | | load |", "|---|---|---|---|"]
+    lines = ["| what | figure | | load |", "|---|---|---|---|"]
     lines += [f"| {what} | {figure} | {note} | {l:.1f} |" for what, figure, note, l in rows]
     lines += ["", f"Made by `make env-speed-report` on {time.strftime('%Y-%m-%d')} on {CORES} cores; the load column "
               "is the machine's one-minute load average as each figure was taken (the pool's own threads count "
-              "in it).", END]
-    with open(doc_path) as f:
-        doc = f.read()
-    block = "\n".join(lines)
-    if BEGIN in doc:
-        doc = re.sub(re.escape(BEGIN) + ".*?" + re.escape(END), lambda _: block, doc, flags=re.S)
-    else:
-        doc = doc.rstrip("\n") + "\n\n" + block + "\n"
-    with open(doc_path, "w") as f:
-        f.write(doc)
+              "in it)."]
+    write_block(doc_path, BEGIN, END, lines)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,17 @@ import pytest
 import leaper_env
 
 
+def play(env, actions):
+    """What the environment gives for the actions, up to the episode's end: observations, rewards, ends."""
+    out = []
+    for a in actions:
+        obs, reward, terminated, truncated, _ = env.step(a)
+        out.append((obs.tobytes(), reward, terminated))
+        if terminated or truncated:
+            break
+    return out
+
+
 def test_reset_and_step_follow_the_gymnasium_interface():
     env = leaper_env.LeaperEnv(repeat_action_probability=0.0, render_mode="rgb_array")
     obs, info = env.reset(seed=4200)
@@ -94,22 +105,9 @@ def test_restored_state_continues_identically():
         env.step(0)
     state = env.clone_state()
     actions = np.random.default_rng(1).integers(0, 5, 200)
-
-    def play():
-        out = []
-        for a in actions:
-            obs, reward, terminated, truncated, _ = env.step(a)
-            out.append((obs.copy(), reward, terminated))
-            if terminated or truncated:
-                break
-        return out
-
-    first = play()
+    first = play(env, actions)
     env.restore_state(state)
-    second = play()
-    assert len(first) == len(second)
-    for (o1, r1, t1), (o2, r2, t2) in zip(first, second):
-        assert np.array_equal(o1, o2) and r1 == r2 and t1 == t2
+    assert play(env, actions) == first
 
 
 def test_a_snapshot_pickles_and_copies_and_continues_identically():
@@ -120,23 +118,13 @@ def test_a_snapshot_pickles_and_copies_and_continues_identically():
         env.step(int(rng.integers(5)))
     state = env.clone_state()
     actions = rng.integers(0, 5, 150).tolist()
-
-    def play(e):
-        out = []
-        for a in actions:
-            obs, reward, terminated, truncated, _ = e.step(a)
-            out.append((obs.tobytes(), reward, terminated))
-            if terminated or truncated:
-                break
-        return out
-
-    first = play(env)
+    first = play(env, actions)
     for copied in (pickle.loads(pickle.dumps(state)), copy.deepcopy(state),
                    leaper_env.State.from_bytes(state.to_bytes())):
         other = leaper_env.LeaperEnv(obs_type="ram", frameskip=2, skill=2)
         other.restore_state(copied)
         assert other.episode_steps == 40 and other.episode_seed == 77
-        assert play(other) == first
+        assert play(other, actions) == first
     for bad in [b"", b"LEAPSNAP", state.to_bytes()[:-1], b"X" + state.to_bytes()[1:]]:
         with pytest.raises(ValueError, match="snapshot"):
             leaper_env.State.from_bytes(bad)

@@ -25,6 +25,26 @@ struct Rows {
   std::vector<std::int32_t> infos;
 };
 
+EnvOptions withoutStickyActions(ObsType type) {
+  EnvOptions o;
+  o.obsType = type;
+  o.repeatActionProbability = 0.0;
+  return o;
+}
+
+// The batch's row is what the environment stepped alone shows after the same call: its observation, the step's
+// reward and flags, and its lives and score.
+void expectRowIs(const Batch& rows, std::size_t row, const Environment& e, const StepResult& r) {
+  std::vector<std::uint8_t> mine(observationBytes(e.options().obsType));
+  e.observe(mine);
+  ASSERT_TRUE(std::equal(mine.begin(), mine.end(), rows.obs.begin() + static_cast<std::ptrdiff_t>(row * mine.size())));
+  ASSERT_EQ(rows.rewards[row], r.reward);
+  ASSERT_EQ(rows.terminated[row] != 0, r.terminated);
+  ASSERT_EQ(rows.truncated[row] != 0, r.truncated);
+  ASSERT_EQ(rows.infos[row * kInfoFields], e.info().lives);
+  ASSERT_EQ(rows.infos[row * kInfoFields + 2], e.info().score);
+}
+
 TEST(VecEnvCrossThread, EachRowIsTheEnvironmentSteppedAlone) {
   constexpr int kEnvs = 6;
   EnvOptions o;
@@ -40,10 +60,8 @@ TEST(VecEnvCrossThread, EachRowIsTheEnvironmentSteppedAlone) {
   }
   Rows rows(kEnvs, o.obsType);
   pool.reset(rows.batch());
-  const std::size_t bytes = observationBytes(o.obsType);
   std::mt19937 random(8);
   int ends = 0;
-  std::vector<std::uint8_t> mine(bytes);
   for (int k = 0; k < 600; ++k) {
     std::vector<std::int32_t> actions(kEnvs);
     for (auto& a : actions) a = static_cast<std::int32_t>(random() % kActionCount);
@@ -56,13 +74,7 @@ TEST(VecEnvCrossThread, EachRowIsTheEnvironmentSteppedAlone) {
         e.reset();
       else
         r = e.step(static_cast<Action>(actions[i]));
-      e.observe(mine);
-      ASSERT_TRUE(std::equal(mine.begin(), mine.end(), rows.obs.begin() + static_cast<std::ptrdiff_t>(i * bytes)));
-      ASSERT_EQ(rows.rewards[i], r.reward);
-      ASSERT_EQ(rows.terminated[i] != 0, r.terminated);
-      ASSERT_EQ(rows.truncated[i] != 0, r.truncated);
-      ASSERT_EQ(rows.infos[i * kInfoFields], e.info().lives);
-      ASSERT_EQ(rows.infos[i * kInfoFields + 2], e.info().score);
+      ASSERT_NO_FATAL_FAILURE(expectRowIs(rows.batch(), i, e, r));
       ends += r.terminated || r.truncated ? 1 : 0;
     }
   }
@@ -70,9 +82,7 @@ TEST(VecEnvCrossThread, EachRowIsTheEnvironmentSteppedAlone) {
 }
 
 TEST(VecEnvCrossThread, MisuseIsRefusedAndThePoolGoesOn) {
-  EnvOptions o;
-  o.obsType = ObsType::State;
-  o.repeatActionProbability = 0.0;
+  const EnvOptions o = withoutStickyActions(ObsType::State);
   VecEnv pool(8, 3, {}, o);
   Rows rows(8, o.obsType);
   EXPECT_THROW(pool.step(std::vector<std::int32_t>(8, 0), rows.batch()), std::logic_error);  // not reset yet
@@ -91,9 +101,7 @@ TEST(VecEnvCrossThread, CallsFromTwoThreadsAtOnceAreRefusedNotRaced) {
   // PoolBusy, and the pool's environments are stepped once for each call that ran.
   constexpr int kEnvs = 16;
   constexpr int kCalls = 300;
-  EnvOptions o;
-  o.obsType = ObsType::Screen;
-  o.repeatActionProbability = 0.0;
+  const EnvOptions o = withoutStickyActions(ObsType::Screen);
   VecEnv pool(kEnvs, 3, std::vector<std::uint64_t>(kEnvs, 42), o);
   Rows first(kEnvs, o.obsType);
   pool.reset(first.batch());
@@ -151,8 +159,6 @@ TEST(VecEnvCrossThread, SentEnvironmentsComeBackAsSteppedAlone) {
   std::vector<std::int32_t> sentAction(kEnvs, -1);  // -1: a reset
   pool.asyncReset(kBatch);
   std::mt19937 random(9);
-  const std::size_t bytes = observationBytes(o.obsType);
-  std::vector<std::uint8_t> mine(bytes);
   std::vector<int> seen(kEnvs);
   for (int k = 0; k < 400; ++k) {
     const VecEnv::Received got = pool.recv();
@@ -171,12 +177,7 @@ TEST(VecEnvCrossThread, SentEnvironmentsComeBackAsSteppedAlone) {
         e.reset();
       else
         r = e.step(static_cast<Action>(sentAction[i]));
-      e.observe(mine);
-      ASSERT_TRUE(std::equal(mine.begin(), mine.end(), rows.obs.begin() + static_cast<std::ptrdiff_t>(b * bytes)));
-      ASSERT_EQ(rows.rewards[b], r.reward);
-      ASSERT_EQ(rows.terminated[b] != 0, r.terminated);
-      ASSERT_EQ(rows.truncated[b] != 0, r.truncated);
-      ASSERT_EQ(rows.infos[b * kInfoFields + 2], e.info().score);
+      ASSERT_NO_FATAL_FAILURE(expectRowIs(rows, b, e, r));
       sentAction[i] = static_cast<std::int32_t>(random() % kActionCount);
       actions.push_back(sentAction[i]);
       ++seen[i];
@@ -188,9 +189,7 @@ TEST(VecEnvCrossThread, SentEnvironmentsComeBackAsSteppedAlone) {
 }
 
 TEST(VecEnvCrossThread, AsynchronousMisuseIsRefusedAndSendsNothing) {
-  EnvOptions o;
-  o.obsType = ObsType::State;
-  o.repeatActionProbability = 0.0;
+  const EnvOptions o = withoutStickyActions(ObsType::State);
   VecEnv pool(4, 2, {}, o);
   Rows all(4, o.obsType);
   EXPECT_THROW(pool.send(std::vector<std::int32_t>{1}, std::vector<std::int32_t>{0}), std::logic_error);  // no reset

@@ -179,6 +179,11 @@ def _seed_of(seed):
     return seed
 
 
+def _core_property(name, doc):
+    """A read-only attribute of the game, refused once the environment is closed."""
+    return property(lambda self: getattr(self._core, name), doc=doc)
+
+
 class LeaperEnv(gymnasium.Env if gymnasium else object):
     """One game. A step is one game tick (or ``frameskip`` ticks) with the action as its control.
 
@@ -230,24 +235,12 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
     def get_action_meanings(self):
         return list(ACTION_MEANINGS)
 
-    @property
-    def clock_ns(self):
-        """Virtual time since the episode began, at the control read the next step answers."""
-        return self._core.clock_ns
-
-    @property
-    def episode_seed(self):
-        return self._core.seed
-
-    @property
-    def time_of_day(self):
-        """The time of day at which the program plays this episode's game: its ``--clock``, "00:mm:ss.00"."""
-        return self._core.time_of_day
-
-    @property
-    def episode_steps(self):
-        """The steps taken since the episode began."""
-        return self._core.episode_steps
+    clock_ns = _core_property("clock_ns", "Virtual time since the episode began, at the control read the next step "
+                                          "answers.")
+    episode_seed = _core_property("seed", "The episode's seed.")
+    time_of_day = _core_property("time_of_day", 'The time of day at which the program plays this episode\'s game: its '
+                                                '``--clock``, "00:mm:ss.00".')
+    episode_steps = _core_property("episode_steps", "The steps taken since the episode began.")
 
     def close(self):
         """Frees the game; every later call but close raises RuntimeError."""
