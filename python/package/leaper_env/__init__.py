@@ -37,18 +37,25 @@ _vector = getattr(gymnasium, "vector", None)
 AUTORESET_MODE = getattr(getattr(_vector, "AutoresetMode", None), "NEXT_STEP", "NextStep")
 
 
-class Discrete:
-    """The integers 0 ... n-1, as gymnasium.spaces.Discrete gives them."""
+class _Space:
+    """What the stand-in spaces share: a shape, a type and a generator for their samples."""
 
-    def __init__(self, n, seed=None):
-        self.n = int(n)
-        self.shape = ()
-        self.dtype = np.dtype(np.int64)
+    def __init__(self, shape, dtype, seed):
+        self.shape = tuple(shape)
+        self.dtype = np.dtype(dtype)
         self._rng = np.random.default_rng(seed)
 
     def seed(self, seed=None):
         self._rng = np.random.default_rng(seed)
         return [seed]
+
+
+class Discrete(_Space):
+    """The integers 0 ... n-1, as gymnasium.spaces.Discrete gives them."""
+
+    def __init__(self, n, seed=None):
+        super().__init__((), np.int64, seed)
+        self.n = int(n)
 
     def sample(self):
         return int(self._rng.integers(self.n))
@@ -63,18 +70,12 @@ class Discrete:
         return f"Discrete({self.n})"
 
 
-class MultiDiscrete:
+class MultiDiscrete(_Space):
     """One integer 0 ... nvec[i]-1 for each i, as gymnasium.spaces.MultiDiscrete gives them."""
 
     def __init__(self, nvec, seed=None):
         self.nvec = np.asarray(nvec, dtype=np.int64)
-        self.shape = self.nvec.shape
-        self.dtype = np.dtype(np.int64)
-        self._rng = np.random.default_rng(seed)
-
-    def seed(self, seed=None):
-        self._rng = np.random.default_rng(seed)
-        return [seed]
+        super().__init__(self.nvec.shape, np.int64, seed)
 
     def sample(self):
         return self._rng.integers(self.nvec, dtype=self.dtype)
@@ -87,20 +88,14 @@ class MultiDiscrete:
         return f"MultiDiscrete({self.nvec})"
 
 
-class Box:
+class Box(_Space):
     """An array of the shape and type with every element in [low, high] (each a number or an array of the
     shape), as gymnasium.spaces.Box gives it."""
 
     def __init__(self, low, high, shape=None, dtype=np.float32, seed=None):
-        self.dtype = np.dtype(dtype)
-        self.shape = tuple(shape) if shape is not None else np.shape(low)
+        super().__init__(shape if shape is not None else np.shape(low), dtype, seed)
         self.low = np.broadcast_to(np.asarray(low, dtype=self.dtype), self.shape).copy()
         self.high = np.broadcast_to(np.asarray(high, dtype=self.dtype), self.shape).copy()
-        self._rng = np.random.default_rng(seed)
-
-    def seed(self, seed=None):
-        self._rng = np.random.default_rng(seed)
-        return [seed]
 
     def sample(self):
         return self._rng.integers(self.low, self.high, endpoint=True, dtype=self.dtype)
