@@ -1,6 +1,7 @@
 // The learning environment: one game, stepped one game tick at a time through the operations the driver uses,
 // on a machine of its own (virtual clock, files in memory). An episode with a seed and a sequence of actions is
-// the very game the program plays with `--clock` at that time of day and the same keys at the same ticks.
+// the very game the program plays with `--clock` at the seed's game's time of day (timeOfDayOfGame) and the same
+// keys at the same ticks.
 #pragma once
 
 #include <cstddef>

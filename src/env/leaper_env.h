@@ -60,8 +60,9 @@ int leaper_env_create(const LeaperEnvOptions* options, LeaperEnv** env);
 void leaper_env_destroy(LeaperEnv* env);
 const char* leaper_env_error(const LeaperEnv* env);
 
-/* seed: the time of day in hundredths after midnight; with use_seed 0, the next seed of the sequence the last
- * seed began. obs (observation bytes) and info may be NULL. */
+/* seed: game seed mod 3,600 of the game's 3,600 (its random numbers come from the minutes and seconds of the time
+ * of day: the program's game at 00:mm:ss, mm:ss being that many seconds); with use_seed 0, the next seed of the
+ * sequence the last seed began. obs (observation bytes) and info may be NULL. */
 int leaper_env_reset(LeaperEnv* env, uint64_t seed, int use_seed, uint8_t* obs, LeaperEnvInfo* info);
 /* Any of obs, reward, terminated, truncated and info may be NULL. */
 int leaper_env_step(LeaperEnv* env, int action, uint8_t* obs, float* reward, int* terminated, int* truncated,
