@@ -218,7 +218,7 @@ def test_a_closed_environment_refuses_every_call():
     env.close()  # closing again is harmless
     calls = [lambda: env.reset(seed=1), lambda: env.step(0), env.render, env.clone_state,
              lambda: env.restore_state(state), lambda: env.clock_ns, lambda: env.episode_seed,
-             lambda: env.episode_steps]
+             lambda: env.episode_steps, env.get_action_meanings, lambda: env.time_of_day]
     for call in calls:
         with pytest.raises(RuntimeError, match="closed"):
             call()

@@ -200,10 +200,13 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
         self.action_space = _discrete(_core.ACTION_COUNT)
         self.observation_space = _observation_space(obs_type)
 
-    @property
-    def _core(self):
+    def _check_open(self):
         if self._env is None:
             raise RuntimeError("the environment is closed")
+
+    @property
+    def _core(self):
+        self._check_open()
         return self._env
 
     def reset(self, seed=None, options=None):
@@ -228,6 +231,7 @@ class LeaperEnv(gymnasium.Env if gymnasium else object):
         self._core.restore_state(state)
 
     def get_action_meanings(self):
+        self._check_open()
         return list(ACTION_MEANINGS)
 
     clock_ns = _core_property("clock_ns", "Virtual time since the episode began, at the control read the next step "
