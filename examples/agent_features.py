@@ -4,7 +4,9 @@ The ram observation holds the state vector (frog row, frog x, countdown, lives, 
 home bays and, for each of the eleven lanes (rows 1-11), its 32 words of 8 pixels as the lane scroller moves them,
 each the colours it shows. The features look at the lanes around the frog: for the rows from three above it to one
 below, the words from four left of it to five right, each as its three colour bits, with the frog's row, its place
-within the playfield, the countdown and the bays. All of it is computed for a whole batch at once.
+within the playfield, the countdown, the bays, and where the nearest free bay is from the frog (a frog comes home
+only into a free bay, whole: its x from the bay's left edge to 11 right of it). All of it is computed for a whole
+batch at once.
 
 The games are split once: games 0-2,999 to train on, 3,000-3,599 held out for the report.
 """
@@ -19,7 +21,10 @@ HELD_OUT_GAMES = range(3000, 3600)
 
 _ROW_OFFSETS = np.arange(-ROWS_ABOVE, ROWS_BELOW + 1)
 _WORD_OFFSETS = np.arange(-WORDS_LEFT, WORDS_RIGHT + 1)
-FEATURES = 13 + 2 + 1 + BAYS + 3 * len(_ROW_OFFSETS) * len(_WORD_OFFSETS)
+# The home bays: x 23 + 48 i to 47 + 48 i; a frog 14 wide fits from x = 23 + 48 i to 34 + 48 i.
+_BAY_FIRST_X = 23 + 48 * np.arange(BAYS)
+_BAY_LAST_X = _BAY_FIRST_X + 11
+FEATURES = 13 + 2 + 1 + BAYS + 2 + 3 * len(_ROW_OFFSETS) * len(_WORD_OFFSETS)
 
 
 def features(ram):
@@ -39,10 +44,15 @@ def features(ram):
     bits = (window[..., None] >> np.arange(3)) & 1
     one_hot = np.zeros((n, 13), np.float32)
     one_hot[np.arange(n), row] = 1.0
+    free = ram[:, STATE:STATE + BAYS] == 0
+    offset = np.where(free, (_BAY_FIRST_X + _BAY_LAST_X)[None, :] / 2 - x[:, None], 1e3)
+    nearest = offset[np.arange(n), np.abs(offset).argmin(axis=1)]
+    inside = (free & (x[:, None] >= _BAY_FIRST_X) & (x[:, None] <= _BAY_LAST_X)).any(axis=1)
     return np.concatenate([
         one_hot,
         (x / 240.0)[:, None], ((x % 16) / 16.0)[:, None],
         (ram[:, 2] / 80.0)[:, None],
         ram[:, STATE:STATE + BAYS],
+        np.clip(nearest / 48.0, -5, 5)[:, None], inside[:, None],
         bits.reshape(n, -1),
     ], axis=1).astype(np.float32)
