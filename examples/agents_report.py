@@ -68,7 +68,7 @@ def main():
     parser.add_argument("--doc", default="docs/agents.md")
     parser.add_argument("--curve", default="docs/agents_learning_curve.png")
     parser.add_argument("--episodes", type=int, default=64, help="held-out games for each learner and random")
-    parser.add_argument("--lookahead-episodes", type=int, default=8)
+    parser.add_argument("--lookahead-episodes", type=int, default=64)
     args = parser.parse_args()
     import torch
     from train_ppo import Policy
