@@ -8,6 +8,10 @@ GAME_PACKAGES := g++ cmake make pkg-config libsdl2-dev libpulse-dev libx11-dev l
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream groff-base man-db pulseaudio
 # The learning environment's Python module and its tests, for Debian's /usr/bin/python3.
 PYTHON_PACKAGES := pybind11-dev python3-dev python3-numpy python3-pytest
+# The agents' training and their report (make agents-report): PyTorch and Matplotlib, Debian's, for
+# /usr/bin/python3, and OpenBLAS, which takes the place of the reference BLAS that PyTorch would otherwise
+# multiply with (some thirty times slower); not needed by `make test`.
+AGENT_PACKAGES := python3-torch python3-matplotlib libopenblas0-pthread
 # What `make deb` needs besides the game's: dpkg-shlibdeps reads the package's dependencies from the binary, and
 # lintian checks the package as Debian checks its own.
 DEB_PACKAGES  := dpkg-dev lintian
@@ -27,7 +31,7 @@ WEB_BUILD    := build-web
 WEB_PORT     ?= 8080
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test python bench fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps board
+.PHONY: run test python bench agents-deps agents-report env-speed-report fuzz screenshot build build-tests deps test-deps install-packages clean install uninstall deb web web-serve web-test web-deps board
 
 # Closing the window (status 3, cut from outside) is a normal way to end a game: make says nothing of it.
 run: build
@@ -45,6 +49,27 @@ bench: test-deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/*_bench; do echo "== $$b"; $$b; done
+
+# The learning environment's speed table in docs/agents.md, measured by env_bench and python/bench.py with the
+# machine's load beside each figure.
+env-speed-report: test-deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target env_bench leaper_env_python leaper_env_package
+	PYTHONPATH=build-bench/python:examples /usr/bin/python3 python/speed_report.py build-bench/env_bench docs/agents.md
+
+agents-deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(AGENT_PACKAGES)"
+
+# Trains the PPO agent on the pool (AGENT_MINUTES of CPU time, default 30) unless build-agents/ holds one already,
+# then plays every agent on the held-out games and writes the results table and the learning curve into docs/.
+AGENT_MINUTES ?= 30
+agents-report: agents-deps test-deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEAPER_WERROR=ON -DLEAPER_BUILD_BENCH=ON -DLEAPER_BUILD_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target leaper_env_python leaper_env_package
+	@test -f build-agents/ppo.pt || PYTHONPATH=build-bench/python /usr/bin/python3 examples/train_ppo.py \
+	  --minutes $(AGENT_MINUTES) --out build-agents
+	PYTHONPATH=build-bench/python /usr/bin/python3 examples/agents_report.py --agents build-agents --doc docs/agents.md \
+	  --curve docs/agents_learning_curve.png
 
 # Each fuzz target for FUZZ_SECONDS on a scratch copy of its seed corpus (needs clang and its runtime).
 FUZZ_SECONDS := 60
@@ -154,4 +179,4 @@ install-packages:
 	fi
 
 clean:
-	rm -rf $(BUILD) build-bench build-release build-asan build-tsan build-fuzz build-deb leaper_*.deb $(WEB_BUILD) web/test/node_modules
+	rm -rf $(BUILD) build-bench build-agents build-release build-asan build-tsan build-fuzz build-deb leaper_*.deb $(WEB_BUILD) web/test/node_modules

@@ -1,6 +1,7 @@
 // The learning environment's speed: one environment's steps (a step is one game tick) with each observation,
-// a snapshot and its restore, and the pool's steps on 1 ... all cores with its scaling (its rate over the cores
-// times one environment's rate measured in the same run). Also counts the allocations of a step.
+// a snapshot and its restore, the pool's steps on 1 ... all cores with its scaling (its rate over that of as
+// many separate one-thread pools, each on its own thread, measured right after in the same run), and the
+// asynchronous mode's batches. Also counts the allocations of a step.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "env/environment.hpp"
+#include "env/reset_cache.hpp"
 #include "env/vec_env.hpp"
 
 namespace {
@@ -105,12 +107,25 @@ void EnvCloneRestore(benchmark::State& state) {
 }
 BENCHMARK(EnvCloneRestore);
 
-void EnvReset(benchmark::State& state) {
+// A reset to a game not met before (the environment's kept set-ups forgotten each time), and to one met before.
+void EnvResetNewGame(benchmark::State& state) {
   Environment e;
   std::uint64_t seed = 0;
-  for (auto _ : state) e.reset(seed++);
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.shareResetCache(std::make_shared<ResetCache>(e.options().skill, e.options().speed));
+    state.ResumeTiming();
+    e.reset(seed++);
+  }
 }
-BENCHMARK(EnvReset);
+BENCHMARK(EnvResetNewGame);
+
+void EnvResetMetBefore(benchmark::State& state) {
+  Environment e;
+  e.reset(7);
+  for (auto _ : state) e.reset(7);
+}
+BENCHMARK(EnvResetMetBefore);
 
 // The heap that environments hold once they have played a while: a hundred of them, each after a reset and
 // a thousand steps (their tone timelines grown as far as they grow).
@@ -135,59 +150,122 @@ void EnvMemory(benchmark::State& state) {
 }
 BENCHMARK(EnvMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One environment's raw rate, as the pool's scaling compares with.
-double singleRate(ObsType type) {
+// A pool's rows, allocated once.
+struct PoolRows {
+  PoolRows(std::size_t n, ObsType type)
+      : obs(n * observationBytes(type)), terminated(n), truncated(n), rewards(n), infos(n * kInfoFields) {}
+  Batch batch() { return Batch{obs, rewards, terminated, truncated, infos}; }
+  std::vector<std::uint8_t> obs, terminated, truncated;
+  std::vector<float> rewards;
+  std::vector<std::int32_t> infos;
+};
+
+std::vector<std::vector<std::int32_t>> randomRounds(std::size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::vector<std::int32_t>> rounds(64, std::vector<std::int32_t>(n));
+  for (auto& r : rounds)
+    for (auto& a : r) a = static_cast<std::int32_t>(random() % kActionCount);
+  return rounds;
+}
+
+std::vector<std::uint64_t> seedsFor(std::size_t n, std::uint64_t offset) {
+  std::vector<std::uint64_t> seeds(n);
+  for (std::size_t i = 0; i < n; ++i) seeds[i] = offset + i;
+  return seeds;
+}
+
+// What the same threads make as separate one-thread pools, each stepping its own environments on its own thread
+// for the same time: the pool's rate over this is its scaling against independent processes of one thread.
+double separatePoolsRate(ObsType type, int threads, int envsPerThread, std::chrono::milliseconds time) {
   EnvOptions o;
   o.obsType = type;
-  Environment e(o);
-  e.reset(1);
-  std::vector<std::uint8_t> obs(observationBytes(type));
-  const auto a = actions(1 << 16, 2);
+  std::atomic<long long> steps{0};
+  std::atomic<bool> go{false};
+  std::vector<std::jthread> runners;
+  for (int t = 0; t < threads; ++t)
+    runners.emplace_back([&, t] {
+      const auto n = static_cast<std::size_t>(envsPerThread);
+      VecEnv pool(envsPerThread, 1, seedsFor(n, 1000 * static_cast<std::uint64_t>(t)), o);
+      PoolRows rows(n, type);
+      pool.reset(rows.batch());
+      const auto rounds = randomRounds(n, static_cast<unsigned>(t));
+      while (!go.load()) std::this_thread::yield();
+      const auto until = std::chrono::steady_clock::now() + time;
+      long long mine = 0;
+      for (std::size_t k = 0; std::chrono::steady_clock::now() < until; ++k) {
+        pool.step(rounds[k % rounds.size()], rows.batch());
+        mine += envsPerThread;
+      }
+      steps += mine;
+    });
   const auto start = std::chrono::steady_clock::now();
-  long long steps = 0;
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
-    for (int k = 0; k < 1000; ++k) stepAndObserve(e, a[static_cast<std::size_t>(steps++) & 0xFFFF], obs);
+  go = true;
+  runners.clear();
   return static_cast<double>(steps) / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void PoolStep(benchmark::State& state) {
   const auto type = static_cast<ObsType>(state.range(0));
   const int threads = static_cast<int>(state.range(1));
-  const int envs = 64 * threads;
+  const int perThread = static_cast<int>(state.range(2));
+  const int envs = perThread * threads;
   EnvOptions o;
   o.obsType = type;
-  std::vector<std::uint64_t> seeds(static_cast<std::size_t>(envs));
-  for (std::size_t i = 0; i < seeds.size(); ++i) seeds[i] = 1000 * i;
-  VecEnv pool(envs, threads, seeds, o);
   const auto n = static_cast<std::size_t>(envs);
-  std::vector<std::uint8_t> obs(n * observationBytes(type)), terminated(n), truncated(n);
-  std::vector<float> rewards(n);
-  std::vector<std::int32_t> infos(n * kInfoFields);
-  const Batch batch{obs, rewards, terminated, truncated, infos};
+  VecEnv pool(envs, threads, seedsFor(n, 0), o);
+  PoolRows rows(n, type);
+  const Batch batch = rows.batch();
   pool.reset(batch);
-  std::mt19937 random(3);
-  std::vector<std::vector<std::int32_t>> rounds(64, std::vector<std::int32_t>(n));
-  for (auto& r : rounds)
-    for (auto& a : r) a = static_cast<std::int32_t>(random() % kActionCount);
-  const double single = singleRate(type);
+  const auto rounds = randomRounds(n, 3);
   std::size_t k = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) pool.step(rounds[k++ % rounds.size()], batch);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double steps = static_cast<double>(state.iterations()) * envs;
   state.SetItemsProcessed(static_cast<long long>(steps));
+  const double separate = separatePoolsRate(type, threads, perThread, std::chrono::milliseconds(1000));
   state.counters["envs"] = envs;
-  state.counters["single_env_steps_per_s"] = single;
-  // The pool's rate over threads times one environment's rate: 1 is perfect scaling.
-  state.counters["scaling"] = steps / seconds / (single * threads);
+  state.counters["separate_pools_steps_per_s"] = separate;
+  // The pool's rate over that of as many separate one-thread pools, measured right after: 1 is perfect scaling.
+  state.counters["scaling"] = steps / seconds / separate;
 }
 
 void poolArgs(benchmark::internal::Benchmark* b) {
   const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   for (const ObsType type : {ObsType::State, ObsType::Screen})
-    for (int t = 1; t <= cores; t *= 2) b->Args({static_cast<int>(type), t});
-  for (const ObsType type : {ObsType::State, ObsType::Screen}) b->Args({static_cast<int>(type), cores});
+    for (int t = 1; t <= cores; t *= 2) b->Args({static_cast<int>(type), t, 64});
+  for (const ObsType type : {ObsType::State, ObsType::Screen})
+    for (const int perThread : {4, 64}) b->Args({static_cast<int>(type), cores, perThread});
 }
-BENCHMARK(PoolStep)->ArgNames({"obs", "threads"})->Apply(poolArgs)->UseRealTime()->MinTime(1.0);
+BENCHMARK(PoolStep)->ArgNames({"obs", "threads", "envs_per_thread"})->Apply(poolArgs)->UseRealTime()->MinTime(1.0);
+
+// The asynchronous mode: batches of a quarter of the environments received and sent again, as EnvPool's
+// asynchronous loop runs.
+void PoolSendRecv(benchmark::State& state) {
+  const auto type = static_cast<ObsType>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
+  const int envs = static_cast<int>(state.range(2)) * threads;
+  const auto n = static_cast<std::size_t>(envs);
+  const std::size_t batchRows = std::max<std::size_t>(1, n / 4);
+  EnvOptions o;
+  o.obsType = type;
+  VecEnv pool(envs, threads, seedsFor(n, 0), o);
+  const auto rounds = randomRounds(batchRows, 5);
+  pool.asyncReset(batchRows);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    const VecEnv::Received got = pool.recv();
+    benchmark::DoNotOptimize(got.rows.obs.data());
+    pool.send(rounds[k++ % rounds.size()], got.envIds);
+  }
+  state.SetItemsProcessed(static_cast<long long>(state.iterations() * batchRows));
+  state.counters["envs"] = envs;
+  state.counters["batch"] = static_cast<double>(batchRows);
+}
+BENCHMARK(PoolSendRecv)->ArgNames({"obs", "threads", "envs_per_thread"})->Apply([](benchmark::internal::Benchmark* b) {
+  const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  for (const ObsType type : {ObsType::State, ObsType::Screen})
+    for (const int perThread : {4, 64}) b->Args({static_cast<int>(type), cores, perThread});
+})->UseRealTime()->MinTime(1.0);
 
 }  // namespace

@@ -54,7 +54,7 @@ class SearchAgent:
 
 def main():
     parser = argparse.ArgumentParser(description="A look-ahead agent using clone_state and restore_state.")
-    parser.add_argument("--seed", type=int, default=99)
+    parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--steps", type=int, default=300)
     parser.add_argument("--depth", type=int, default=3)
     args = parser.parse_args()

@@ -1,6 +1,8 @@
-// The C interface over the environment and the pool: exceptions become codes and a stored text.
+// The C interface over the environment and the pool: pointers checked, exceptions turned into codes and a stored
+// text, and one call at a time on each handle.
 #include "env/leaper_env.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@ using leaper::env::ObsType;
 struct LeaperEnv {
   explicit LeaperEnv(const EnvOptions& o) : env(o) {}
   Environment env;
-  std::string error;
+  // The failure text and the in-call flag change on the const calls too.
+  mutable std::string error;
+  mutable std::atomic<bool> inCall{false};
 };
 
 struct LeaperEnvState {
@@ -29,6 +33,7 @@ struct LeaperVecEnv {
         truncated(rewards.size()), infos(rewards.size() * leaper::env::kInfoFields) {}
   leaper::env::VecEnv pool;
   std::string error;
+  std::atomic<bool> inCall{false};
   // Rows for the arrays a caller leaves out.
   std::vector<float> rewards;
   std::vector<std::uint8_t> terminated, truncated, obs;
@@ -37,7 +42,7 @@ struct LeaperVecEnv {
 
 namespace {
 
-constexpr int kObsTypes = 4;
+constexpr int kObsTypes = 5;
 
 int toOptions(const LeaperEnvOptions* in, EnvOptions& out) {
   if (in == nullptr) return LEAPER_ENV_OK;
@@ -52,35 +57,40 @@ int toOptions(const LeaperEnvOptions* in, EnvOptions& out) {
   return LEAPER_ENV_OK;
 }
 
-// Runs the call, turning its exception into a code and the owner's error text.
-template <class F>
-int guarded(std::string& error, F&& call) {
+// Runs the call on the handle, unless a call into it is running: its exception becomes a code and the handle's
+// error text. A missing pointer the call needs is refused before anything runs.
+template <class Handle, class F>
+int guarded(Handle* handle, bool pointersGiven, F&& call) {
+  if (handle == nullptr) return LEAPER_ENV_BAD_ARGUMENT;
+  if (handle->inCall.exchange(true, std::memory_order_acquire)) return LEAPER_ENV_BUSY;
+  int code = LEAPER_ENV_OK;
   try {
+    if (!pointersGiven) throw std::invalid_argument("a pointer the call writes or reads is NULL");
     call();
-    error.clear();
-    return LEAPER_ENV_OK;
+    handle->error.clear();
   } catch (const std::invalid_argument& e) {
-    error = e.what();
-    return LEAPER_ENV_BAD_ARGUMENT;
+    handle->error = e.what();
+    code = LEAPER_ENV_BAD_ARGUMENT;
   } catch (const std::logic_error& e) {
-    error = e.what();
-    return LEAPER_ENV_BAD_ORDER;
+    handle->error = e.what();
+    code = LEAPER_ENV_BAD_ORDER;
   } catch (const std::exception& e) {
-    error = e.what();
-    return LEAPER_ENV_FAILED;
+    handle->error = e.what();
+    code = LEAPER_ENV_FAILED;
   }
+  handle->inCall.store(false, std::memory_order_release);
+  return code;
 }
 
 void writeInfo(const Environment& env, LeaperEnvInfo* info) {
   if (info == nullptr) return;
   const auto i = env.info();
-  *info = LeaperEnvInfo{i.lives, i.level, i.score, i.countdown, i.homesFilled};
+  *info = LeaperEnvInfo{i.lives, i.level, i.score, i.countdown, i.homesFilled, i.frogRow, i.frogColumn};
 }
 
 void writeObs(const Environment& env, std::uint8_t* obs) {
   if (obs != nullptr) env.observe({obs, leaper::env::observationBytes(env.options().obsType)});
 }
-
 
 leaper::env::Batch batchOf(LeaperVecEnv& v, uint8_t* obs, float* rewards, uint8_t* terminated,
                            uint8_t* truncated) {
@@ -101,7 +111,7 @@ void copyInfos(const LeaperVecEnv& v, LeaperEnvInfo* infos) {
   if (infos == nullptr) return;
   for (std::size_t i = 0; i < v.rewards.size(); ++i) {
     const std::int32_t* row = v.infos.data() + i * leaper::env::kInfoFields;
-    infos[i] = LeaperEnvInfo{row[0], row[1], row[2], row[3], row[4]};
+    infos[i] = LeaperEnvInfo{row[0], row[1], row[2], row[3], row[4], row[5], row[6]};
   }
 }
 
@@ -109,10 +119,12 @@ void copyInfos(const LeaperVecEnv& v, LeaperEnvInfo* infos) {
 
 extern "C" {
 
-void leaper_env_default_options(LeaperEnvOptions* o) {
+int leaper_env_default_options(LeaperEnvOptions* o) {
+  if (o == nullptr) return LEAPER_ENV_BAD_ARGUMENT;
   const EnvOptions d;
   *o = LeaperEnvOptions{static_cast<int>(d.obsType), d.skill, d.speed, d.frameskip, d.repeatActionProbability,
                         d.maxEpisodeSteps};
+  return LEAPER_ENV_OK;
 }
 
 size_t leaper_env_observation_bytes(int obs_type) {
@@ -133,10 +145,10 @@ int leaper_env_create(const LeaperEnvOptions* options, LeaperEnv** env) {
 
 void leaper_env_destroy(LeaperEnv* env) { delete env; }
 
-const char* leaper_env_error(const LeaperEnv* env) { return env != nullptr ? env->error.c_str() : ""; }
+const char* leaper_env_error(const LeaperEnv* env) { return env != nullptr ? env->error.c_str() : "no environment"; }
 
 int leaper_env_reset(LeaperEnv* env, uint64_t seed, int use_seed, uint8_t* obs, LeaperEnvInfo* info) {
-  return guarded(env->error, [&] {
+  return guarded(env, true, [&] {
     env->env.reset(use_seed != 0 ? std::optional<std::uint64_t>{seed} : std::nullopt);
     writeObs(env->env, obs);
     writeInfo(env->env, info);
@@ -145,7 +157,9 @@ int leaper_env_reset(LeaperEnv* env, uint64_t seed, int use_seed, uint8_t* obs, 
 
 int leaper_env_step(LeaperEnv* env, int action, uint8_t* obs, float* reward, int* terminated, int* truncated,
                     LeaperEnvInfo* info) {
-  return guarded(env->error, [&] {
+  return guarded(env, true, [&] {
+    if (action < 0 || action >= leaper::env::kActionCount)
+      throw std::invalid_argument("the action must be 0-4, not " + std::to_string(action));
     const auto r = env->env.step(static_cast<Action>(action));
     writeObs(env->env, obs);
     if (reward != nullptr) *reward = r.reward;
@@ -155,18 +169,19 @@ int leaper_env_step(LeaperEnv* env, int action, uint8_t* obs, float* reward, int
   });
 }
 
+// The const calls take the handle's in-call flag too: a render during another thread's step would read a
+// screen being drawn.
 int leaper_env_render(const LeaperEnv* env, uint8_t* rgb) {
-  std::string ignored;
-  return guarded(ignored, [&] { env->env.observe(ObsType::Rgb, {rgb, leaper::env::observationBytes(ObsType::Rgb)}); });
+  return guarded(env, rgb != nullptr,
+                 [&] { env->env.observe(ObsType::Rgb, {rgb, leaper::env::observationBytes(ObsType::Rgb)}); });
 }
 
 int leaper_env_clone_state(const LeaperEnv* env, LeaperEnvState** state) {
-  std::string ignored;
-  return guarded(ignored, [&] { *state = new LeaperEnvState{env->env.cloneState()}; });
+  return guarded(env, state != nullptr, [&] { *state = new LeaperEnvState{env->env.cloneState()}; });
 }
 
 int leaper_env_restore_state(LeaperEnv* env, const LeaperEnvState* state) {
-  return guarded(env->error, [&] { env->env.restoreState(state->snapshot); });
+  return guarded(env, state != nullptr, [&] { env->env.restoreState(state->snapshot); });
 }
 
 void leaper_env_state_destroy(LeaperEnvState* state) { delete state; }
@@ -177,17 +192,22 @@ int leaper_vec_env_create(int num_envs, int num_threads, const uint64_t* seeds, 
   if (pool == nullptr || num_envs < 1 || toOptions(options, o) != LEAPER_ENV_OK) return LEAPER_ENV_BAD_ARGUMENT;
   std::vector<std::uint64_t> first;
   if (seeds != nullptr) first.assign(seeds, seeds + num_envs);
-  std::string error;
-  return guarded(error, [&] { *pool = new LeaperVecEnv(num_envs, num_threads, std::move(first), o); });
+  try {
+    *pool = new LeaperVecEnv(num_envs, num_threads, std::move(first), o);
+  } catch (const std::invalid_argument&) {
+    return LEAPER_ENV_BAD_ARGUMENT;
+  } catch (const std::exception&) {
+    return LEAPER_ENV_FAILED;
+  }
+  return LEAPER_ENV_OK;
 }
 
 void leaper_vec_env_destroy(LeaperVecEnv* pool) { delete pool; }
 
-const char* leaper_vec_env_error(const LeaperVecEnv* pool) { return pool != nullptr ? pool->error.c_str() : ""; }
-
+const char* leaper_vec_env_error(const LeaperVecEnv* pool) { return pool != nullptr ? pool->error.c_str() : "no pool"; }
 
 int leaper_vec_env_reset(LeaperVecEnv* pool, uint8_t* obs, LeaperEnvInfo* infos) {
-  return guarded(pool->error, [&] {
+  return guarded(pool, true, [&] {
     pool->pool.reset(batchOf(*pool, obs, nullptr, nullptr, nullptr));
     copyInfos(*pool, infos);
   });
@@ -195,7 +215,7 @@ int leaper_vec_env_reset(LeaperVecEnv* pool, uint8_t* obs, LeaperEnvInfo* infos)
 
 int leaper_vec_env_step(LeaperVecEnv* pool, const int32_t* actions, uint8_t* obs, float* rewards,
                         uint8_t* terminated, uint8_t* truncated, LeaperEnvInfo* infos) {
-  return guarded(pool->error, [&] {
+  return guarded(pool, actions != nullptr, [&] {
     pool->pool.step({actions, static_cast<std::size_t>(pool->pool.size())},
                     batchOf(*pool, obs, rewards, terminated, truncated));
     copyInfos(*pool, infos);

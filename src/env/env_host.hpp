@@ -1,5 +1,5 @@
-// The outside world of an environment: a virtual clock that a wait moves at once, the time of day `seed`
-// hundredths after midnight at time 0, no joystick, a colour display, and no keys but those the environment
+// The outside world of an environment: a virtual clock that a wait moves at once, a time of day at time 0, no
+// joystick, a colour display, and no keys but those the environment
 // hands the game's reads.
 #pragma once
 
@@ -12,13 +12,14 @@
 
 namespace leaper::env {
 
-// Hundredths of a second in a day: seeds are taken modulo this.
+// Hundredths of a second in a day: a time of day is taken modulo this.
 inline constexpr std::uint64_t kHundredthsPerDay = 24ULL * 60 * 60 * 100;
 
 class EnvHost final : public machine::Host {
  public:
   // The time of day at virtual time 0, in hundredths after midnight (a day or more wraps round).
-  EnvHost(machine::Devices& devices, std::uint64_t seed) : devices_(devices), hundredthsAtZero_(seed % kHundredthsPerDay) {}
+  EnvHost(machine::Devices& devices, std::uint64_t hundredthsAtZero)
+      : devices_(devices), hundredthsAtZero_(hundredthsAtZero % kHundredthsPerDay) {}
 
   machine::Nanos now() override { return clock_; }
   void waitUntil(machine::Nanos deadline) override;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "env/observation.hpp"
+#include "env/reset_cache.hpp"
 #include "game/playfield.hpp"
 
 namespace leaper::env {
@@ -42,6 +43,7 @@ std::size_t observationBytes(ObsType type) {
     case ObsType::Vram: return video::kVideoBytes;
     case ObsType::Rgb: return 3 * kScreenPixels;
     case ObsType::State: return kStateSize * sizeof(std::int32_t);
+    case ObsType::Ram: return kRamSize * sizeof(std::int32_t);
   }
   return 0;
 }
@@ -55,13 +57,26 @@ void checkOptions(const EnvOptions& o) {
   if (o.maxEpisodeSteps < 0) throw std::invalid_argument("max_episode_steps must not be negative");
 }
 
-Environment::Core::Core(std::uint64_t seed) : host(devices, seed), machine(host, devices, files, &keys) {
+Environment::Core::Core(std::uint64_t hundredthsAtZero)
+    : host(devices, hundredthsAtZero), machine(host, devices, files, &keys) {
   // A step must not grow the tone timeline without bound, and no WAV is ever written from it.
   devices.tones.keepHistory(false);
 }
 
-Environment::Environment(EnvOptions options) : options_(options), seedSequence_(std::random_device{}()) {
+Environment::Environment(EnvOptions options)
+    : options_(options), record_{0, options.skill, options.speed, {}}, seedSequence_(std::random_device{}()) {
   checkOptions(options_);
+  // Room for the ticks of a long episode, so that a step does not allocate.
+  record_.ticks.reserve(4096);
+  resetCache_ = std::make_shared<ResetCache>(options_.skill, options_.speed);
+}
+
+Environment::~Environment() = default;
+
+void Environment::shareResetCache(std::shared_ptr<ResetCache> cache) {
+  if (!cache || cache->skill() != options_.skill || cache->speed() != options_.speed)
+    throw std::invalid_argument("a shared reset cache must be of the environment's skill and speed");
+  resetCache_ = std::move(cache);
 }
 
 const Environment::Core& Environment::core() const {
@@ -73,14 +88,28 @@ machine::Nanos Environment::clock() const { return core().host.clock(); }
 
 void Environment::reset(std::optional<std::uint64_t> seed) {
   if (seed) seedSequence_ = *seed;
-  seed_ = (seed ? *seed : splitMix(seedSequence_)) % kHundredthsPerDay;
-  core_ = std::make_unique<Core>(seed_);
+  record_.seed = seed ? *seed : splitMix(seedSequence_);
+  record_.skill = options_.skill;
+  record_.speed = options_.speed;
+  record_.ticks.clear();
   steps_ = 0;
   previous_ = Action::Noop;
-  sticky_ = stickyFor(seed_);
+  sticky_ = stickyFor(record_.seed);
   terminated_ = false;
   truncated_ = false;
+  const std::uint64_t game = record_.seed % kGames;
+  const std::uint64_t timeOfDay = timeOfDayOfGame(record_.seed);
+  if (const ResetCache::Entry* met = resetCache_->find(game)) {
+    // A game met before: its first control read restored, as a snapshot is.
+    if (!core_ || core_->host.hundredthsAtZero() != timeOfDay) core_ = std::make_unique<Core>(timeOfDay);
+    core_->restore(met->run);
+    entry_ = met->entry;
+    terminated_ = met->terminated;
+    return;
+  }
+  core_ = std::make_unique<Core>(timeOfDay);
   setUp();
+  resetCache_->offer(game, ResetCache::Entry{core_->save(), entry_, terminated_});
 }
 
 // The set-up is the same for every seed up to the lanes but for the random seed, which the choice of controls
@@ -143,6 +172,7 @@ Action Environment::stickyAction(Action action) {
 bool Environment::tick(Action action) {
   machine::Machine& m = core_->machine;
   game::GameState& g = core_->session.game;
+  record_.ticks.push_back(static_cast<std::uint8_t>(action));
   core_->keys.put(kActionKeys[static_cast<std::size_t>(action)]);
   game::TickEnd end = game::finishTick(m, g);
   while (!end.outcome) {
@@ -190,12 +220,13 @@ void Environment::observe(ObsType type, std::span<std::uint8_t> out) const {
     case ObsType::Vram: std::copy(vram.begin(), vram.end(), out.begin()); break;
     case ObsType::Rgb: rgbPicture(vram, out); break;
     case ObsType::State: stateVector(c.session.game, out); break;
+    case ObsType::Ram: ramVector(vram, c.session.game, out); break;
   }
 }
 
 Info Environment::info() const {
   const game::GameState& g = core().session.game;
-  return Info{g.lives, g.level, static_cast<int>(g.score), g.timeLeft, g.homesFilled};
+  return Info{g.lives, g.level, static_cast<int>(g.score), g.timeLeft, g.homesFilled, g.frogRow, g.frogX};
 }
 
 RunSnapshot Environment::Core::save() const {
@@ -212,21 +243,44 @@ void Environment::Core::restore(const RunSnapshot& saved) {
 }
 
 Snapshot Environment::cloneState() const {
-  return Snapshot{core().save(), entry_, steps_, previous_, sticky_, seedSequence_, terminated_, truncated_};
+  return Snapshot{core().save(), entry_, record_, steps_, previous_, sticky_, seedSequence_, terminated_, truncated_};
 }
 
 void Environment::restoreState(const Snapshot& s) {
-  const std::uint64_t seed = s.run.hundredthsAtZero;
-  if (!core_ || core_->host.hundredthsAtZero() != seed) core_ = std::make_unique<Core>(seed);
+  const std::uint64_t timeOfDay = s.run.hundredthsAtZero;
+  if (!core_ || core_->host.hundredthsAtZero() != timeOfDay) core_ = std::make_unique<Core>(timeOfDay);
   core_->restore(s.run);
   entry_ = s.entry;
+  record_ = s.record;
   steps_ = s.steps;
   previous_ = s.previous;
   sticky_ = s.sticky;
   seedSequence_ = s.seedSequence;
-  seed_ = seed;
   terminated_ = s.terminated;
   truncated_ = s.truncated;
+}
+
+Snapshot Environment::replay(const EpisodeRecord& record) {
+  EnvOptions o;
+  o.obsType = ObsType::State;
+  o.skill = record.skill;
+  o.speed = record.speed;
+  o.repeatActionProbability = 0.0;
+  checkOptions(o);
+  Environment e(o);
+  e.reset(record.seed);
+  try {
+    for (const std::uint8_t a : record.ticks) {
+      if (a >= kActionCount) throw std::invalid_argument("the record holds an action out of range");
+      if (e.terminated_) throw std::invalid_argument("the record holds ticks after the game's end");
+      e.terminated_ = e.tick(static_cast<Action>(a));
+    }
+  } catch (const files::RunError& error) {
+    throw std::invalid_argument(std::string("the record's game stopped with a run error: ") + error.what());
+  } catch (const machine::Interruption& cut) {
+    throw std::invalid_argument("the record's game stopped: " + cut.reason);
+  }
+  return e.cloneState();
 }
 
 }  // namespace leaper::env

@@ -1,14 +1,23 @@
-// The environment's own rules: snapshots continue identically, seeds are times of day, the observations agree
+// The environment's own rules: snapshots continue identically, seed n plays the n-th of the 3,600 games, the
+// observations agree
 // with each other, and frame skip, sticky actions, the step limit and misuse behave as documented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
+#include <functional>
+#include <set>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
 #include "env/environment.hpp"
 #include "env/observation.hpp"
+#include "env/reset_cache.hpp"
+#include "env/snapshot_bytes.hpp"
+#include "lookahead.hpp"
+#include "scroller/lane_scroller.hpp"
 
 namespace leaper::env {
 namespace {
@@ -88,29 +97,110 @@ TEST(EnvironmentSnapshot, RestoringAfterTheEndReopensTheEpisode) {
   EXPECT_NO_THROW(e.step(Action::Up));
 }
 
-TEST(EnvironmentSeed, IsTheTimeOfDayTheProgramSeedsFrom) {
-  // The program seeds its random numbers from the minutes and seconds of the time of day, rounded to the
-  // second: seeds within one rounded second play the same game, and a day later is the same time.
+TEST(EnvironmentSnapshot, BytesPlayTheRecordAgainToTheSameSnapshot) {
+  // Sticky actions and frame skip, so that the record's ticks are not the steps' actions; once mid-episode and
+  // once after the game's end.
+  EnvOptions o = plain();
+  o.repeatActionProbability = 0.25;
+  o.frameskip = 2;
+  o.skill = 2;
+  o.speed = 70;
+  for (const int steps : {120, 100000}) {
+    SCOPED_TRACE(steps);
+    Environment e(o);
+    e.reset(4321);
+    std::mt19937 warmUp(11);
+    run(e, warmUp, steps);
+    const Snapshot s = e.cloneState();
+    const Snapshot back = snapshotFromBytes(snapshotBytes(s));
+    EXPECT_TRUE(back.run.machine == s.run.machine);
+    EXPECT_TRUE(back.run.host == s.run.host);
+    EXPECT_TRUE(back.run.files == s.run.files);
+    EXPECT_EQ(back.record, s.record);
+    EXPECT_EQ(back.steps, s.steps);
+    EXPECT_EQ(back.terminated, s.terminated);
+    EXPECT_EQ(back.sticky, s.sticky);
+    EXPECT_EQ(back.seedSequence, s.seedSequence);
+    std::mt19937 a(12), b(12);
+    Environment other(o);
+    other.restoreState(back);
+    EXPECT_EQ(run(other, b, 300), run(e, a, 300));
+    // The next unseeded reset follows the same sequence.
+    e.reset();
+    other.reset();
+    EXPECT_EQ(other.seed(), e.seed());
+  }
+}
+
+TEST(EnvironmentSnapshot, BytesThatAreNotASnapshotAreRefused) {
+  Environment e(plain());
+  e.reset(5);
+  for (int k = 0; k < 10; ++k) e.step(Action::Noop);
+  const std::vector<std::uint8_t> good = snapshotBytes(e.cloneState());
+  // The first tick's action is the byte after the tag, version, seed, skill, speed and tick count.
+  constexpr std::size_t kFirstTick = 8 + 4 + 8 + 4 + 4 + 8;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const auto changed = [&](std::size_t at, std::uint8_t value) {
+    auto b = good;
+    b[at] = value;
+    return b;
+  };
+  std::vector<std::uint8_t> longer = good;
+  longer.push_back(0);
+  const std::vector<Case> cases{{"empty", {}},
+                                {"cut short", {good.begin(), good.end() - 3}},
+                                {"one byte more", longer},
+                                {"another tag", changed(0, 'X')},
+                                {"another version", changed(8, 9)},
+                                {"skill 9", changed(20, 9)},
+                                {"an action out of range", changed(kFirstTick, 7)}};
+  for (const Case& c : cases) EXPECT_THROW(snapshotFromBytes(c.bytes), std::invalid_argument) << c.what;
+  EXPECT_NO_THROW(snapshotFromBytes(good));
+}
+
+TEST(EnvironmentSeed, SeedNPlaysGameNOfTheGamesThreeThousandSixHundred) {
+  // The program seeds its random numbers from the minutes and seconds of the time of day: seed n is game
+  // n mod 3,600, played at the time of day 00:mm:ss of its number of seconds.
   struct Case {
     std::uint64_t a, b;
     bool same;
   };
-  const std::array<Case, 4> cases{{{4200, 4249, true},
-                                   {4249, 4250, false},
-                                   {123456, 123456 + kHundredthsPerDay, true},
-                                   {0, 360000, true}}};  // one hour later: minutes and seconds agree
+  const std::array<Case, 5> cases{{{0, kGames, true},
+                                   {7, 7 + 1000 * kGames, true},
+                                   {4200, 4201, false},
+                                   {kGames - 1, kGames, false},
+                                   {59, 60, false}}};  // a minute's first second
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
     Environment x(plain()), y(plain());
     x.reset(c.a);
     y.reset(c.b);
+    EXPECT_EQ(x.seed(), c.a);
+    EXPECT_EQ(x.timeOfDay(), c.a % kGames * 100);
     std::mt19937 ax(5), ay(5);
     EXPECT_EQ(run(x, ax, 300) == run(y, ay, 300), c.same);
   }
 }
 
+TEST(EnvironmentSeed, EveryOneOfTheGamesIsReached) {
+  // The first 3,600 seeds give 3,600 different games: the lanes' random layouts all differ after a few steps.
+  Environment e(plain(ObsType::Vram));
+  std::set<std::size_t> seen;
+  for (std::uint64_t seed = 0; seed < kGames; ++seed) {
+    e.reset(seed);
+    for (int k = 0; k < 30; ++k) e.step(Action::Noop);
+    const Bytes screen = observation(e);
+    seen.insert(std::hash<std::string_view>{}({reinterpret_cast<const char*>(screen.data()), screen.size()}));
+  }
+  EXPECT_EQ(seen.size(), kGames);
+}
+
 TEST(EnvironmentSeed, LaterResetsPlayTheGameOfAFreshEnvironment) {
-  // Later resets reuse the first one's set-up before the lanes; the game must be the same as a fresh one's.
+  // Later resets reuse the first one's set-up before the lanes, or the whole set-up of a game met before; the
+  // game must be the same as a fresh one's.
   for (const int skill : {1, 3}) {
     SCOPED_TRACE(skill);
     EnvOptions o = plain();
@@ -120,16 +210,26 @@ TEST(EnvironmentSeed, LaterResetsPlayTheGameOfAFreshEnvironment) {
     used.reset(4200);
     std::mt19937 warmUp(6);
     run(used, warmUp, 500);
-    for (const std::uint64_t seed : {std::uint64_t{99}, std::uint64_t{3599999}, std::uint64_t{4200}}) {
+    // 4200 again and 4200 + 3,600: games met before, restored from the set-ups kept, by the same environment and
+    // by a new one that shares them.
+    for (const std::uint64_t seed : {std::uint64_t{99}, std::uint64_t{3599999}, std::uint64_t{4200},
+                                     std::uint64_t{4200 + kGames}}) {
       SCOPED_TRACE(seed);
       used.reset(seed);
-      Environment fresh(o);
+      Environment fresh(o), sharing(o);
+      sharing.shareResetCache(used.resetCache());
       fresh.reset(seed);
+      sharing.reset(seed);
       EXPECT_EQ(used.clock(), fresh.clock());
       EXPECT_EQ(observation(used), observation(fresh));
-      std::mt19937 a(7), b(7);
-      EXPECT_EQ(run(used, a, 300), run(fresh, b, 300));
+      EXPECT_EQ(observation(sharing), observation(fresh));
+      std::mt19937 a(7), b(7), c(7);
+      const Trace expected = run(fresh, b, 300);
+      EXPECT_EQ(run(used, a, 300), expected);
+      EXPECT_EQ(run(sharing, c, 300), expected);
     }
+    Environment otherSkill(plain());
+    EXPECT_THROW(otherSkill.shareResetCache(used.resetCache()), std::invalid_argument);
   }
 }
 
@@ -140,7 +240,7 @@ TEST(EnvironmentSeed, ResetWithoutSeedContinuesTheSequence) {
   x.reset();
   y.reset();
   EXPECT_EQ(x.seed(), y.seed());
-  EXPECT_LT(x.seed(), kHundredthsPerDay);
+  EXPECT_NE(x.seed(), 11U);
   EXPECT_EQ(observation(x), observation(y));
 }
 
@@ -176,6 +276,47 @@ TEST(EnvironmentObservation, TypesShowTheSameScreenAndState) {
   EXPECT_EQ(state[6], info.score);
   EXPECT_GE(state[0], 0);
   EXPECT_LE(state[0], 12);
+}
+
+TEST(EnvironmentObservation, RamHoldsTheStateTheHomeBaysAndTheLanesAsTheyScroll) {
+  Environment e(plain(ObsType::Ram));
+  e.reset(1);
+  const auto ram = [&] {
+    std::array<std::int32_t, kRamSize> r{};
+    e.observe(ObsType::Ram, {reinterpret_cast<std::uint8_t*>(r.data()), sizeof r});
+    return r;
+  };
+  const auto lane = [](const std::array<std::int32_t, kRamSize>& r, std::size_t k, std::size_t w) {
+    return r[kStateSize + kHomeBays + k * kLaneWords + w];
+  };
+  // The frog waits on the start strip, below every lane: each step moves each lane's words by its speed.
+  for (int k = 0; k < 5; ++k) {
+    const auto before = ram();
+    e.step(Action::Noop);
+    const auto after = ram();
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      int shown = 0;
+      for (std::size_t w = 0; w < kLaneWords; ++w) {
+        const auto moved = (static_cast<int>(w) + scroller::kSpeedTable[l] + static_cast<int>(kLaneWords)) % kLaneWords;
+        ASSERT_EQ(lane(after, l, static_cast<std::size_t>(moved)), lane(before, l, w)) << "lane " << l << " word " << w;
+        shown += lane(before, l, w) != 0 ? 1 : 0;
+      }
+      // Every lane but the median holds something and some room.
+      if (scroller::kSpeedTable[l] != 0) {
+        EXPECT_TRUE(shown > 0 && shown < static_cast<int>(kLaneWords)) << l;
+      }
+    }
+  }
+  // The state vector leads, and the bays filled are the homes filled.
+  const testing::Lookahead player;
+  for (int k = 0; k < 40 && e.info().homesFilled == 0; ++k) e.step(player.choose(e));
+  ASSERT_EQ(e.info().homesFilled, 1);
+  const auto r = ram();
+  std::array<std::int32_t, kStateSize> state{};
+  e.observe(ObsType::State, {reinterpret_cast<std::uint8_t*>(state.data()), sizeof state});
+  EXPECT_TRUE(std::equal(state.begin(), state.end(), r.begin()));
+  EXPECT_EQ(std::count(r.begin() + kStateSize, r.begin() + kStateSize + kHomeBays, 1), 1);
+  EXPECT_EQ(std::count(r.begin() + kStateSize, r.begin() + kStateSize + kHomeBays, 0), 4);
 }
 
 TEST(EnvironmentObservation, FirstIsTheScreenAtTheFirstControlRead) {

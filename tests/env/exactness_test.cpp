@@ -1,6 +1,6 @@
 // An episode is the program's own game: the real binary, run headless with the same keys typed at the same
 // ticks and the clock at the seed's time of day, dumps at every control read the screen memory that the
-// environment observes there.
+// environment observes there. Seed n is the game of the time of day 00:mm:ss, mm:ss being n mod 3,600 seconds.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,7 +30,7 @@ struct Game {
 };
 
 std::string clockOption(std::uint64_t seed) {
-  const auto t = machine::TimeOfDay::afterMidnight(static_cast<long long>(seed % kHundredthsPerDay));
+  const auto t = machine::TimeOfDay::afterMidnight(static_cast<long long>(timeOfDayOfGame(seed)));
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds, t.hundredths);
   return text;
@@ -57,7 +57,7 @@ Played play(const Game& game) {
   o.repeatActionProbability = 0.0;
   Environment e(o);
   // A reset after the first takes the first one's set-up as far as the lanes: that is the path compared here.
-  e.reset(game.seed + 6000);
+  e.reset(game.seed + 60);
   e.reset(game.seed);
   Played p;
   p.script = "0 \"k" + std::to_string(game.skill) + "\"\n0 Enter\n0 \"" + std::to_string(game.speed) + "\"\n0 Enter\n";
@@ -114,10 +114,10 @@ TEST_P(EpisodeMatchesTheProgram, ScreenAtEveryControlRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, EpisodeMatchesTheProgram,
-                         ::testing::Values(Game{"LookaheadCompletesLevels", 99, 1, 100, true, 200, false, true, true},
+                         ::testing::Values(Game{"LookaheadCompletesLevels", 1, 1, 100, true, 200, false, true, true},
                                            Game{"RandomLosesFrogs", 4200, 1, 100, false, 400, true, false, false},
-                                           Game{"Skill3Speed40", 3599999, 3, 40, true, 300, false, true, false},
-                                           Game{"Skill4Speed250Random", 8639999, 4, 250, false, 300, true, false, false}),
+                                           Game{"Skill3Speed40", 3599, 3, 40, true, 300, false, true, false},
+                                           Game{"Skill4Speed250Random", 1234567, 4, 250, false, 300, true, false, false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

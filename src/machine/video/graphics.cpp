@@ -156,6 +156,22 @@ void rasterLine(VideoMemory& vram, int x1, int y1, int x2, int y2, int colour) {
   const int dy = std::abs(y2 - y1);
   const int stepX = x2 >= x1 ? 1 : -1;
   const int stepY = y2 >= y1 ? 1 : -1;
+  // The lines the general walk below draws without a sideways step, drawn straight: a row (its scan line's
+  // bytes found once), a column and a diagonal of 45 degrees. The same pixels.
+  if (dy == 0) {
+    std::uint8_t* line = vram.data() + pixelOffset(0, y1);
+    const int fill = (colour & 3) * 0x55;
+    for (int x = std::min(x1, x2), last = std::max(x1, x2); x <= last; ++x) {
+      const int mask = 3 << pixelShift(x);
+      std::uint8_t& byte = line[x / 4];
+      byte = static_cast<std::uint8_t>((byte & ~mask) | (fill & mask));
+    }
+    return;
+  }
+  if (dx == 0 || dx == dy) {
+    for (int i = 0, x = x1, y = y1; i <= dy; ++i, y += stepY, x += dx == 0 ? 0 : stepX) setPixel(vram, x, y, colour);
+    return;
+  }
   const bool yMajor = dy >= dx;
   const int major = yMajor ? dy : dx;
   const int minor = yMajor ? dx : dy;

@@ -25,6 +25,29 @@ bool knownAction(PutAction action) {
   return code >= static_cast<int>(PutAction::Xor) && code <= static_cast<int>(PutAction::And);
 }
 
+// The action on 2-bit pixels packed side by side: each is a bitwise operation (3 - p is the complement of p), so
+// it combines a whole run of pixels at once.
+std::uint64_t combineBits(PutAction action, std::uint64_t screen, std::uint64_t block) {
+  switch (action) {
+    case PutAction::Xor: return screen ^ block;
+    case PutAction::Set: return block;
+    case PutAction::Reset: return ~block;
+    case PutAction::Or: return screen | block;
+    case PutAction::And: return screen & block;
+  }
+  return screen;
+}
+
+// A run of up to this many pixels, with the up to three pixels before it in its first byte, fits 64 bits.
+constexpr int kPackedPixels = 29;
+
+// The `count` bytes from `bytes` as the top bytes of a 64-bit number (the first byte in bits 63-56).
+std::uint64_t packed(const std::uint8_t* bytes, int count) {
+  std::uint64_t v = 0;
+  for (int b = 0; b < count; ++b) v |= std::uint64_t{bytes[b]} << (56 - 8 * b);
+  return v;
+}
+
 int combine(PutAction action, int screen, int block) {
   switch (action) {
     case PutAction::Xor: return screen ^ block;
@@ -57,11 +80,23 @@ void getBlock(machine::Machine& m, int x1, int y1, int x2, int y2, PixelBlock& b
   out[3] = static_cast<std::uint8_t>(h >> 8);
   std::uint8_t* row = out + kHeaderBytes;
   const std::size_t rowBytes = bytesPerRow(w);
+  // A run of pixels fits a 64-bit number: each scan line's bytes moved to the block's alignment at once.
+  const int firstByte = left / 4;
+  const int lead = 2 * (left % 4);
+  const int screenBytes = (lead + bits + 7) / 8;
+  const std::uint64_t keep = w <= kPackedPixels ? ~(~std::uint64_t{0} >> bits) : 0;
   for (int line = top; line < top + h; ++line, row += rowBytes) {
+    const std::uint8_t* screen = vram.data() + pixelOffset(0, line);
+    if (w <= kPackedPixels) {
+      const std::uint64_t v = (packed(screen + firstByte, screenBytes) << lead) & keep;
+      for (std::size_t b = 0; b < rowBytes; ++b) row[b] = static_cast<std::uint8_t>(v >> (56 - 8 * b));
+      continue;
+    }
     std::fill(row, row + rowBytes, std::uint8_t{0});
     for (int i = 0; i < w; ++i) {
-      const int shift = 6 - 2 * (i % 4);
-      row[i / 4] = static_cast<std::uint8_t>(row[i / 4] | (pixelAt(vram, left + i, line) << shift));
+      const int x = left + i;
+      const int pixel = (screen[x / 4] >> pixelShift(x)) & 3;
+      row[i / 4] = static_cast<std::uint8_t>(row[i / 4] | (pixel << (6 - 2 * (i % 4))));
     }
   }
   m.graphics.pointX = x2;
@@ -86,12 +121,28 @@ void putBlock(machine::Machine& m, int x, int y, const PixelBlock& block, PutAct
 
   const std::size_t rowBytes = bytesPerRow(w);
   const std::uint8_t* row = block.data() + kHeaderBytes;
+  // A run of pixels fits a 64-bit number: the block's row moved to the screen's alignment and combined at once.
+  const int bits = 2 * w;
+  const int firstByte = x / 4;
+  const int lead = 2 * (x % 4);
+  const int screenBytes = (lead + bits + 7) / 8;
+  const std::uint64_t mask = w <= kPackedPixels ? ~(~std::uint64_t{0} >> bits) >> lead : 0;
   m.display.edit([&](Frame& f) {
     for (int r = 0; r < h; ++r, row += rowBytes) {
+      std::uint8_t* line = f.vram.data() + pixelOffset(0, y + r);
+      if (w <= kPackedPixels) {
+        const std::uint64_t screen = packed(line + firstByte, screenBytes);
+        const std::uint64_t given = packed(row, static_cast<int>(rowBytes)) >> lead;
+        const std::uint64_t v = (screen & ~mask) | (combineBits(action, screen, given) & mask);
+        for (int b = 0; b < screenBytes; ++b) line[firstByte + b] = static_cast<std::uint8_t>(v >> (56 - 8 * b));
+        continue;
+      }
       for (int i = 0; i < w; ++i) {
         const int p = (row[i / 4] >> (6 - 2 * (i % 4))) & 3;
-        const int s = pixelAt(f.vram, x + i, y + r);
-        setPixel(f.vram, x + i, y + r, combine(action, s, p));
+        std::uint8_t& byte = line[(x + i) / 4];
+        const int shift = pixelShift(x + i);
+        const int value = combine(action, (byte >> shift) & 3, p);
+        byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((value & 3) << shift));
       }
     }
   });

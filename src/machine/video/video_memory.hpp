@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "machine/video/draw_string.hpp"
+
 namespace leaper::video {
 
 inline constexpr int kScreenWidth = 320;
@@ -112,6 +114,11 @@ class Display {
     });
   }
 
+  // Whether a watcher is told of the states edits leave: without one, a drawing may be made in fewer edits.
+  bool watched() const { return watcher_ != nullptr; }
+  // The game thread's parsed command strings (not state of the run, like the lock and the counter).
+  DrawStringCache& drawStrings() { return drawStrings_; }
+
   // The change counter: it moves with every edit, so a reader can skip a screen it has already shown.
   std::uint64_t version() const { return version_.load(std::memory_order_relaxed); }
 
@@ -122,9 +129,11 @@ class Display {
 
  private:
   // The lock, the change counter and the watcher serve the threads that share the screen and the window that
-  // shows it; only the frame is state of the run, and only it is in a snapshot.
+  // shows it, and the parsed command strings the game thread's drawing; only the frame is state of the run, and
+  // only it is in a snapshot.
   mutable std::mutex mutex_;
   Frame frame_;
+  DrawStringCache drawStrings_;
   std::atomic<std::uint64_t> version_{0};
   DisplayWatcher* const watcher_;
 

@@ -1,10 +1,13 @@
-// The draw-string interpreter: which pixels each command sets, where it leaves the pen, and how it fails; then the
-// game's sprite strings drawn and compared pixel for pixel with their pictures.
+// The draw-string interpreter: which pixels each command sets, where it leaves the pen, and how it fails; the
+// game's sprite strings drawn and compared pixel for pixel with their pictures; and the parsed form kept for a
+// text, which draws what the text does.
 #include "machine/files/run_error.hpp"
 #include "machine/video/draw_string.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -18,6 +21,9 @@
 #include "machine/video/graphics.hpp"
 #include "machine/video/text_output.hpp"
 #include "machine/video/video_memory.hpp"
+#include "machine/devices.hpp"
+#include "platform/files/posix_file_system.hpp"
+#include "platform/headless/headless_platform.hpp"
 #include "support/headless_machine.hpp"
 
 namespace leaper::video {
@@ -257,6 +263,80 @@ TEST_F(DrawStringTest, LogLeftOfTheScreenLeavesThreeRedPixelsInColumnZero) {
   paintRegion(m, -7 - 9, y + 5, 2, 2);
   drawString(m, game::logBark);
   EXPECT_EQ(colouredPixels(m), (std::set<Pixel>{{0, y, 2}, {0, y + 8, 2}, {0, y + 10, 2}}));
+}
+
+// --- Parsed once --------------------------------------------------------------------------------------------
+
+// Counts the states edits leave, as a window's watcher sees them.
+struct CountingWatcher final : DisplayWatcher {
+  void stateMade(const Frame&) noexcept override { ++states; }
+  int states = 0;
+};
+
+// A machine of its own on a display that may be watched, in graphics mode with the pen at (20, 30) in colour 1.
+struct PenMachine {
+  explicit PenMachine(DisplayWatcher* watcher = nullptr) : devices(watcher) {
+    setKeyLine(machine, false);
+    setScreenMode(machine, ScreenMode::Graphics);
+    machine.graphics.pointX = 20;
+    machine.graphics.pointY = 30;
+    machine.graphics.drawColour = 1;
+  }
+  machine::Devices devices;
+  platform::files::PosixFileSystem fileSystem;
+  platform::headless::HeadlessPlatform platform{devices, {}};
+  machine::Machine machine{platform, devices, fileSystem};
+};
+
+TEST(DrawStringParsedOnce, ATextIsKnownByItsContentsNotItsPlace) {
+  // The same memory holding another text, and more texts than the machine keeps parsed, each drawn twice: every
+  // drawing is the one a machine that never saw a text before makes of it.
+  std::vector<std::string> texts{"R5D5", "BR3C2U4", "NL7E2"};
+  for (int k = 0; k < 40; ++k) texts.push_back("C" + std::to_string(k % 4) + "R" + std::to_string(k) + "G2");
+  PenMachine used;
+  char buffer[16] = "R5D5";
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+      PenMachine fresh;
+      drawString(fresh.machine, text);
+      drawString(used.machine, std::string_view(buffer, text.size()));
+      EXPECT_EQ(used.machine.display.state().vram, fresh.machine.display.state().vram);
+      EXPECT_EQ(penOf(used.machine), penOf(fresh.machine));
+      EXPECT_EQ(used.machine.graphics.drawColour, fresh.machine.graphics.drawColour);
+      clearScreen(used.machine);
+      used.machine.graphics.pointX = 20;
+      used.machine.graphics.pointY = 30;
+      used.machine.graphics.drawColour = 1;
+    }
+  }
+}
+
+TEST(DrawStringParsedOnce, AWatchedScreenSeesEachLineAndTheSamePixels) {
+  // A window is told of the state after each line, as the pen draws them; unwatched, the lines may be made in one
+  // edit, to the same pixels and pen, and a failure leaves the lines before it on both.
+  for (const std::string_view text : {game::frogShape, game::carLeft, std::string_view("R3BD2L1Q")}) {
+    SCOPED_TRACE(text);
+    CountingWatcher watcher;
+    PenMachine watched(&watcher), plain;
+    const auto draw = [&](machine::Machine& m) {
+      try {
+        drawString(m, text);
+      } catch (const files::RunError&) {
+      }
+    };
+    const int before = watcher.states;
+    draw(watched.machine);
+    draw(plain.machine);
+    const DrawProgram program = parseDrawString(text);
+    const auto lines = std::count_if(program.steps.begin(), program.steps.end(), [](const DrawStep& s) {
+      return s.kind == DrawStep::Kind::Move && !s.blind;
+    });
+    EXPECT_EQ(watcher.states - before, lines);
+    EXPECT_EQ(watched.machine.display.state().vram, plain.machine.display.state().vram);
+    EXPECT_EQ(penOf(watched.machine), penOf(plain.machine));
+  }
 }
 
 }  // namespace

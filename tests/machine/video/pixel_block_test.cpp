@@ -107,6 +107,36 @@ TEST_F(PixelBlocks, EveryActionCombinesBlockAndScreenPixels) {
   }
 }
 
+TEST_F(PixelBlocks, EveryWidthAndPlaceWithinAByteCapturesAndCombinesEachPixel) {
+  // Blocks taken from and put at every pixel of a byte, narrow and as wide as a row of many bytes: each pixel is
+  // the source's, combined with the screen's under the action, and the pixels beside the block keep theirs.
+  int (*const rules[])(int, int) = {[](int s, int p) { return s ^ p; }, [](int, int p) { return p; },
+                                          [](int, int p) { return 3 - p; }, [](int s, int p) { return s | p; },
+                                          [](int s, int p) { return s & p; }};
+  const PutAction actions[] = {PutAction::Xor, PutAction::Set, PutAction::Reset, PutAction::Or, PutAction::And};
+  for (const int w : {1, 3, 5, 14, 28, 29, 30, 61}) {
+    for (int from = 0; from < 4; ++from) {
+      for (int to = 0; to < 4; ++to) {
+        for (std::size_t a = 0; a < 5; ++a) {
+          SCOPED_TRACE(::testing::Message() << "width " << w << " from " << from << " to " << to << " action " << a);
+          paintPattern();
+          const int sx = 8 + from, sy = 20, dx = 100 + to, dy = 41;
+          PixelBlock block(static_cast<std::size_t>(4 + 3 * ((2 * w + 7) / 8)));
+          getBlock(m, sx, sy, sx + w - 1, sy + 2, block);
+          putBlock(m, dx, dy, block, actions[a]);
+          for (int j = 0; j < 3; ++j) {
+            for (int i = -1; i <= w; ++i) {
+              const int expected = i < 0 || i == w ? patternColour(dx + i, dy + j)
+                                                   : rules[a](patternColour(dx + i, dy + j), patternColour(sx + i, sy + j));
+              ASSERT_EQ(pixelAt(vram(), dx + i, dy + j), expected) << i << "," << j;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PixelBlocks, AnAllZeroBlockClearsWithSetAndChangesNothingWithXor) {
   PixelBlock zero;
   getBlock(m, 0, 0, 13, 10, zero);
