@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "machine/files/file_items.hpp"
 #include "machine/files/files.hpp"
@@ -205,12 +207,19 @@ TEST_F(PosixFiles, ALockIsHeldUntilItsDescriptorIsClosed) {
 
 // A run that waited for the lock while the first replaced the file ends up holding the lock of the new file.
 TEST_F(PosixFiles, ALockTakenWhileTheFileWasReplacedIsTakenAgainOnTheNewFile) {
-  PosixFileSystem files;
+  // The file is replaced only once the second run is waiting (its first pause), however slowly its thread starts.
+  std::promise<void> pausedOnce;
+  bool told = false;
+  PosixFileSystem files([&](std::chrono::nanoseconds length) {
+    if (!std::exchange(told, true)) pausedOnce.set_value();
+    std::this_thread::sleep_for(length);
+  });
   int first = -1;
   ASSERT_EQ(files.lockFile(kName, first), leaper::files::FileFailure::None);
   int second = -1;
   ::testing::internal::CaptureStderr();
   std::thread waiting([&] { EXPECT_EQ(files.lockFile(kName, second), leaper::files::FileFailure::None); });
+  pausedOnce.get_future().wait();
   save("NEW");  // a new file renamed over the locked one
   const ino_t replaced = inodeOf(first);
   files.closeFile(first);
