@@ -126,7 +126,9 @@ channels=$(echo "$sink_format" | sed -n 's/.* \([0-9]*\)ch.*/\1/p')
 parec -d measure.monitor --format=float32le --rate="$rate" --channels="$channels" --latency-msec=20 \
   --raw >"$work/capture.raw" &
 capture_pid=$!
-sleep 0.5
+# A null sink renders two seconds ahead while nothing asks it for less; only once that is played does the
+# capture's short latency hold, and a stream that joins before is heard only then (its first tones are lost).
+sleep 2.2
 (cd "$work/window" && LEAPER_FRAME_STATS=1 "$binary" --playback "$work/game.rec" --script "$work/dumps.txt" \
   --scale 1 >/dev/null 2>"$work/window.err") || true
 sleep 0.5

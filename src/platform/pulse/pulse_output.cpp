@@ -33,16 +33,12 @@ using Nanos = std::chrono::nanoseconds;
 // not played may lose its first milliseconds).
 constexpr Nanos kStartDelay = 2ms;
 constexpr Nanos kStartLead = 3ms;
-// How far ahead of what is heard the server renders (it takes a change there back by going over it again).
-constexpr Nanos kServerHolds = 100ms;
-// The stream is filled to kAhead past what is heard once less than this is written: well beyond what the server
-// holds, so that it never runs out.
-constexpr Nanos kRefillBelow = 200ms;
+// How far ahead of what is heard the server reads and renders, keeping what it has read: the stream writes its
+// changes only past that.
+constexpr Nanos kServerHolds = sound::kSoundServerTimes.serverReads;
 // The server asks for more each time this much has been played: seldom, since the stream is refilled by its own
 // clock and the game's changes, not by the server's asking. (The server holds tlength - 2 minreq itself.)
 constexpr Nanos kServerAsks = 1000ms;
-// How far past the frame being heard the server still takes new samples.
-constexpr Nanos kRewritable = 2ms;
 // How long the connection may take before the window goes on without it.
 constexpr auto kConnectWait = 2s;
 // A server that refuses this many streams in a row, none of them ever playing, is given up.
@@ -158,7 +154,7 @@ struct PulseOutput::Impl {
     if (!pa_sample_spec_valid(&spec)) spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, 48000, 2};
     if (!pa_channel_map_valid(&map) || map.channels != spec.channels)
       pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    ahead.emplace(tones, static_cast<int>(spec.rate), kLatency, kAhead, kRefillBelow, kRewritable);
+    ahead.emplace(tones, static_cast<int>(spec.rate), sound::kSoundServerTimes);
     settle(true);
   }
 
