@@ -79,7 +79,7 @@ def tones(h, start, group):
     game's tones all lie on that grid, so each step of a sweep is a tone of its own; a lone half-period off its
     neighbours' step while they agree (a crossing that noise moved) stays in their run, and the one that straddles
     two tones of a chain, partly each, joins neither."""
-    step = np.round(1.0 / (2.0 * h) / 10.0)
+    step = np.round(1.0 / (2.0 * np.maximum(h, 1e-9)) / 10.0)
     for k in range(1, len(step) - 1):
         if step[k - 1] == step[k + 1] != step[k] and group[k - 1] == group[k + 1]:
             step[k] = step[k - 1]
