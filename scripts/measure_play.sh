@@ -72,24 +72,9 @@ echo "== the same, --mute: the game's process $g %, the sound server $s %"
 fi
 [[ $parts == *playback* ]] || exit 0
 
-# The game-length recording, made headless: skill 1, speed 100, random hops (a fixed seed), three games (F10
-# and "y" start the next at 20 s and 42 s, whether the last one ended in time or not), still in play at 60 s;
-# F10 ends the last at 75 s and "n" declines another.
-RANDOM=8
-moves=(Up Left Right Up Down Left Right Up)
-{
-  echo '0 "k"'; echo '100 Enter'; echo '200 Enter'
-  for game in 0 1 2; do
-    from=$((game * 22000))
-    until=$((from + (game == 2 ? 30000 : 19000)))
-    for ((t = from + 800; t < until; t += 150 + RANDOM % 500)); do echo "$t ${moves[$((RANDOM % 8))]}"; done
-    if [ $game -lt 2 ]; then
-      echo "$((from + 20000)) F10"; echo "$((from + 21000)) \"y\""; echo "$((from + 21500)) Enter"; echo "$((from + 21800)) Enter"
-    fi
-  done
-  for ((t = 75000; t <= 80000; t += 500)); do echo "$t F10"; done
-  echo '82000 "n"'
-} >"$work/game.txt"
+# The game-length recording, made headless (scripts/game_script.sh): three games and their deaths, still in play at
+# 60 s, ended at 82 s.
+"$root/scripts/game_script.sh" >"$work/game.txt"
 mkdir -p "$work/rec" "$work/headless" "$work/window"
 (cd "$work/rec" && "$binary" --headless --script "$work/game.txt" --clock 12:00:00 --record "$work/game.rec" \
   >/dev/null 2>&1) || true
@@ -104,7 +89,9 @@ channels=$(echo "$sink_format" | sed -n 's/.* \([0-9]*\)ch.*/\1/p')
 parec -d measure.monitor --format=float32le --rate="$rate" --channels="$channels" --latency-msec=20 \
   --raw >"$work/capture.raw" &
 capture_pid=$!
-sleep 0.5
+# A null sink renders two seconds ahead while nothing asks it for less; only once that is played does the
+# capture's short latency hold, and a stream that joins before is heard only then (its first tones are lost).
+sleep 2.2
 (cd "$work/window" && LEAPER_FRAME_STATS=1 "$binary" --playback "$work/game.rec" --script "$work/dumps.txt" \
   --scale 1 >/dev/null 2>"$work/window.err") || true
 sleep 0.5

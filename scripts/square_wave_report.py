@@ -6,9 +6,12 @@ For each it finds the half-periods (the times between zero crossings, to a fract
 share that are more than 4 % off both neighbours while those agree with each other (a glitch inside a steady
 tone), then splits the half-periods into tones (runs whose lengths
 agree within 4 %) and compares the pitch of every tone of the WAV with the capture's tone in the same place of
-the sequence.
+the sequence. For each it also counts the silences of 1 to 40 ms: the headless WAV has none inside its tone chains,
+so every one in the capture is a gap that the run did not have.
 
-    square_wave_report.py HEADLESS.wav CAPTURE.raw RATE CHANNELS
+    square_wave_report.py HEADLESS.wav CAPTURE.raw RATE CHANNELS [NAME]
+
+NAME is what the capture is called in the report (default: "window at the sink").
 """
 import difflib
 import sys
@@ -18,6 +21,9 @@ import numpy as np
 
 GAP = 0.05  # silence this long (s) ends a sound
 OFF = 0.04  # a half-period this far off its neighbours is irregular
+SILENT = 0.05  # a sample below this share of the peak is silent
+SHORT_SILENCE = (0.001, 0.040)  # silences this long (s) inside the run's sound are counted
+NAME = "window at the sink"  # what the capture is, as the report names it
 
 
 def read_wav(path):
@@ -69,12 +75,19 @@ def irregular_share(h, group):
 
 
 def tones(h, start, group):
-    """(start s, frequency Hz, half-periods) of each run of agreeing half-periods, 4 or more long."""
+    """(start s, frequency Hz, half-periods) of each run of half-periods on the same 10 Hz step, 4 or more long. The
+    game's tones all lie on that grid, so each step of a sweep is a tone of its own; a lone half-period off its
+    neighbours' step while they agree (a crossing that noise moved) stays in their run, and the one that straddles
+    two tones of a chain, partly each, joins neither."""
+    step = np.round(1.0 / (2.0 * np.maximum(h, 1e-9)) / 10.0)
+    for k in range(1, len(step) - 1):
+        if step[k - 1] == step[k + 1] != step[k] and group[k - 1] == group[k + 1]:
+            step[k] = step[k - 1]
     out = []
     i = 0
     while i < len(h):
         j = i + 1
-        while j < len(h) and group[j] == group[i] and abs(h[j] - h[j - 1]) <= OFF * h[j - 1]:
+        while j < len(h) and group[j] == group[i] and step[j] == step[i]:
             j += 1
         if j - i >= 4:
             out.append((start[i], 1.0 / (2.0 * float(np.median(h[i:j]))), j - i))
@@ -82,21 +95,49 @@ def tones(h, start, group):
     return out
 
 
+def silences(x, rate):
+    """Silences of 1 to 40 ms between sounds: (start s, length s) of each run of quiet samples that long."""
+    peak = np.max(np.abs(x)) if len(x) else 0.0
+    if peak == 0.0:
+        return []
+    quiet = np.concatenate([[0], (np.abs(x) < SILENT * peak).astype(np.int8), [0]])
+    edges = np.diff(quiet)
+    starts, ends = np.nonzero(edges == 1)[0], np.nonzero(edges == -1)[0]
+    out = []
+    for a, b in zip(starts, ends):
+        length = (b - a) / rate
+        if a > 0 and b < len(x) and SHORT_SILENCE[0] <= length <= SHORT_SILENCE[1]:
+            out.append((a / rate, length))
+    return out
+
+
 def analyse(x, rate):
     t, stretch = crossings(x, rate)
     h, start, group = half_periods(t, stretch)
     share, count = irregular_share(h, group)
-    return share, count, tones(h, start, group), len(x) / rate
+    return share, count, tones(h, start, group), len(x) / rate, silences(x, rate)
+
+
+def describe_silences(found):
+    if not found:
+        return "no silence of 1-40 ms"
+    lengths = sorted(1000 * length for _, length in found)
+    return (f"{len(found)} silences of 1-40 ms ({lengths[0]:.1f}-{lengths[-1]:.1f} ms, median "
+            f"{lengths[len(lengths) // 2]:.1f} ms; the first at {found[0][0]:.3f} s)")
 
 
 def main():
+    global NAME
+    if len(sys.argv) > 5:
+        NAME = sys.argv[5]
     wav, wav_rate = read_wav(sys.argv[1])
     cap, cap_rate = read_raw(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
-    hs, hn, ht, hd = analyse(wav, wav_rate)
-    ws, wn, wt, wd = analyse(cap, cap_rate)
-    print(f"headless WAV: {hd:.1f} s at {wav_rate} Hz, {hn} half-periods, {100 * hs:.2f} % irregular, {len(ht)} tones")
-    print(f"window at the sink: {wd:.1f} s at {cap_rate} Hz, {wn} half-periods, {100 * ws:.2f} % irregular, "
-          f"{len(wt)} tones")
+    hs, hn, ht, hd, hq = analyse(wav, wav_rate)
+    ws, wn, wt, wd, wq = analyse(cap, cap_rate)
+    print(f"headless WAV: {hd:.1f} s at {wav_rate} Hz, {hn} half-periods, {100 * hs:.2f} % irregular, {len(ht)} tones, "
+          f"{describe_silences(hq)}")
+    print(f"{NAME}: {wd:.1f} s at {cap_rate} Hz, {wn} half-periods, {100 * ws:.2f} % irregular, "
+          f"{len(wt)} tones, {describe_silences(wq)}")
     if not ht or not wt:
         print("pitch: nothing to compare")
         return
@@ -119,7 +160,7 @@ def main():
             continue
         def show(ts):
             return ", ".join(f"{t[1]:.1f} Hz x{t[2]}" for t in ts) or "nothing"
-        print(f"  not aligned: headless {show(ht[i0:i1])}; window {show(wt[j0:j1])}")
+        print(f"  not aligned: headless {show(ht[i0:i1])}; {NAME.split()[0]} {show(wt[j0:j1])}")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "machine/sound/tone_timeline.hpp"
 
@@ -143,7 +144,22 @@ void ToneTimeline::add(Entry entry) {
     segments_.erase(segments_.begin(), ended);
   }
   segments_.push_back(Segment{entry, hertz, phase0});
+  changed(entry.start, entry.end);
   revision_.fetch_add(1, std::memory_order_release);
+}
+
+void ToneTimeline::changed(Nanos from, Nanos to) {
+  if (!change_) {
+    change_ = Change{from, to};
+    return;
+  }
+  change_->from = std::min(change_->from, from);
+  change_->to = std::max(change_->to, to);
+}
+
+std::optional<ToneTimeline::Change> ToneTimeline::takeChange() const {
+  std::lock_guard lock(mutex_);
+  return std::exchange(change_, std::nullopt);
 }
 
 void ToneTimeline::keepHistory(bool keep) {
@@ -153,6 +169,7 @@ void ToneTimeline::keepHistory(bool keep) {
 
 void ToneTimeline::cutAt(Nanos at) {
   std::lock_guard lock(mutex_);
+  if (!segments_.empty() && segments_.back().entry.end > at) changed(at, segments_.back().entry.end);
   while (!segments_.empty() && segments_.back().entry.start >= at) segments_.pop_back();
   if (!segments_.empty() && segments_.back().entry.end > at) segments_.back().entry.end = at;
   revision_.fetch_add(1, std::memory_order_release);

@@ -65,6 +65,14 @@ class ToneTimeline {
   // A count of the changes made (adds and cuts): an output that renders ahead sees from it that what it rendered
   // may be out of date. Cheap, and safe from any thread.
   std::uint64_t revision() const { return revision_.load(std::memory_order_acquire); }
+  // The span of time that the adds and cuts made since the last call have changed (nullopt when they changed
+  // nothing): where an output that renders ahead must render again. An add changes its entry's span; a cut the
+  // span from the cut to the end of what it took away. Kept for one reader, the output that renders ahead.
+  struct Change {
+    Nanos from;
+    Nanos to;
+  };
+  std::optional<Change> takeChange() const;
   // Whether the whole history is kept (it is at first: the WAV file of a run needs it). Without it, entries that
   // ended long ago are let go, so a long run does not grow without bound.
   void keepHistory(bool keep);
@@ -90,12 +98,15 @@ class ToneTimeline {
 
  private:
   std::size_t firstEndingAfter(Nanos at) const;
+  void changed(Nanos from, Nanos to);  // under the lock
 
   // The lock and the change count serve the threads that share the timeline; whether the history is kept is
   // how its owner uses it. Neither is state of the run, so neither is in a snapshot.
   mutable std::mutex mutex_;
   std::vector<Segment> segments_;
   std::atomic<std::uint64_t> revision_{0};
+  // What changed since the reader last took it (the reader's mark, not the timeline's contents).
+  mutable std::optional<Change> change_;
   bool keepHistory_ = true;
 };
 

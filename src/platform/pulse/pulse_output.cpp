@@ -33,16 +33,12 @@ using Nanos = std::chrono::nanoseconds;
 // not played may lose its first milliseconds).
 constexpr Nanos kStartDelay = 2ms;
 constexpr Nanos kStartLead = 3ms;
-// How far ahead of what is heard the server renders (it takes a change there back by going over it again).
-constexpr Nanos kServerHolds = 100ms;
-// The stream is filled to kAhead past what is heard once less than this is written: well beyond what the server
-// holds, so that it never runs out.
-constexpr Nanos kRefillBelow = 200ms;
+// How far ahead of what is heard the server reads and renders, keeping what it has read: the stream writes its
+// changes only past that.
+constexpr Nanos kServerHolds = sound::kSoundServerTimes.serverReads;
 // The server asks for more each time this much has been played: seldom, since the stream is refilled by its own
 // clock and the game's changes, not by the server's asking. (The server holds tlength - 2 minreq itself.)
 constexpr Nanos kServerAsks = 1000ms;
-// How far past the frame being heard the server still takes new samples.
-constexpr Nanos kRewritable = 2ms;
 // How long the window waits to learn whether anything at all is at the server's address: a local socket takes the
 // connection or refuses it at once, whether the server behind it answers or not; only a server that must be started
 // first, or one across the network, takes longer, and is then taken as there (the sound comes when it answers).
@@ -256,7 +252,7 @@ struct PulseOutput::Impl {
       pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
     // A server that comes back at the rate it had keeps the stream's statistics.
     if (!ahead || aheadRate != spec.rate) {
-      ahead.emplace(tones, static_cast<int>(spec.rate), kLatency, kAhead, kRefillBelow, kRewritable);
+      ahead.emplace(tones, static_cast<int>(spec.rate), sound::kSoundServerTimes);
       aheadRate = spec.rate;
     }
     connected = true;

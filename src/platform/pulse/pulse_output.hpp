@@ -1,7 +1,7 @@
 // Sound through the sound server's own client library, written far ahead and rewritten where the timeline
-// changes (AheadStream): the stream is written 300 ms ahead and the server renders 100 ms ahead, so it and our
-// thread wake a few dozen times a second, while a tone the game starts is heard a few milliseconds after the game's
-// moment, since the server takes the rewritten samples in place of those it holds. The stream is opened in the
+// changes (AheadStream): the stream is written 300 ms ahead, so our thread wakes a few dozen times a second, and the
+// server reads only 4 ms ahead of what it plays, so a tone the game starts is heard 10 ms after the game's moment,
+// whole, since the server takes the rewritten samples in place of those it holds. The stream is opened in the
 // default output's own rate and channel layout. While the timeline has had nothing to play for a while the stream
 // is closed (the connection to the server stays); it is opened again as soon as a tone is scheduled, starting a
 // little before the tone (sound_rules.hpp). Everything the library is asked runs on the output's own thread; the
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sound/ahead_stream.hpp"
 #include "platform/sound/sound_output.hpp"
 
 namespace leaper::sound {
@@ -32,9 +33,9 @@ class PulseOutput final : public sound::SoundOutput {
   // How far ahead of what is heard the stream is written. (The library's blocks of shared memory hold 64 KiB: in
   // stereo at 44.1 kHz, 370 ms of 16-bit samples, so a write of that much fits one, but 185 ms of floats, so it
   // takes two; a write is spread over as many blocks as it needs.)
-  static constexpr Nanos kAhead = std::chrono::milliseconds(300);
+  static constexpr Nanos kAhead = sound::kSoundServerTimes.ahead;
   // How long after the game's moment a tone is heard.
-  static constexpr Nanos kLatency = std::chrono::milliseconds(8);
+  static constexpr Nanos kLatency = sound::kSoundServerTimes.latency;
 
   // An output for the sound server (the user's own unless `server` names another), or nullptr when nothing at all
   // is at the server's address (the caller then tries another way). Waits only to learn that, which a local socket

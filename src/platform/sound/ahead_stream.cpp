@@ -8,22 +8,13 @@
 #include "platform/sound/sound_rules.hpp"
 
 namespace leaper::platform::sound {
-namespace {
-
-bool sameEntry(const leaper::sound::ToneTimeline::Entry& a, const leaper::sound::ToneTimeline::Entry& b) {
-  return a.start == b.start && a.end == b.end && a.frequency == b.frequency;
-}
-
-}  // namespace
-
-AheadStream::AheadStream(const leaper::sound::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
-                         Nanos rewritable)
+AheadStream::AheadStream(const leaper::sound::ToneTimeline& tones, int rate, const AheadTimes& times)
     : tones_(tones),
       rate_(rate),
-      latency_(latency),
-      aheadFrames_(nanosToFrames(ahead)),
-      refillBelowFrames_(nanosToFrames(refillBelow)),
-      rewritableFrames_(nanosToFrames(rewritable)),
+      latency_(times.latency),
+      aheadFrames_(nanosToFrames(times.ahead)),
+      refillBelowFrames_(nanosToFrames(times.refillBelow)),
+      serverReadsFrames_(nanosToFrames(times.serverReads)),
       reach_(leaper::sound::synthesisReach(rate)) {}
 
 AheadStream::Nanos AheadStream::framesToNanos(std::int64_t frames) const {
@@ -61,8 +52,8 @@ void AheadStream::start(Nanos now, Nanos startDelay, Nanos from, Nanos lead) {
   cache_.clear();
   cacheStart_ = 0;
   wanted_.reset();
-  entries_.clear();
-  revision_ = tones_.revision();
+  // Everything is rendered from the timeline as it stands: what changed before is in it.
+  tones_.takeChange();
   Nanos first = now + startDelay - latency_;
   if (const auto tone = tones_.firstToneEndingAfter(from); tone && tone->start - reach_ - lead < first)
     first = std::max(tone->start, from) - reach_ - lead;
@@ -91,18 +82,17 @@ std::optional<AheadStream::Write> AheadStream::plan(Nanos now, std::optional<std
   // Until something is written the server has nothing to play: the stream begins with its first frame.
   // What the cache no longer holds was heard by an earlier word of the server's (a later word may put the frame
   // being heard a little back).
-  const std::int64_t first = written_ == 0 ? 0 : std::max(cacheStart_, playing + rewritableFrames_);
-  if (const std::uint64_t revision = tones_.revision(); revision != revision_) {
-    revision_ = revision;
-    rewrite(first);
-  }
+  const std::int64_t first = written_ == 0 ? 0 : std::max(cacheStart_, playing + serverReadsFrames_);
+  rewrite(first);
   // Where the frames' times stand apart from where the server puts them, they jump at the first place in silence.
+  // Only a jump at the first frame still to be written is firm; one found further on, where a sounding tone ends, is
+  // provisional, since the game may yet start a tone where that one ends.
   if (wanted_ && first < written_) {
     std::int64_t at = first;
     for (int tries = 0; tries < 8 && at < written_ && needsJumpAt(at); ++tries) {
       const auto blocking = jumpBlockedUntil(at);
       if (!blocking) {
-        jumpAt(at, true);
+        jumpAt(at, at == first);
         ranges_.emplace_back(at, written_);
         break;
       }
@@ -139,42 +129,27 @@ void AheadStream::renderRange(std::int64_t from, std::int64_t to) {
 }
 
 void AheadStream::rewrite(std::int64_t first) {
-  // The earliest time of any frame not yet heard (a jump back repeats times), less the synthesis's reach.
-  Nanos earliest = first < written_ ? timeOf(first) : timeOf(written_);
-  for (std::size_t i = pieceOf(first) + 1; i < pieces_.size(); ++i) earliest = std::min(earliest, pieces_[i].time);
-  const Nanos bound = earliest - reach_;
-  std::vector<leaper::sound::ToneTimeline::Entry> now = tones_.entriesEndingAfter(bound);
-  std::vector<leaper::sound::ToneTimeline::Entry> before = std::move(entries_);
-  entries_ = now;
-  before.erase(before.begin(), std::find_if(before.begin(), before.end(),
-                                            [bound](const leaper::sound::ToneTimeline::Entry& e) { return e.end > bound; }));
-  // The first entry that differs, and the span the differences cover.
-  std::size_t i = 0;
-  while (i < before.size() && i < now.size() && sameEntry(before[i], now[i])) ++i;
-  if (i == before.size() && i == now.size()) return;
-  Nanos from = Nanos::max();
-  Nanos to = Nanos::min();
-  for (const auto* list : {&before, &now}) {
-    for (std::size_t k = i; k < list->size(); ++k) {
-      from = std::min(from, (*list)[k].start);
-      to = std::max(to, (*list)[k].end);
-    }
-  }
-  if (first >= written_) return;
-  const std::int64_t begin = firstFrameReaching(from - reach_, first);
+  // What the timeline's changes since the last plan touched, as it says: from the first frame written that hears
+  // the change (the synthesis smooths a tone's edges a little to either side) to the last.
+  const auto change = tones_.takeChange();
+  if (!change || first >= written_) return;
+  const std::int64_t begin = firstFrameReaching(change->from - reach_, first);
   if (begin >= written_) return;
   // A jump made further on than the change's first frame, not yet firm, is undone: the frames from there on keep
   // the times before it.
   const std::size_t piece = pieceOf(begin);
   std::size_t keep = pieces_[piece].frame == begin && piece > 0 ? piece : piece + 1;
   while (keep < pieces_.size() && pieces_[keep].firm) ++keep;
-  bool whole = false;
+  bool undone = false;
   if (pieces_.size() > keep) {
     pieces_.resize(keep);
     ++counts_.undone;
-    whole = true;
+    undone = true;
   }
-  const std::int64_t end = whole ? written_ : std::min(written_, firstFrameReaching(to + reach_, begin));
+  // Past a jump undone, or one that stays (the frames' times may come back to the change's there), everything from
+  // the change's first frame is rendered again.
+  const bool whole = undone || pieceOf(begin) + 1 < pieces_.size();
+  const std::int64_t end = whole ? written_ : std::min(written_, firstFrameReaching(change->to + reach_, begin));
   ranges_.emplace_back(begin, std::max(end, begin + 1));
   ++counts_.rewrites;
   counts_.rewritten += ranges_.back().second - begin;

@@ -1,16 +1,19 @@
-// A stream of samples written far ahead of what is heard, kept exact by rewriting. A sound server that holds a
-// large buffer wakes, and wakes us, seldom; but a tone the game starts now must be heard within a few
-// milliseconds, long before the buffer's end. So the whole buffer is written from the tone timeline as it stands,
-// and whenever the timeline changes, the part of the buffer not yet heard that the change touches is written again
-// (the server takes the new samples in place of the old ones).
+// A stream of samples written far ahead of what is heard, kept exact by rewriting. Written far ahead, the stream
+// wakes us seldom; but a tone the game starts now must be heard within a few milliseconds, long before the written
+// end. So the whole stream is written from the tone timeline as it stands, and whenever the timeline changes (it
+// says from which time to which), the frames the change touches are written again, as far as the server has not
+// read them yet: it takes the new samples in place of the old ones. What the server has read it keeps, so it is
+// asked to read only a few milliseconds ahead of what it plays (AheadTimes::serverReads), well within the latency:
+// a change the game makes at its moment, a tone chained to the end of the one before among them, always comes
+// before the server has read its frames.
 //
 // Each frame of the stream has a platform time: the samples of a frame are the timeline's at that time. Frames are
 // heard a fixed latency after their time, so a tone starts the moment the game starts it plus the latency. While
 // anything sounds the frames' times run on at exactly the stream's rate, so that no tone changes pitch; only in
 // silence may the times jump, to where the server's word on what it plays puts them (after a start whose first
 // frame was heard late or early, or as the device's clock drifts from the platform's). A jump is provisional until
-// heard: a change of the timeline that it would skip or repeat undoes it. Free of any sound library, so that it
-// can be tested.
+// it reaches the first frame still to be written: a change of the timeline that it would skip or repeat undoes it.
+// Free of any sound library, so that it can be tested.
 #pragma once
 
 #include <chrono>
@@ -21,8 +24,36 @@
 #include <vector>
 
 #include "machine/sound/tone_timeline.hpp"
+#include "platform/sound/sound_rules.hpp"
 
 namespace leaper::platform::sound {
+
+// How far ahead the stream is written and heard, and how far ahead of what it plays the server reads.
+struct AheadTimes {
+  using Nanos = std::chrono::nanoseconds;
+  // How long after its time a frame is heard.
+  Nanos latency;
+  // How far past the frame being heard the stream is written, once less than `refillBelow` is.
+  Nanos ahead;
+  Nanos refillBelow;
+  // How far past the frame being heard the server reads what it has been written (it is asked to hold no more).
+  // What it has read it keeps as it was: a server whose output has taken the frames, or that cannot go back over
+  // them, plays them so. The stream writes no change there.
+  Nanos serverReads;
+};
+
+// The times of the window's stream to the sound server (platform/pulse). A change the game makes at its moment
+// reaches the server latency - serverReads before the server reads its frames, less the synthesis's reach and
+// how far the server's word on what it plays may stand from the truth before the frames jump to it
+// (kSmallestJumpOnServerWord): so a tone the game starts up to 3.5 ms after its moment, or chains to the end of the
+// one before, is heard whole. A server that holds only 4 ms wakes every 4 ms, at a fraction of a percent of a core.
+inline constexpr AheadTimes kSoundServerTimes{std::chrono::milliseconds(10), std::chrono::milliseconds(300),
+                                              std::chrono::milliseconds(200), std::chrono::milliseconds(4)};
+
+static_assert(kSoundServerTimes.latency - kSoundServerTimes.serverReads - kSmallestJumpOnServerWord >=
+                  std::chrono::microseconds(3500) + std::chrono::microseconds(500),
+              "a change the game makes a little late, or chains to the end of a tone, must reach frames the server "
+              "has not read (the synthesis's reach is below 0.5 ms at 44.1 kHz and above)");
 
 class AheadStream {
  public:
@@ -38,11 +69,8 @@ class AheadStream {
   // in what they skip (a server that started the stream late, or stalled); a jump back never repeats a sound.
   static constexpr Nanos kFarOff = std::chrono::milliseconds(50);
 
-  // `rate`: frames a second; `latency`: how long after its time a frame should be heard; `ahead`: how far past
-  // the frame being heard the stream is written, once less than `refillBelow` is; `rewritable`: how far past the
-  // frame being heard the server still takes new samples.
-  AheadStream(const leaper::sound::ToneTimeline& tones, int rate, Nanos latency, Nanos ahead, Nanos refillBelow,
-              Nanos rewritable);
+  // `rate`: frames a second.
+  AheadStream(const leaper::sound::ToneTimeline& tones, int rate, const AheadTimes& times);
 
   // A fresh stream, at platform time `now`, whose first frame will be heard about `startDelay` from now. It starts
   // `lead` before the first tone still to be heard after `from` if that tone began before the latency allows (a
@@ -51,9 +79,10 @@ class AheadStream {
   void start(Nanos now, Nanos startDelay, Nanos from, Nanos lead = Nanos{0});
 
   // What to write at platform time `now`, with the server playing frame `heard` (nullopt before it has said):
-  // nothing, or one write from the first frame that the timeline's changes since the last call touch (or the first
-  // frame not yet written) to the end of the stream, which is filled to `ahead` past the frame being heard when it
-  // needs it (or a little before, with a change). Only the frames a change touches are rendered again.
+  // nothing, or one write from the first frame that the timeline's changes since the last call touch (no earlier
+  // than the first the server has not read, or the first not yet written) to the end of the stream, which is
+  // filled to `ahead` past the frame being heard when it needs it (or a little before, with a change). Only the
+  // frames a change touches are rendered again.
   std::optional<Write> plan(Nanos now, std::optional<std::int64_t> heard);
 
   // How long until the stream needs more frames, with the server playing frame `heard`.
@@ -107,15 +136,12 @@ class AheadStream {
   Nanos latency_;
   std::int64_t aheadFrames_;
   std::int64_t refillBelowFrames_;
-  std::int64_t rewritableFrames_;
+  std::int64_t serverReadsFrames_;
   Nanos reach_;
   std::vector<Piece> pieces_;
   std::int64_t written_ = 0;
   // The time frame 0 should have for frames to be heard `latency` after their time, by the server's last word.
   std::optional<Nanos> wanted_;
-  // The timeline as it stood when the stream was last written (the entries not yet heard), and its revision.
-  std::vector<leaper::sound::ToneTimeline::Entry> entries_;
-  std::uint64_t revision_ = 0;
   // Where frame 0 is heard, as the start expects it (until the server has said).
   Nanos firstHeardAt_{0};
   // The frames to render at this plan, [from, to); the samples of the frames written that the server may still

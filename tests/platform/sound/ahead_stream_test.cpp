@@ -1,8 +1,9 @@
-// The stream written ahead against a simulated sound server, which plays the frames written to it at its own clock
-// and takes new samples for any frame it has not played yet, and a game that adds its tones at its own moments.
-// What the server plays is taken apart into the square waves' edges: every tone is heard whole, at exactly its
-// pitch (no frame dropped or repeated inside it), its edges a fixed latency after the game's times, and nothing is
-// heard where no tone is.
+// The stream written ahead against a simulated sound server, which plays the frames written to it at its own clock,
+// reading them a little ahead of what it plays and keeping what it has read as it was then (new samples for a frame
+// it has read are not taken), and a game that adds its tones, and cuts the timeline, at its own moments. What the
+// server plays is taken apart into the square waves' edges: every tone is heard whole, at exactly its pitch (no
+// frame dropped or repeated inside it), its edges a fixed latency after the game's times, a tone the game starts
+// where the one before ends is heard starting there, and nothing is heard where no tone is.
 #include "platform/sound/ahead_stream.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,18 +25,21 @@ using Nanos = std::chrono::nanoseconds;
 using namespace std::chrono_literals;
 
 constexpr int kRate = 44100;
-constexpr Nanos kLatency = 6ms;
-constexpr Nanos kAhead = 300ms;
-constexpr Nanos kRefillBelow = 150ms;
-constexpr Nanos kRewritable = 2ms;
+// The window's stream to the sound server, as it is set.
+constexpr AheadTimes kTimes = kSoundServerTimes;
+constexpr Nanos kLatency = kTimes.latency;
+constexpr Nanos kAhead = kTimes.ahead;
 constexpr Nanos kStep = 100us;
 
 // The server: frame n is heard at firstHeard + n / rate, on a clock `ppm` millionths slower than the platform's.
+// Once it has played what it read, it reads as far ahead as it was asked to hold, and keeps those frames as they
+// were then (as a server does whose output has taken them, or that cannot go back over them).
 struct FakeServer {
   Nanos firstHeard;
   double ppm;
   std::vector<float> buffer;
-  std::vector<float> heard;
+  std::vector<float> heard;  // every frame read, as it was read
+  std::int64_t holds = static_cast<std::int64_t>(kTimes.serverReads.count() * kRate / 1'000'000'000);
 
   double framePeriod() const { return 1e9 / kRate * (1.0 + ppm * 1e-6); }
   // The frame being heard at `now` (nullopt before the first).
@@ -49,11 +54,12 @@ struct FakeServer {
     const Nanos first = frame < skipFrom ? firstHeard + skipped : firstHeard;
     return static_cast<double>(first.count()) + frame * framePeriod();
   }
-  // Every frame heard by `now` is played as it stands.
+  // The frames read by `now`, each as it stood when read.
   void advance(Nanos now) {
     const auto frame = playing(now);
     if (!frame) return;
-    while (static_cast<std::int64_t>(heard.size()) <= *frame) {
+    if (static_cast<std::int64_t>(heard.size()) > *frame) return;
+    while (static_cast<std::int64_t>(heard.size()) <= *frame + holds) {
       const auto n = heard.size();
       heard.push_back(n < buffer.size() ? buffer[n] : 0.0F);
     }
@@ -110,6 +116,8 @@ struct Scenario {
   Nanos skipAt{0};  // the server jumps a tenth of a second ahead here (zero: never)
 };
 
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
 // The edges of the square waves heard: times (platform nanoseconds) where the sound crosses zero.
 std::vector<double> edgesHeard(const FakeServer& server) {
   std::vector<double> edges;
@@ -136,16 +144,16 @@ std::vector<double> edgesHeard(const FakeServer& server) {
   return edges;
 }
 
-class AheadStreamHeard : public ::testing::TestWithParam<Scenario> {};
+// What the game does to the timeline at its moment: adds a tone, or (without one) cuts the timeline there.
+struct GameEvent {
+  Nanos at;
+  std::optional<GameTone> tone;
+};
 
-TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
-  const Scenario& s = GetParam();
-  const Nanos until = 20s;
-  const std::vector<GameTone> tones = gameTones(until, 7, s.dense);
-  leaper::sound::ToneTimeline timeline;
-  AheadStream stream(timeline, kRate, kLatency, kAhead, kRefillBelow, kRewritable);
-  FakeServer server{tones.front().start + s.openDelay + s.startDelay, s.ppm, {}, {}};
-
+// The game's events played against the server of a scenario, with the stream between them, at steps of kStep.
+AheadStream::Counts play(const std::vector<GameEvent>& events, const Scenario& s, Nanos until,
+                         leaper::sound::ToneTimeline& timeline, FakeServer& server) {
+  AheadStream stream(timeline, kRate, kTimes);
   std::size_t next = 0;
   bool started = false;
   bool toPlan = false;
@@ -165,16 +173,19 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
       skipped = true;
     }
     server.advance(now);
-    while (next < tones.size() && tones[next].start <= now) {
-      const GameTone& t = tones[next++];
-      timeline.add({t.start, t.start + t.length, t.frequency});
+    while (next < events.size() && events[next].at <= now) {
+      const GameEvent& e = events[next++];
+      if (e.tone)
+        timeline.add({e.tone->start, e.tone->start + e.tone->length, e.tone->frequency});
+      else
+        timeline.cutAt(e.at);
       if (!toPlan) {
         toPlan = true;
         planAt = now + s.noticeDelay;
       }
     }
     if (!started) {
-      if (next == 0 || now < tones.front().start + s.openDelay) continue;
+      if (next == 0 || now < events.front().at + s.openDelay) continue;
       stream.start(now, s.expectedDelay, now - 50ms);
       started = true;
       toPlan = true;
@@ -188,6 +199,20 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
     toPlan = false;
     refillAt = now + stream.refillDueIn(playing.value_or(0));
   }
+  return stream.counts();
+}
+
+class AheadStreamHeard : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
+  const Scenario& s = GetParam();
+  const Nanos until = 20s;
+  const std::vector<GameTone> tones = gameTones(until, 7, s.dense);
+  std::vector<GameEvent> events;
+  for (const GameTone& t : tones) events.push_back({t.start, t});
+  leaper::sound::ToneTimeline timeline;
+  FakeServer server{tones.front().start + s.openDelay + s.startDelay, s.ppm, {}, {}};
+  const AheadStream::Counts counts = play(events, s, until, timeline, server);
 
   // Each tone's edges: s + k / (2 f) heard at that plus the latency.
   // What a stall lets fall is not looked at: the tones that start around it, and what is heard then.
@@ -251,7 +276,7 @@ TEST_P(AheadStreamHeard, EveryToneWholeAtItsPitchAFixedLatencyAfterTheGame) {
   }
   EXPECT_EQ(edges.size(), expectedEdges) << "sound heard where no tone is";
   if (s.ppm != 0.0) {
-    EXPECT_GT(stream.counts().jumps, 1) << "the clocks' drift was never made up";
+    EXPECT_GT(counts.jumps, 1) << "the clocks' drift was never made up";
   }
 }
 
@@ -273,6 +298,176 @@ INSTANTIATE_TEST_SUITE_P(
         // playing any sound twice.
         Scenario{"ServerSkipsAhead", 2ms, 1ms, 1ms, 0.0, 300us, Nanos{0}, Nanos{0}, false, 5050ms}),
     [](const ::testing::TestParamInfo<Scenario>& p) { return p.param.name; });
+
+// ---- chains of tones, as the game plays them
+
+Nanos units(int n) { return leaper::sound::toneUnitsToNanos(n); }
+
+// A game in play: a tick every 100 ms with its click (3 units), and now and then a hop, whose 400 Hz (16 units) and
+// 600 Hz (32 units) follow the click; a hop may end in a death, whose falling tone (21 tones of 32 units, 700 Hz
+// down to 300 Hz) follows the hop's, or at home, whose rising tone (11 tones, 250 Hz up to 350 Hz) does; the game
+// ends with its game-over tones (100 Hz and 300 Hz, 96 units each, four times). Each tone the game chains starts
+// where the one before it ends, and is added at that moment, as the tone rule adds it. With `cuts`, a long tone
+// now and then is cut short while it sounds, as a tone of no length cuts it. No silence lasts longer than a tick.
+std::vector<GameEvent> gameChains(Nanos until, unsigned seed, bool cuts) {
+  std::mt19937 random(seed);
+  std::vector<GameEvent> events;
+  Nanos end{0};
+  const auto chain = [&](int frequency, int n) {
+    events.push_back({end, GameTone{end, units(n), frequency}});
+    end += units(n);
+  };
+  for (Nanos t = 300ms; t < until - 3s; t = std::max(t + 100ms, end + 40ms)) {
+    end = t;
+    chain(300, 3);
+    const auto roll = random() % 20;
+    if (roll < 6) {
+      chain(400, 16);
+      chain(600, 32);
+      if (roll == 0)
+        for (int f = 700; f >= 300; f -= 20) chain(f, 32);
+      else if (roll == 1)
+        for (int f = 250; f <= 350; f += 10) chain(f, 32);
+    } else if (cuts && roll == 7) {
+      // A long tone cut at a moment of its own: the timeline is silent from there.
+      chain(900, 400);
+      const Nanos cut = end - units(400) + units(40 + static_cast<int>(random() % 300));
+      events.push_back({cut, std::nullopt});
+      end = cut;
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    chain(100, 96);
+    chain(300, 96);
+  }
+  return events;
+}
+
+// A stretch of sound: where it starts and ends, and the edges of its square waves (platform nanoseconds).
+struct Stretch {
+  double start;
+  double end;
+  std::vector<double> edges;
+};
+
+// The stretches of `samples`, frame n at time timeOf(n): each ends where a millisecond of silence follows.
+template <typename TimeOf>
+std::vector<Stretch> stretchesOf(const std::vector<float>& samples, TimeOf timeOf) {
+  std::vector<Stretch> stretches;
+  const std::size_t quietEnds = kRate / 1000;
+  std::size_t quiet = quietEnds;
+  int sign = 0;
+  for (std::size_t n = 1; n < samples.size(); ++n) {
+    const float v = samples[n];
+    if (std::abs(v) < 0.05F) {
+      if (++quiet == quietEnds) sign = 0;
+      continue;
+    }
+    if (quiet >= quietEnds) stretches.push_back({timeOf(static_cast<double>(n)), 0.0, {}});
+    quiet = 0;
+    stretches.back().end = timeOf(static_cast<double>(n + 1));
+    const int side = v > 0.2F ? 1 : v < -0.2F ? -1 : 0;
+    if (side == 0 || side == sign) continue;
+    if (sign != 0) {
+      std::size_t j = n;
+      while (j > 1 && (samples[j - 1] > 0.0F) == (samples[j] > 0.0F)) --j;
+      const double a = samples[j - 1];
+      const double b = samples[j];
+      stretches.back().edges.push_back(timeOf(static_cast<double>(j - 1) + a / (a - b)));
+    }
+    sign = side;
+  }
+  return stretches;
+}
+
+struct ChainScenario {
+  std::string name;
+  Scenario server;
+  bool cuts = false;
+  // What the server's start (far off its place, or skipping) lets fall is not looked at before this.
+  Nanos settled{0};
+  bool jumpsUndone = false;  // the clocks drift: provisional jumps are made, and undone by tones that come
+};
+
+void PrintTo(const ChainScenario& c, std::ostream* os) { *os << c.name; }
+
+class AheadStreamChains : public ::testing::TestWithParam<ChainScenario> {};
+
+TEST_P(AheadStreamChains, EveryChainHeardWithoutAGapAsTheTimelineHasIt) {
+  const ChainScenario& c = GetParam();
+  const Scenario& s = c.server;
+  const Nanos until = 30s;
+  const std::vector<GameEvent> events = gameChains(until, 11, c.cuts);
+  leaper::sound::ToneTimeline timeline;
+  FakeServer server{events.front().at + s.openDelay + s.startDelay, s.ppm, {}, {}};
+  const AheadStream::Counts counts = play(events, s, until, timeline, server);
+
+  // What the timeline says, rendered at its own times, against what was heard, a latency after its time.
+  std::vector<float> ideal(static_cast<std::size_t>((until + 1s).count() * kRate / 1'000'000'000));
+  timeline.render(Nanos{0}, kRate, ideal);
+  const std::vector<Stretch> wanted =
+      stretchesOf(ideal, [](double n) { return n * 1e9 / kRate; });
+  const std::vector<Stretch> heard = stretchesOf(
+      server.heard, [&](double n) { return server.heardAt(n) - static_cast<double>(kLatency.count()); });
+  const double settled = static_cast<double>(c.settled.count());
+  std::vector<const Stretch*> heardSettled;
+  for (const Stretch& h : heard)
+    if (h.start >= settled) heardSettled.push_back(&h);
+
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const Stretch& w = wanted[i];
+    if (w.start < settled) continue;
+    const std::string where = "the stretch at " + std::to_string(static_cast<int>(w.start / 1e6)) + " ms";
+    // The first sound of all, which opened the stream, may be heard late, but whole.
+    const double late = i == 0 ? static_cast<double>(s.firstToneLateness.count()) + 1e5 : 2.5e6;
+    while (k < heardSettled.size() && heardSettled[k]->end < w.start - 2.5e6) {
+      ADD_FAILURE() << "sound heard where the timeline has none, at "
+                    << static_cast<int>(heardSettled[k]->start / 1e6) << " ms (before " << where << ")";
+      ++k;
+    }
+    ASSERT_LT(k, heardSettled.size()) << where << " was never heard";
+    const Stretch& h = *heardSettled[k++];
+    // One stretch for one: a gap inside a chain splits it, and the part after comes out of step from here on.
+    EXPECT_GT(h.start - w.start, i == 0 ? -static_cast<double>(kLatency.count()) : -2.5e6) << where;
+    ASSERT_LT(h.start - w.start, late) << where << " is heard " << (h.start - w.start) / 1e6 << " ms late";
+    // Whole: every edge of it, none lost at its start or end nor split by a silence inside.
+    EXPECT_NEAR(h.end - h.start, w.end - w.start, 1e5 + std::abs(s.ppm) * 1e-6 * (w.end - w.start)) << where;
+    ASSERT_EQ(h.edges.size(), w.edges.size()) << where << " has lost or gained square-wave edges";
+    // At exactly its pitch: every edge where the timeline has it, the stretch's offset apart (and the server's clock).
+    const double offset = h.edges.empty() ? 0.0 : h.edges.front() - w.edges.front();
+    for (std::size_t e = 0; e < h.edges.size(); ++e) {
+      const double drift = std::abs(s.ppm) * 1e-6 * (w.edges[e] - w.start);
+      ASSERT_NEAR(h.edges[e] - w.edges[e], offset, 15e3 + drift) << where << ", edge " << e;
+    }
+  }
+  EXPECT_EQ(k, heardSettled.size()) << "sound heard after the last stretch of the timeline";
+  if (c.jumpsUndone) {
+    EXPECT_GT(counts.jumps, 1) << "the clocks' drift was never made up";
+    EXPECT_GT(counts.undone, 0) << "no provisional jump was undone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, AheadStreamChains,
+    ::testing::Values(
+        ChainScenario{"AsExpected", Scenario{"", 2ms, 1ms, 1ms, 0.0, 300us, Nanos{0}, Nanos{0}}},
+        // The game's wake-up and the stream's come a few milliseconds late.
+        ChainScenario{"SlowNotice", Scenario{"", 2ms, 1ms, 1ms, 0.0, 3ms, Nanos{0}, Nanos{0}}},
+        ChainScenario{"CutsOfTheTimeline", Scenario{"", 2ms, 1ms, 1ms, 0.0, 300us, Nanos{0}, Nanos{0}}, true},
+        // The frames are heard 5 ms late from the start, so they must jump, and only where nothing sounds: not at
+        // the end of a tone that sounds while the game may still chain another to it.
+        ChainScenario{"ServerStartsLate", Scenario{"", 2ms, 6ms, 1ms, 0.0, 300us, Nanos{0}, 5ms}},
+        ChainScenario{"ServerStartsEarly", Scenario{"", 2ms, 0ms, 3ms, 0.0, 300us, Nanos{0}, Nanos{0}}},
+        ChainScenario{"ClockSlow", Scenario{"", 2ms, 1ms, 1ms, 300.0, 300us, Nanos{0}, Nanos{0}}, false, Nanos{0},
+                      true},
+        ChainScenario{"ClockFast", Scenario{"", 2ms, 1ms, 1ms, -1500.0, 300us, Nanos{0}, Nanos{0}}, true, Nanos{0},
+                      true},
+        // Heard 150 ms late from the start, in a game never silent for that long: far off its place, the stream
+        // jumps where it is silent on both sides, whatever it skips, and from then on every chain is heard whole,
+        // on time.
+        ChainScenario{"ServerFarBehind", Scenario{"", 2ms, 151ms, 1ms, 0.0, 300us, Nanos{0}, 150ms}, false, 3s}),
+    [](const ::testing::TestParamInfo<ChainScenario>& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace leaper::platform::sound
