@@ -7,8 +7,7 @@ The agent sees the features of agent_features.py (the lanes around the frog, fro
 plays the games kept for training (0-2,999): an environment whose episode ends is reset at once, by a partial
 reset, to another training game. Its reward is the game's score change over 50, less 1 for each frog lost.
 Every update's figures go to OUT/curve.csv (steps, minutes, the mean score of the last 100 episodes, the
-machine's load average) and the
-policy to OUT/ppo.pt, so that a run cut short still leaves what it had learned.
+machine's load average) and the policy to OUT/ppo.pt, so that a run cut short still leaves what it had learned.
 """
 
 import argparse
