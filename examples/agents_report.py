@@ -95,9 +95,10 @@ def main():
             lambda: play_batch(lambda obs: tabular_act(table, obs), seeds))
     policy = Policy()
     policy.load_state_dict(torch.load(os.path.join(args.agents, "ppo.pt")))
-    curve = []
     with open(os.path.join(args.agents, "curve.csv")) as f:
-        curve = [(int(r["steps"]), float(r["minutes"]), float(r["mean_score_last_100"])) for r in csv.DictReader(f)]
+        records = list(csv.DictReader(f))
+    curve = [(int(r["steps"]), float(r["minutes"]), float(r["mean_score_last_100"])) for r in records]
+    training_load = max((float(r["load"]) for r in records if r.get("load")), default=None)
     trained = f"PPO, {curve[-1][0] / 1e6:.1f} M steps in {curve[-1][1]:.0f} minutes" if curve else "PPO"
     measure("PPO agent", trained, lambda: play_batch(lambda obs: policy.act(features(obs), greedy=True), seeds))
     look_seeds = seeds[:args.lookahead_episodes]
@@ -113,7 +114,8 @@ def main():
     lines.append("")
     lines.append(f"Made by `make agents-report` on {time.strftime('%Y-%m-%d')}, episodes of at most "
                  f"{MAX_EPISODE_STEPS:,} steps with sticky actions 0.25; the machine's load average stood at up to "
-                 f"{load:.1f} while the games were played.")
+                 f"{load:.1f} while the games were played" +
+                 (f" and at up to {training_load:.1f} while the agent trained." if training_load is not None else "."))
     write_block(args.doc, BEGIN, END, lines)
 
     import matplotlib

@@ -6,8 +6,8 @@
 The agent sees the features of agent_features.py (the lanes around the frog, from the "ram" observation) and
 plays the games kept for training (0-2,999): an environment whose episode ends is reset at once, by a partial
 reset, to another training game. Its reward is the game's score change over 50, less 1 for each frog lost.
-Every update's figures go to OUT/curve.csv (steps, minutes, the mean score of the last 100 episodes) and the
-policy to OUT/ppo.pt, so that a run cut short still leaves what it had learned.
+Every update's figures go to OUT/curve.csv (steps, minutes, the mean score of the last 100 episodes, the
+machine's load average) and the policy to OUT/ppo.pt, so that a run cut short still leaves what it had learned.
 """
 
 import argparse
@@ -91,7 +91,7 @@ def main():
     steps = 0
     with open(os.path.join(args.out, "curve.csv"), "w", newline="") as curve_file:
         curve = csv.writer(curve_file)
-        curve.writerow(["steps", "minutes", "mean_score_last_100"])
+        curve.writerow(["steps", "minutes", "mean_score_last_100", "load"])
         while time.perf_counter() - start < 60 * args.minutes:
             for t in range(t_max):
                 x = torch.as_tensor(feats)
@@ -150,7 +150,7 @@ def main():
                     optimiser.step()
             minutes = (time.perf_counter() - start) / 60
             mean = float(np.mean(scores)) if scores else 0.0
-            curve.writerow([steps, f"{minutes:.3f}", f"{mean:.1f}"])
+            curve.writerow([steps, f"{minutes:.3f}", f"{mean:.1f}", f"{os.getloadavg()[0]:.1f}"])
             curve_file.flush()
             torch.save(policy.state_dict(), os.path.join(args.out, "ppo.pt"))
             print(f"{steps:>10,} steps, {minutes:6.2f} min: mean score of the last {len(scores)} episodes {mean:8.1f}",

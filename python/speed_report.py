@@ -10,6 +10,7 @@ so. The table goes between the report's marks in the document.
 
 import json
 import os
+import re
 import subprocess
 import sys
 import time
