@@ -112,7 +112,7 @@ web-serve: web
 # The browser tests need the native build too: they compare the page with a headless run.
 web-test: web build
 	cd web/test && npm ci --no-audit --no-fund
-	cd web/test && node --test numbers.test.mjs page.test.mjs players.test.mjs
+	cd web/test && node --test numbers.test.mjs page.test.mjs players.test.mjs timing.test.mjs
 
 # Node and npm as the machine has them; Debian's when there are none.
 web-deps:

@@ -13,7 +13,7 @@ import {
   timeStamp, updateRunButtons, watchRunButtons,
 } from './page/runs.js';
 import {
-  askForTap, soundAnswers, soundBlocks, soundState, startSoundOnGesture, wakeSound,
+  askForTap, soundAnswers, soundBlocks, soundKept, soundState, startSoundOnGesture, wakeSound,
 } from './page/sound.js';
 import { keepOnLeaving, storageFailed, storageKept, updateScoreButton, watchScoreButtons } from './page/storage.js';
 import { setUpTouch, showTouchKeys, touchScreen } from './page/touch.js';
@@ -81,6 +81,7 @@ const leaper = {
   soundState,
   soundBlocks,
   soundAnswers,
+  soundKept,
   storageKept,
   finished: runEnded,
   scores: gameScores,
