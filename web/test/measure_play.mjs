@@ -5,8 +5,8 @@
 //     silences of 1-40 ms, tones aligned one to one, their pitch;
 //   - how far the page's screen stands from the headless one at 60 s and at 75 s (vram dumps every millisecond
 //     around each, compared with the headless dumps of the same times);
-//   - the dying frog's flashes: how many were drawn and dropped, and whether two pictures were drawn in one
-//     animation frame.
+//   - the dying frog's flashes: how many were drawn and dropped, and how many pictures were drawn in the same
+//     animation frame as the one before.
 // Run by hand after make web-test once: node web/test/measure_play.mjs [RUNS] (default one run); KEEP=1 keeps the
 // recording, the WAV and the page's output of each run; SPANS='[[from, to], ...]' (milliseconds) compares the
 // screens over other spans. Needs NumPy for the system's Python.
@@ -16,9 +16,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import zlib from 'node:zlib';
 
-import { launchBrowser, nativeBinary, openPage, repo, scratchFolder, serve } from './harness.mjs';
+import { launchBrowser, nativeBinary, playBackInPage, repo, scratchFolder, serve, soundPlayed } from './harness.mjs';
 
 const runs = Number(process.argv[2] || 1);
 const kSpans = process.env.SPANS ? JSON.parse(process.env.SPANS) : [[59900, 60400], [74900, 75400]];
@@ -71,55 +70,9 @@ try {
   for (let run = 1; run <= runs; ++run) {
     const context = await browser.newContext();
     // The dumps as the page's script (too long for its address), the recording as a share link.
-    const address = `${server.url}#run=${zlib.deflateRawSync(recording).toString('base64url')}`;
-    const { page, errors } = await openPage(context, address, {
-      init: [(script) => {
-        window.leaperScript = script;
-        window.leaperKeepSound = true;
-        // Each picture drawn, with the time of the animation frame it was drawn in.
-        window.pictures = [];
-        let frameTime = null;
-        const request = window.requestAnimationFrame.bind(window);
-        window.requestAnimationFrame = (callback) => request((t) => {
-          frameTime = t;
-          callback(t);
-        });
-        const hook = () => {
-          if (!window.Module || !Module.leaper) {
-            setTimeout(hook, 0);
-            return;
-          }
-          const draw = Module.leaper.drawPicture;
-          Module.leaper.drawPicture = (...args) => {
-            window.pictures.push(frameTime);
-            return draw(...args);
-          };
-        };
-        hook();
-        // The flashes the platform has shown and dropped, as long as it is there.
-        window.flashes = null;
-        setInterval(() => {
-          const host = window.Module && Module.leaper && Module.leaper.host();
-          if (host) {
-            window.flashes = { shown: Module._leaper_flashes_shown(host), dropped: Module._leaper_flashes_dropped(host) };
-          }
-        }, 200);
-      }, dumps],
-    });
-    // Browsers start sound on a gesture: a click, which the playback does not read (once the game is there, as a
-    // player's first key comes).
-    await page.waitForFunction(() => Module.leaper && Module.leaper.host() !== 0);
-    await page.mouse.click(2, 2);
-    await page.waitForFunction(() => Module.leaper.soundState() === 'running');
-    await page.waitForFunction(() => Module.leaper.finished(), null, { timeout: 150000, polling: 500 });
-    const kept = await page.evaluate(async () => {
-      const samples = await Module.leaper.soundKept();
-      const bytes = new Uint8Array(samples.buffer);
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      return btoa(text);
-    });
-    fs.writeFileSync(path.join(dir, 'page.raw'), Buffer.from(kept, 'base64'));
+    const { page, errors } = await playBackInPage(context, server.url, recording,
+      { script: dumps, soundWithTheGame: true, timeout: 150000 });
+    fs.writeFileSync(path.join(dir, 'page.raw'), await soundPlayed(page));
     if (process.env.KEEP) {
       const keep = fs.mkdtempSync(path.join(os.tmpdir(), 'leaper-measure-play-'));
       for (const name of ['game.rec', 'headless.wav', 'page.raw']) fs.copyFileSync(path.join(dir, name), path.join(keep, name));
@@ -137,7 +90,7 @@ try {
     const flashes = await page.evaluate(() => window.flashes);
     const pictures = await page.evaluate(() => window.pictures);
     let sameFrame = 0;
-    for (let i = 1; i < pictures.length; ++i) if (pictures[i] !== null && pictures[i] === pictures[i - 1]) ++sameFrame;
+    for (let i = 1; i < pictures.length; ++i) if (pictures[i].frame === pictures[i - 1].frame) ++sameFrame;
     await context.close();
 
     console.log(`== run ${run}: the recording played back in the page, its worklet's output against the headless WAV` +
@@ -153,8 +106,8 @@ try {
           `${Math.max(...found)} ms after headless (1 ms steps; negative: earlier)`
         : `  screen at ${at} s: no change matched`);
     }
-    console.log(`  pictures: ${pictures.length} drawn, ${sameFrame} in the same animation frame as the one before` +
-      (flashes ? `; flashes ${flashes.shown} shown, ${flashes.dropped} dropped` : ''));
+    console.log(`  pictures: ${pictures.length} drawn, ${sameFrame} in the same animation frame as the one before; ` +
+      `flashes ${flashes.shown} shown, ${flashes.dropped} dropped`);
     if (errors.length) console.log('  page errors:', errors);
   }
 } finally {

@@ -8,9 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import zlib from 'node:zlib';
 
-import { launchBrowser, nativeBinary, scratchFolder, serve } from './harness.mjs';
+import { launchBrowser, nativeBinary, playBackInPage, scratchFolder, serve, soundPlayed } from './harness.mjs';
 
 const kRate = 48000;
 
@@ -128,36 +127,12 @@ function tonesOf(x) {
   return tones;
 }
 
-// A page playing the run back to its end, with its worklet's output kept; `init` runs in the page before its
-// scripts.
-async function playBack(context, init) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.addInitScript(() => {
-    window.leaperKeepSound = true;
-  });
-  if (init) await page.addInitScript(init);
-  await page.goto(`${server.url}#run=${zlib.deflateRawSync(run.recording).toString('base64url')}`);
-  // Browsers start sound on a gesture: a click, which a playback does not read.
-  await page.mouse.click(2, 2);
-  await page.waitForFunction(() => Module.leaper.soundState() === 'running');
-  await page.waitForFunction(() => Module.leaper.finished(), null, { timeout: 60000, polling: 200 });
-  return { page, errors };
-}
-
 describe('the page keeps the game\'s time', { timeout: 120000 }, () => {
   test('the worklet plays a recorded run\'s tones as the headless WAV has them, without a gap', async () => {
     const context = await browser.newContext();
-    const { page, errors } = await playBack(context);
-    const played = Buffer.from(await page.evaluate(async () => {
-      const samples = await Module.leaper.soundKept();
-      const bytes = new Uint8Array(samples.buffer);
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      return btoa(text);
-    }), 'base64');
-    const page48k = new Float32Array(played.buffer, played.byteOffset, played.length / 4);
+    // The sound starts before the game has: the game's first tone is heard whole all the same.
+    const { page, errors } = await playBackInPage(context, server.url, run.recording);
+    const page48k = await soundPlayed(page);
     const { wav } = run;
     // The page's samples start with its sound, the WAV's with the run: the first sound of each is the run's first
     // click. The run's last moments are left out (the page's sound ends with the run, a moment before the WAV).
@@ -199,41 +174,11 @@ describe('the page keeps the game\'s time', { timeout: 120000 }, () => {
 
   test('every flash of the dying frog is drawn, and stays on the canvas through the frame after its own', async () => {
     const context = await browser.newContext();
-    const { page, errors } = await playBack(context, () => {
-      // Each picture drawn: the animation frame it was drawn in (frames counted by their time), and whether the
-      // platform had just shown a flash.
-      window.pictures = [];
-      let frames = 0;
-      let lastTime = null;
-      const request = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) => request((time) => {
-        if (time !== lastTime) {
-          lastTime = time;
-          ++frames;
-        }
-        callback(time);
-      });
-      let flashes = 0;
-      const hook = () => {
-        if (!window.Module || !Module.leaper) {
-          setTimeout(hook, 0);
-          return;
-        }
-        const draw = Module.leaper.drawPicture;
-        Module.leaper.drawPicture = (...args) => {
-          const shown = Module._leaper_flashes_shown(Module.leaper.host());
-          window.pictures.push({ frame: frames, flash: shown > flashes });
-          flashes = shown;
-          window.dropped = Module._leaper_flashes_dropped(Module.leaper.host());
-          return draw(...args);
-        };
-      };
-      hook();
-    });
+    const { page, errors } = await playBackInPage(context, server.url, run.recording, { soundWithTheGame: true });
     const pictures = await page.evaluate(() => window.pictures);
     const flashes = pictures.filter((p) => p.flash);
     assert.equal(flashes.length, 21 * run.lost, `${run.lost} frogs lost, 21 flashes each`);
-    assert.equal(await page.evaluate(() => window.dropped), 0, 'no flash dropped');
+    assert.equal((await page.evaluate(() => window.flashes)).dropped, 0, 'no flash dropped');
     // The picture after a flash comes two frames later at the soonest: the frame after the flash's own shows it.
     for (let i = 1; i < pictures.length; ++i) {
       if (pictures[i - 1].flash)
