@@ -144,7 +144,7 @@ web-test: web build
 	cmake -S . -B $(BUILD) -DLEAPER_WERROR=ON -DLEAPER_BUILD_BOARD=ON
 	cmake --build $(BUILD) -j $(JOBS) --target leaper-board
 	cd web/test && npm ci --no-audit --no-fund
-	cd web/test && node --test numbers.test.mjs page.test.mjs players.test.mjs board.test.mjs
+	cd web/test && node --test numbers.test.mjs page.test.mjs players.test.mjs board.test.mjs timing.test.mjs
 
 # The page and the score board from one address (BOARD_LISTEN:BOARD_PORT, default 127.0.0.1:8090), so that they
 # share an origin; the board's database is leaper-board.sqlite in the player's data folder unless BOARD_ARGS

@@ -14,7 +14,7 @@ import {
   recording, shareLink, takePlayback, timeStamp, updateRunButtons, watchRunButtons,
 } from './page/runs.js';
 import {
-  askForTap, soundAnswers, soundBlocks, soundState, startSoundOnGesture, wakeSound,
+  askForTap, soundAnswers, soundBlocks, soundKept, soundState, startSoundOnGesture, wakeSound,
 } from './page/sound.js';
 import {
   keepOnLeaving, showTopTen, storageFailed, storageKept, updateScoreButton, watchScoreButtons,
@@ -101,6 +101,7 @@ const leaper = {
   soundState,
   soundBlocks,
   soundAnswers,
+  soundKept,
   storageKept,
   finished: runEnded,
   scores: gameScores,

@@ -4,6 +4,7 @@ let host = 0;
 let ended = false;
 let wakeUp = null;          // ends the game's current sleep
 let sleepTimer = 0;
+const afterSleep = [];      // to run once the game sleeps again
 
 export const hostAddress = () => host;
 export function setHost(address) {
@@ -13,10 +14,13 @@ export function setHost(address) {
 export const runEnded = () => ended;
 export function endRun() {
   ended = true;
+  if (afterSleep.length) queueMicrotask(() => afterSleep.splice(0).forEach((run) => run()));
 }
 
 // Sleeps `ms` milliseconds (until woken when negative).
 export function sleep(ms) {
+  // What waited for the game runs once this call has handed control back to the browser.
+  if (afterSleep.length) queueMicrotask(() => afterSleep.splice(0).forEach((run) => run()));
   return new Promise((resolve) => {
     wakeUp = resolve;
     if (ms >= 0) sleepTimer = setTimeout(wake, ms);
@@ -29,6 +33,16 @@ export function wake() {
   const resolve = wakeUp;
   wakeUp = null;
   if (resolve) resolve();
+}
+
+// Wakes the game and runs `run` once it sleeps again (or once its run has ended).
+export function wakeThen(run) {
+  if (ended) {
+    run();
+    return;
+  }
+  afterSleep.push(run);
+  wake();
 }
 
 // The game's calls that take text, through ccall (which copies the text into the game's memory).

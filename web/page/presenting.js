@@ -9,10 +9,10 @@ let image = null;
 let firstFrameMs = null;    // when the first picture was drawn, on the page's clock
 let frames = 0;
 
-function present() {
+function present(frameTime) {
   framePending = false;
   const host = hostAddress();
-  if (host) Module._leaper_present(host);
+  if (host) Module._leaper_present(host, frameTime);
 }
 
 export function requestFrame() {

@@ -9,6 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import zlib from 'node:zlib';
 
 import { chromium } from 'playwright-core';
 
@@ -230,4 +231,73 @@ export async function startByKeyboard(page) {
   await page.waitForTimeout(300);
   await page.keyboard.press('Enter');
   await waitForPrompt(page, 5);
+}
+
+// Run in the page before its scripts: every picture the page draws is noted in window.pictures as it is drawn,
+// with the animation frame it was drawn in (frames counted by their time: the browser may run its callbacks twice
+// for one) and whether the platform had just shown a flash; window.flashes holds the platform's counts of the
+// flashes shown and dropped, as of the last picture.
+export function watchPictures() {
+  window.pictures = [];
+  window.flashes = { shown: 0, dropped: 0 };
+  let frames = 0;
+  let lastTime = null;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    if (time !== lastTime) {
+      lastTime = time;
+      ++frames;
+    }
+    callback(time);
+  });
+  const hook = () => {
+    if (!window.Module || !Module.leaper) {
+      setTimeout(hook, 0);
+      return;
+    }
+    const draw = Module.leaper.drawPicture;
+    Module.leaper.drawPicture = (...args) => {
+      const host = Module.leaper.host();
+      const shown = Module._leaper_flashes_shown(host);
+      window.pictures.push({ frame: frames, flash: shown > window.flashes.shown });
+      window.flashes = { shown, dropped: Module._leaper_flashes_dropped(host) };
+      return draw(...args);
+    };
+  };
+  hook();
+}
+
+// A page that plays `recording` back (given as a share link), to its end, with its worklet's output kept and its
+// pictures watched (watchPictures); `script` is its script of dumps. Browsers start sound on a gesture: a click,
+// which a playback does not read, at once or (`soundWithTheGame`) once the game is there, as a player's first key
+// comes.
+export async function playBackInPage(context, url, recording, { script = null, soundWithTheGame = false,
+  timeout = 60000 } = {}) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.addInitScript((dumps) => {
+    window.leaperKeepSound = true;
+    if (dumps) window.leaperScript = dumps;
+  }, script);
+  await page.addInitScript(watchPictures);
+  await page.goto(`${url}#run=${zlib.deflateRawSync(recording).toString('base64url')}`);
+  if (soundWithTheGame) await page.waitForFunction(() => Module.leaper && Module.leaper.host() !== 0);
+  await page.mouse.click(2, 2);
+  await page.waitForFunction(() => Module.leaper.soundState() === 'running');
+  await page.waitForFunction(() => Module.leaper.finished(), null, { timeout, polling: 200 });
+  return { page, errors };
+}
+
+// What the page's worklet has played, as 32-bit floats at 48 kHz.
+export async function soundPlayed(page) {
+  const text = await page.evaluate(async () => {
+    const samples = await Module.leaper.soundKept();
+    const bytes = new Uint8Array(samples.buffer);
+    let out = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) out += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(out);
+  });
+  const bytes = Buffer.from(text, 'base64');
+  return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
 }

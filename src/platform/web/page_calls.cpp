@@ -23,10 +23,13 @@ constexpr std::array<ControllerButton, 11> kPadButtons{
 
 extern "C" {
 // The page's calls, with the platform's address that leaper.js was given.
-EMSCRIPTEN_KEEPALIVE void leaper_present(WebPlatform* host) { host->present(); }
+EMSCRIPTEN_KEEPALIVE void leaper_present(WebPlatform* host, double frameMs) { host->present(frameMs); }
 EMSCRIPTEN_KEEPALIVE void leaper_sound_started(WebPlatform* host, int sampleRate) { host->soundStarted(sampleRate); }
 EMSCRIPTEN_KEEPALIVE const float* leaper_render_sound(WebPlatform* host, int frames) {
   return host->renderSound(frames);
+}
+EMSCRIPTEN_KEEPALIVE double leaper_sound_block_waits(WebPlatform* host, int frames) {
+  return host->soundBlockWaits(frames);
 }
 EMSCRIPTEN_KEEPALIVE void leaper_key(WebPlatform* host, const char* key, int down) {
   if (down != 0)
@@ -53,4 +56,9 @@ EMSCRIPTEN_KEEPALIVE void leaper_change_setting(WebPlatform* host, const char* n
 EMSCRIPTEN_KEEPALIVE void leaper_set_pace(WebPlatform* host, int pace) { host->setPace(pace); }
 EMSCRIPTEN_KEEPALIVE void leaper_step(WebPlatform* host) { host->step(); }
 EMSCRIPTEN_KEEPALIVE void leaper_follow_prompts(WebPlatform* host, int on) { host->followPrompts(on != 0); }
+// For the measurements: the screen's flashes shown so far, and dropped.
+EMSCRIPTEN_KEEPALIVE double leaper_flashes_shown(WebPlatform* host) { return static_cast<double>(host->flashesShown()); }
+EMSCRIPTEN_KEEPALIVE double leaper_flashes_dropped(WebPlatform* host) {
+  return static_cast<double>(host->flashesDropped());
+}
 }

@@ -155,7 +155,18 @@ std::optional<Nanos> WebPlatform::nextDue() const {
 }
 
 void WebPlatform::sleepUntil(std::optional<Nanos> deadline) {
+  const std::optional<Nanos> waitEnd = deadline;
   if (const auto due = nextDue()) deadline = deadline ? std::min(*deadline, *due) : *due;
+  sleep_ = deadline ? Sleep::Timed : Sleep::ForKey;
+  sleepEnd_ = deadline.value_or(Nanos{0});
+  sleepPaced(deadline);
+  sleep_ = Sleep::Awake;
+  // The browser wakes the game late: what fell due during the wait, before its end, happens now, before the game
+  // goes on from the wait's end (a dump shows the screen as the wait left it, as headless).
+  if (waitEnd) player_.deliverUpTo(std::min(elapsed(), *waitEnd - Nanos{1}));
+}
+
+void WebPlatform::sleepPaced(std::optional<Nanos> deadline) {
   if (!deadline) return sleepInBrowser(-1);
   const Nanos real = realElapsed();
   const auto wake = pace_.realWhen(real, *deadline);
@@ -207,7 +218,7 @@ void WebPlatform::step() {
 
 Nanos WebPlatform::now() {
   announceChanges();
-  return elapsed();
+  return chain_.now();
 }
 
 void WebPlatform::poll() {
@@ -222,18 +233,22 @@ void WebPlatform::poll() {
 
 void WebPlatform::waitUntil(Nanos deadline) {
   announceChanges();
+  const bool ahead = deadline > chain_.now();
   end_.waitUntil(deadline);
+  if (ahead) chain_.waited(deadline, elapsed());
 }
 
 void WebPlatform::waitForKey() {
   announceChanges();
+  const bool blocks = devices_.keys.empty();
   end_.waitForKey();
+  if (blocks) chain_.keyCame(elapsed());
 }
 
 machine::TimeOfDay WebPlatform::timeOfDay() {
   if (const auto& at = options_.clock) {
     const long long start = ((at->hours * 60LL + at->minutes) * 60 + at->seconds) * 100 + at->hundredths;
-    return machine::TimeOfDay::afterMidnight(start + elapsed().count() / 10'000'000);
+    return machine::TimeOfDay::afterMidnight(start + chain_.now().count() / 10'000'000);
   }
   return machine::TimeOfDay::afterMidnight(static_cast<long long>(localHundredths()));
 }
@@ -248,11 +263,25 @@ void WebPlatform::finish() {
 
 // ---- the page's side, while the game sleeps
 
-void WebPlatform::present() {
+void WebPlatform::present(double frameMs) {
   // After the end the canvas keeps the last screen it showed: the end's own clearing is not shown, as a window
   // closes instead.
   if (end_.ended() || !flashes_.due(devices_.display)) return;
+  // A flash stays on the canvas through the whole animation frame after its own (frames are told apart by their
+  // time: the browser may run its animation callbacks twice for one frame), so that a frame the browser drops,
+  // or shows only with the one after it, cannot take the flash away unseen.
+  if (flashFrameMs_) {
+    if (frameMs <= *flashFrameMs_ || !frameAfterFlashMs_ || frameMs <= *frameAfterFlashMs_) {
+      if (frameMs > *flashFrameMs_ && !frameAfterFlashMs_) frameAfterFlashMs_ = frameMs;
+      requestFrame();
+      return;
+    }
+    flashFrameMs_.reset();
+    frameAfterFlashMs_.reset();
+  }
+  const long flashesBefore = flashes_.shown();
   flashes_.next(kFlashLag, devices_.display, frame_);
+  if (flashes_.shown() != flashesBefore) flashFrameMs_ = frameMs;
   const auto& argb = converter_.convert(frame_);
   rgba_.resize(argb.size());
   std::transform(argb.begin(), argb.end(), rgba_.begin(), canvasPixel);
@@ -315,6 +344,37 @@ static sound::AudioClock soundClock(int sampleRate) {
 void WebPlatform::soundStarted(int sampleRate) {
   sampleRate_ = sampleRate;
   audioClock_.emplace(soundClock(sampleRate));
+  // Sound that starts in the middle of a run plays from now, and a tone that has just begun.
+  audioClock_->startFrom(sound::earliestStart(elapsed()));
+}
+
+Nanos WebPlatform::nextBlockStart(sound::AudioClock& clock, Nanos now, int frames) const {
+  // After a rest the samples start again from the tone that woke them, so none of it is lost; the clock follows
+  // the requests from there on.
+  if (soundWokenAt_) clock.startFrom(*soundWokenAt_ - kWakeMargin);
+  return clock.blockStart(now, frames, now, sound::firstToneOf(devices_.tones));
+}
+
+double WebPlatform::soundBlockWaits(int frames) const {
+  // Without sound yet, or at another pace than 1x (silent), there is nothing to wait for.
+  if (!audioClock_ || pace_.pace() != 1) return -1.0;
+  const Nanos now = elapsed();
+  // Where the next block would lie (the clock's copy is placed as the block would place it).
+  sound::AudioClock preview = *audioClock_;
+  const Nanos end = nextBlockStart(preview, now, frames) + sound::framesToNanos(frames, sampleRate_) + preview.reach();
+  const auto ms = [](Nanos span) { return std::max(std::chrono::duration<double, std::milli>(span).count(), 0.1); };
+  switch (sleep_) {
+    case Sleep::Timed:
+      // Nothing starts before the sleep's end; a sleep whose end has come must let the game run first.
+      if (sleepEnd_ >= end) return -1.0;
+      return sleepEnd_ <= now ? 0.0 : ms(sleepEnd_ - now);
+    case Sleep::ForKey:
+      // A key may come at any moment, and a tone with it: settled up to the clock.
+      return end <= now ? -1.0 : ms(end - now);
+    case Sleep::Awake:
+      break;
+  }
+  return -1.0;
 }
 
 const float* WebPlatform::renderSound(int frames) {
@@ -327,21 +387,20 @@ const float* WebPlatform::renderSound(int frames) {
     return nullptr;
   }
   const Nanos now = elapsed();
-  if (soundWokenAt_) {
-    // After a rest the samples start again from the tone that woke them, so none of it is lost; the clock
-    // follows the requests from there on.
-    audioClock_->startFrom(*soundWokenAt_ - kWakeMargin);
-    soundWokenAt_.reset();
-  }
+  const Nanos start = nextBlockStart(*audioClock_, now, frames);
+  soundWokenAt_.reset();
   const auto firstTone = sound::firstToneOf(devices_.tones);
-  const Nanos start = audioClock_->blockStart(now, frames, now, firstTone);
   const std::span<float> out(samples_);
   devices_.tones.render(start, sampleRate_, out);
   audioClock_->blockRendered(firstTone);
   const Nanos end = start + sound::framesToNanos(frames, sampleRate_);
-  if (devices_.tones.lastEnd() < end && std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0F; })) {
+  // Silent, with nothing to come and nothing heard for a while (as a window's stream closes): the worklet rests
+  // until a tone wakes it. While the game plays, its stream runs on, so that its place stays where it was.
+  const Nanos lastEnd = devices_.tones.lastEnd();
+  if (sound::closesAt(lastEnd, Nanos{0}) <= end &&
+      std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0F; })) {
     soundResting_ = true;
-    restingToneEnd_ = devices_.tones.lastEnd();
+    restingToneEnd_ = lastEnd;
     return nullptr;
   }
   sound::spreadToChannels(std::span<const float>(out), gain_, 1, samples_.data());

@@ -1,10 +1,12 @@
 // The browser platform. The game runs on the page's own thread; every wait is a sleep that hands control back
 // to the browser (ASYNCIFY unwinds and later rewinds the game's stack), so the page stays responsive and an idle
-// prompt costs nothing. Keys arrive through the browser's key events (and text through its input events, the
+// prompt costs nothing. The game's time is chained from wait to wait, as the window's is, so that how late the
+// browser's timers fire never adds up. Keys arrive through the browser's key events (and text through its input events, the
 // touch controls and gamepads through the page's calls) while the game sleeps, scripted events are delivered at
 // their real times by the waits, the screen is drawn into the page's canvas at the next animation frame after it
-// changed (every state the game took back at once, such as the dying frog, for one frame of its own first), and
-// the tones are rendered on demand for the page's audio worklet (web/page/sound.js).
+// changed (every state the game took back at once, such as the dying frog, for one frame of its own first, left
+// on the canvas through the next), and the tones are rendered on demand for the page's audio worklet
+// (web/page/sound.js), each block once the game has settled what it holds.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "platform/live/picture.hpp"
 #include "platform/live/stick_mapping.hpp"
 #include "platform/live/typematic.hpp"
+#include "platform/live/wait_chain.hpp"
 #include "platform/live/window_title.hpp"
 #include "platform/live/browser_keys.hpp"
 #include "platform/live/page_prompt.hpp"
@@ -76,11 +79,18 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   // Called by the page while the game sleeps.
   // Draws into the canvas the next state to show (a flash the game took back at once, or the screen if it
   // changed since it was last drawn), until the program has ended; asks for another frame while one is due.
-  void present();
+  // `frameMs`: the time of the animation frame it is called in.
+  void present(double frameMs);
   // The page's audio has started at this sample rate.
   void soundStarted(int sampleRate);
-  // The next block of samples for the audio worklet, `frames` of them; null when the block is silent and no tone
-  // is to come: the worklet then rests (plays silence without asking) until a tone wakes it.
+  // Whether the next block of `frames` samples holds only what the game has settled: -1 when it does; 0 when the
+  // game's sleep has come to its end and it may start a tone there as it wakes (the page wakes it, and asks again
+  // once it sleeps); otherwise how many milliseconds until it may (the game wakes by itself by then, or a key the
+  // game waits for can no longer start a tone inside the block).
+  double soundBlockWaits(int frames) const;
+  // The next block of samples for the audio worklet, `frames` of them; null when the block is silent, no tone is
+  // to come and none has sounded for half a second: the worklet then rests (plays silence without asking) until a
+  // tone wakes it.
   const float* renderSound(int frames);
   // A key went down or up; whether the browser's own action for it is to be suppressed. The touch controls
   // come this way too, as the key names the keyboard would give.
@@ -108,6 +118,9 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   void step();
   // Why the run was cut from outside (the script's `close`, an unwritable dump); empty when it was not.
   std::string cutReason() const { return cut_.reason(); }
+  // The screen's flashes shown so far, and dropped (made longer ago than the page may show them late).
+  long flashesShown() const { return flashes_.shown(); }
+  long flashesDropped() const { return flashes_.dropped(); }
 
  private:
   // The run's time, at the pace it is watched at; and the real time since the start.
@@ -116,11 +129,15 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   // Asks for an animation frame when the screen has changed since the last request, and wakes a resting audio
   // worklet when the tones have changed.
   void announceChanges();
+  // Where `clock` puts the next block of `frames` samples at `now`.
+  machine::Nanos nextBlockStart(sound::AudioClock& clock, machine::Nanos now, int frames) const;
   // WaitPrimitives: scripted events and key repeats due by now; a sleep that hands control to the browser until
   // the deadline, the next thing due or a key that wakes the game.
   machine::Nanos clock() const override { return elapsed(); }
   void deliverDue() override;
   void sleepUntil(std::optional<machine::Nanos> deadline) override;
+  // The browser's sleep for it, at the pace the run is watched at.
+  void sleepPaced(std::optional<machine::Nanos> deadline);
   // The earliest time something is due to be delivered.
   std::optional<machine::Nanos> nextDue() const;
   void deliverHeldKey();
@@ -137,6 +154,16 @@ class WebPlatform final : public machine::Host, private run::WaitPrimitives {
   live::RunClock pace_;
   bool stepping_ = false;
   machine::Nanos lastYield_{0};
+  // The game's own time, chained from wait to wait on the paced time (as the window's, and as virtual time is).
+  live::WaitChain chain_;
+  // How the game sleeps in the browser now: not at all (it runs), until a time, or until a key wakes it.
+  enum class Sleep { Awake, Timed, ForKey };
+  Sleep sleep_ = Sleep::Awake;
+  machine::Nanos sleepEnd_{0};
+  // The time of the animation frame a flash was last drawn in, and of the frame after it, which leaves it on the
+  // canvas.
+  std::optional<double> flashFrameMs_;
+  std::optional<double> frameAfterFlashMs_;
   run::CutState cut_;
   live::StickMapping stick_;
   live::GameTold told_;

@@ -118,6 +118,15 @@ struct Scenario {
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
+// Where the sound last crossed zero before sample n, in samples (between two samples).
+double crossingBefore(const std::vector<float>& samples, std::size_t n) {
+  std::size_t j = n;
+  while (j > 1 && (samples[j - 1] > 0.0F) == (samples[j] > 0.0F)) --j;
+  const double a = samples[j - 1];
+  const double b = samples[j];
+  return static_cast<double>(j - 1) + a / (a - b);
+}
+
 // The edges of the square waves heard: times (platform nanoseconds) where the sound crosses zero.
 std::vector<double> edgesHeard(const FakeServer& server) {
   std::vector<double> edges;
@@ -131,14 +140,7 @@ std::vector<double> edgesHeard(const FakeServer& server) {
     if (quiet > kRate / 1000) sign = 0;
     const int side = v > 0.2F ? 1 : v < -0.2F ? -1 : 0;
     if (side == 0 || side == sign) continue;
-    if (sign != 0) {
-      // The last crossing of zero before this sample.
-      std::size_t j = n;
-      while (j > 1 && (heard[j - 1] > 0.0F) == (heard[j] > 0.0F)) --j;
-      const double a = heard[j - 1];
-      const double b = heard[j];
-      edges.push_back(server.heardAt(static_cast<double>(j - 1) + a / (a - b)));
-    }
+    if (sign != 0) edges.push_back(server.heardAt(crossingBefore(heard, n)));
     sign = side;
   }
   return edges;
@@ -368,13 +370,7 @@ std::vector<Stretch> stretchesOf(const std::vector<float>& samples, TimeOf timeO
     stretches.back().end = timeOf(static_cast<double>(n + 1));
     const int side = v > 0.2F ? 1 : v < -0.2F ? -1 : 0;
     if (side == 0 || side == sign) continue;
-    if (sign != 0) {
-      std::size_t j = n;
-      while (j > 1 && (samples[j - 1] > 0.0F) == (samples[j] > 0.0F)) --j;
-      const double a = samples[j - 1];
-      const double b = samples[j];
-      stretches.back().edges.push_back(timeOf(static_cast<double>(j - 1) + a / (a - b)));
-    }
+    if (sign != 0) stretches.back().edges.push_back(timeOf(crossingBefore(samples, n)));
     sign = side;
   }
   return stretches;
