@@ -11,16 +11,20 @@ export function setHost(address) {
   host = address;
 }
 
+// What waited for the game to sleep again (or its run to end) runs once control is back with the browser.
+function runAfterSleep() {
+  if (afterSleep.length) queueMicrotask(() => afterSleep.splice(0).forEach((run) => run()));
+}
+
 export const runEnded = () => ended;
 export function endRun() {
   ended = true;
-  if (afterSleep.length) queueMicrotask(() => afterSleep.splice(0).forEach((run) => run()));
+  runAfterSleep();
 }
 
 // Sleeps `ms` milliseconds (until woken when negative).
 export function sleep(ms) {
-  // What waited for the game runs once this call has handed control back to the browser.
-  if (afterSleep.length) queueMicrotask(() => afterSleep.splice(0).forEach((run) => run()));
+  runAfterSleep();
   return new Promise((resolve) => {
     wakeUp = resolve;
     if (ms >= 0) sleepTimer = setTimeout(wake, ms);
