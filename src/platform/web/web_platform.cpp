@@ -271,8 +271,8 @@ void WebPlatform::present(double frameMs) {
   // time: the browser may run its animation callbacks twice for one frame), so that a frame the browser drops,
   // or shows only with the one after it, cannot take the flash away unseen.
   if (flashFrameMs_) {
-    if (frameMs <= *flashFrameMs_ || !frameAfterFlashMs_ || frameMs <= *frameAfterFlashMs_) {
-      if (frameMs > *flashFrameMs_ && !frameAfterFlashMs_) frameAfterFlashMs_ = frameMs;
+    if (!frameAfterFlashMs_ && frameMs > *flashFrameMs_) frameAfterFlashMs_ = frameMs;
+    if (!frameAfterFlashMs_ || frameMs <= *frameAfterFlashMs_) {
       requestFrame();
       return;
     }
