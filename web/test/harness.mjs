@@ -91,20 +91,24 @@ export function scratchFolder(prefix) {
   return fs.mkdtempSync(path.join(scratchRoot, prefix));
 }
 
+// Runs the native build with `args` in the folder `cwd`; returns its exit status (a failure to start it throws).
+export async function runNative(args, cwd, { maxBuffer = 1024 * 1024 } = {}) {
+  try {
+    await promisify(execFile)(nativeBinary, args, { cwd, maxBuffer });
+    return 0;
+  } catch (error) {
+    if (typeof error.code !== 'number') throw error;
+    return error.code;
+  }
+}
+
 // Runs the native build headless on a script in a fresh folder (with `files` copied in first, and `options` added
-// to its command line); returns the
-// folder and the exit status.
+// to its command line); returns the folder and the exit status.
 export async function runHeadless(script, files = {}, options = []) {
   const dir = scratchFolder('headless-');
   fs.writeFileSync(path.join(dir, 'run.script'), script);
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  try {
-    await promisify(execFile)(nativeBinary, ['--headless', '--script', 'run.script', ...options], { cwd: dir });
-    return { dir, status: 0 };
-  } catch (error) {
-    if (typeof error.code !== 'number') throw error;
-    return { dir, status: error.code };
-  }
+  return { dir, status: await runNative(['--headless', '--script', 'run.script', ...options], dir) };
 }
 
 // The colour screen's four colours, and the 320 x 200 pixels its memory shows (even lines in the first bank,

@@ -10,25 +10,16 @@
 // Run by hand after make web-test once: node web/test/measure_play.mjs [RUNS] (default one run); KEEP=1 keeps the
 // recording, the WAV and the page's output of each run; SPANS='[[from, to], ...]' (milliseconds) compares the
 // screens over other spans. Needs NumPy for the system's Python.
-import { execFile, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { promisify } from 'node:util';
 
-import { launchBrowser, nativeBinary, playBackInPage, repo, scratchFolder, serve, soundPlayed } from './harness.mjs';
+import { launchBrowser, playBackInPage, repo, runNative, scratchFolder, serve, soundPlayed } from './harness.mjs';
 
 const runs = Number(process.argv[2] || 1);
 const kSpans = process.env.SPANS ? JSON.parse(process.env.SPANS) : [[59900, 60400], [74900, 75400]];
-
-async function native(args, cwd) {
-  try {
-    await promisify(execFile)(nativeBinary, args, { cwd, maxBuffer: 1 << 24 });
-  } catch (error) {
-    if (typeof error.code !== 'number') throw error;
-  }
-}
 
 const digest = (bytes) => crypto.createHash('sha1').update(bytes).digest('hex');
 
@@ -50,14 +41,15 @@ function lags(headless, page, [from, to]) {
 const dir = scratchFolder('measure-play-');
 const script = execFileSync('bash', [path.join(repo, 'scripts', 'game_script.sh')]).toString();
 fs.writeFileSync(path.join(dir, 'game.txt'), script);
-await native(['--headless', '--script', 'game.txt', '--clock', '12:00:00', '--record', 'game.rec'], dir);
+const kOutput = { maxBuffer: 1 << 24 };
+await runNative(['--headless', '--script', 'game.txt', '--clock', '12:00:00', '--record', 'game.rec'], dir, kOutput);
 const recording = fs.readFileSync(path.join(dir, 'game.rec'));
 const dumps = kSpans.flatMap(([from, to]) => Array.from({ length: to - from + 1 }, (_, i) => `${from + i} vram v${from + i}.bin`))
   .join('\n') + '\n';
 fs.writeFileSync(path.join(dir, 'dumps.txt'), dumps);
 fs.mkdirSync(path.join(dir, 'headless'));
-await native(['--headless', '--playback', '../game.rec', '--script', '../dumps.txt', '--wav', '../headless.wav'],
-  path.join(dir, 'headless'));
+await runNative(['--headless', '--playback', '../game.rec', '--script', '../dumps.txt', '--wav', '../headless.wav'],
+  path.join(dir, 'headless'), kOutput);
 const headless = {};
 for (const name of fs.readdirSync(path.join(dir, 'headless'))) {
   const t = Number(name.slice(1, -4));

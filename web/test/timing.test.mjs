@@ -3,13 +3,11 @@
 // silence that the WAV has not got, the first tone whole), and every flash of the dying frog is drawn and stays on
 // the canvas through the animation frame after its own.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { promisify } from 'node:util';
 
-import { launchBrowser, nativeBinary, playBackInPage, scratchFolder, serve, soundPlayed } from './harness.mjs';
+import { launchBrowser, playBackInPage, runNative, scratchFolder, serve, soundPlayed } from './harness.mjs';
 
 const kRate = 48000;
 
@@ -25,21 +23,13 @@ let server;
 let browser;
 let run;  // { recording, wav }
 
-async function headless(args, cwd) {
-  try {
-    await promisify(execFile)(nativeBinary, args, { cwd });
-  } catch (error) {
-    if (typeof error.code !== 'number') throw error;
-  }
-}
-
 before(async () => {
   server = await serve();
   browser = await launchBrowser();
   const dir = scratchFolder('timing-');
   fs.writeFileSync(path.join(dir, 'run.script'), kScript);
-  await headless(['--headless', '--script', 'run.script', '--clock', '12:00:00', '--record', 'run.rec'], dir);
-  await headless(['--headless', '--playback', 'run.rec', '--wav', 'run.wav'], dir);
+  await runNative(['--headless', '--script', 'run.script', '--clock', '12:00:00', '--record', 'run.rec'], dir);
+  await runNative(['--headless', '--playback', 'run.rec', '--wav', 'run.wav'], dir);
   const wav = wavSamples(fs.readFileSync(path.join(dir, 'run.wav')));
   const tones = tonesOf(wav);
   // Each frog lost falls from 700 Hz, a tone no hop has.
